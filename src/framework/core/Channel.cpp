@@ -1,0 +1,17 @@
+#include "framework/core/Channel.hpp"
+
+#include <charconv>
+
+namespace zarn {
+
+std::optional<unsigned long long> parse_channel_ref(std::string_view text) {
+  if (!text.starts_with(kChannelRefPrefix)) return std::nullopt;
+  auto digits = text.substr(kChannelRefPrefix.size());
+  if (digits.empty()) return std::nullopt;
+  unsigned long long id = 0;
+  auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), id);
+  if (ec != std::errc() || end != digits.data() + digits.size()) return std::nullopt;
+  return id;
+}
+
+}  // namespace zarn

@@ -1,0 +1,37 @@
+// IPC channels: a stream of messages from the native side to one function in
+// the page. The page passes a channel to a command as a reference text; the
+// framework turns that text into a Channel that delivers to the calling page.
+#pragma once
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace zarn {
+
+// A channel reference as the page writes it into command arguments.
+inline constexpr std::string_view kChannelRefPrefix = "__zarnChannel__:";
+
+// The channel id inside a reference text, or none when the text is not one.
+std::optional<unsigned long long> parse_channel_ref(std::string_view text);
+
+class Channel {
+ public:
+  virtual ~Channel() = default;
+  // Sends one message whose body is `json_text` (already valid JSON).
+  // Thread-safe and ordered per channel. Returns false once the channel can
+  // no longer deliver (the page went away or dropped it).
+  virtual bool send(std::string json_text) = 0;
+  virtual unsigned long long id() const = 0;
+};
+
+using ChannelPtr = std::shared_ptr<Channel>;
+
+// Turns reference texts into channels for the page that made the call.
+class ChannelFactory {
+ public:
+  virtual ~ChannelFactory() = default;
+  virtual ChannelPtr open(unsigned long long id) = 0;
+};
+
+}  // namespace zarn

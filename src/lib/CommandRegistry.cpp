@@ -1,0 +1,16 @@
+// The one list of command groups. Each subsystem exports its group from its
+// own commands file; add its declaration and its line here when it is built.
+#include "lib/CommandRegistry.hpp"
+
+namespace zarn {
+
+// One declaration per group, e.g. CommandGroup pty_commands();
+
+const CommandTable& program_commands() {
+  static const CommandTable table({
+      // pty_commands(),
+  });
+  return table;
+}
+
+}  // namespace zarn
