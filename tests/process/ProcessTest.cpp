@@ -18,17 +18,23 @@ using testing::TempDir;
 using namespace std::chrono_literals;
 
 // A child that blocks on stdin until the pipe is closed, so /proc can be read.
+// One line echoed back proves it has finished starting up (its start-up opens
+// and closes files of its own).
 struct Parked {
   Child child;
-  UniqueFd input;
+  UniqueFd input, output;
   explicit Parked(SpawnOptions options) {
     options.argv = {"cat"};
     options.in = Stdio::pipe();
-    options.out = Stdio::null();
+    options.out = Stdio::pipe();
     auto started = spawn(options);
     EXPECT_TRUE(started.has_value()) << started.error().message();
     child = std::move(*started);
     input = child.take_stdin();
+    output = child.take_stdout();
+    char echoed[2] = {};
+    EXPECT_EQ(::write(input.get(), "x\n", 2), 2);
+    EXPECT_EQ(::read(output.get(), echoed, 2), 2);
   }
   ~Parked() {
     input.reset();
