@@ -1,0 +1,141 @@
+// Starts the test-mode program the way a user's desktop would, but hermetic:
+// every launch gets a fresh HOME and XDG folders, a session bus of its own
+// (so a program left behind by one test can never take the next test's
+// single-instance hand-over) and its own WebKitWebDriver, which starts the
+// program with --automation and drives its main web view.
+//
+// The display comes from with-display (DISPLAY is set in the environment).
+
+import { spawn } from 'node:child_process';
+import { once } from 'node:events';
+import { mkdirSync, mkdtempSync, rmSync } from 'node:fs';
+import { createServer } from 'node:net';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { createInterface } from 'node:readline';
+import { remote } from 'webdriverio';
+import { childrenOf, isRunning, stopProcess, waitForExit } from './processes.js';
+import { waitFor, withDeadline } from './wait.js';
+
+export function programPath() {
+  const binary = process.env.ZARN_BINARY;
+  if (!binary) throw new Error('ZARN_BINARY is not set: start the window tests through tests/e2e/run');
+  return binary;
+}
+
+async function freePort() {
+  const server = createServer();
+  server.listen(0, '127.0.0.1');
+  await once(server, 'listening');
+  const { port } = server.address();
+  server.close();
+  await once(server, 'close');
+  return port;
+}
+
+// A fresh home with the folders the program and WebKit write into.
+function makeHome() {
+  const home = mkdtempSync(join(tmpdir(), 'zarn-e2e-home-'));
+  const dirs = {
+    HOME: home,
+    XDG_DATA_HOME: join(home, '.local/share'),
+    XDG_CONFIG_HOME: join(home, '.config'),
+    XDG_CACHE_HOME: join(home, '.cache'),
+    XDG_STATE_HOME: join(home, '.local/state'),
+    XDG_RUNTIME_DIR: join(home, 'runtime'),
+  };
+  for (const dir of Object.values(dirs)) mkdirSync(dir, { recursive: true, mode: 0o700 });
+  return dirs;
+}
+
+// A private session bus; resolves with the daemon and its address.
+async function startBus(env) {
+  const daemon = spawn('dbus-daemon', ['--session', '--nofork', '--nopidfile', '--print-address=1'], {
+    env, stdio: ['ignore', 'pipe', 'ignore'],
+  });
+  const lines = createInterface({ input: daemon.stdout });
+  const address = await withDeadline('the session bus to report its address',
+    new Promise((resolve, reject) => {
+      lines.once('line', resolve);
+      daemon.once('exit', (code) => reject(new Error(`dbus-daemon ended with ${code}`)));
+    }), 10_000);
+  lines.close();
+  return { daemon, address: address.trim() };
+}
+
+async function startDriver(env) {
+  const port = await freePort();
+  const driver = spawn('WebKitWebDriver', [`--port=${port}`], { env, stdio: ['ignore', 'ignore', 'pipe'] });
+  let stderr = '';
+  driver.stderr.on('data', (chunk) => { stderr = (stderr + chunk).slice(-4000); });
+  await waitFor(`WebKitWebDriver to listen on port ${port}`, async () => {
+    if (driver.exitCode !== null) throw new Error(`WebKitWebDriver ended: ${stderr}`);
+    const answer = await fetch(`http://127.0.0.1:${port}/status`);
+    return answer.ok;
+  });
+  return { driver, port, stderr: () => stderr };
+}
+
+// Launches the program with a fresh home. `args` go after --automation.
+export async function launchApp({ args = [], binary = programPath(), startTimeout = 30_000 } = {}) {
+  const homeDirs = makeHome();
+  const baseEnv = { ...process.env, ...homeDirs };
+  delete baseEnv.DBUS_SESSION_BUS_ADDRESS;
+  const bus = await startBus(baseEnv);
+  const env = { ...baseEnv, DBUS_SESSION_BUS_ADDRESS: bus.address };
+  const app = { env, home: homeDirs.HOME, bus, driver: undefined, browser: undefined, pid: undefined };
+  app.close = () => closeApp(app);
+  try {
+    app.driver = await startDriver(env);
+    app.browser = await remote({
+      hostname: '127.0.0.1',
+      port: app.driver.port,
+      logLevel: 'error',
+      connectionRetryTimeout: startTimeout,
+      connectionRetryCount: 0,
+      capabilities: {
+        'wdio:enforceWebDriverClassic': true,
+        'webkitgtk:browserOptions': { binary, args: ['--automation', ...args] },
+      },
+    });
+    app.pid = await waitFor('the program to appear under the driver', () => {
+      const child = childrenOf(app.driver.driver.pid)[0];
+      return child?.pid;
+    });
+  } catch (error) {
+    const driverLog = app.driver ? app.driver.stderr() : '';
+    await closeApp(app);
+    throw new Error(`${error.message}${driverLog ? `\nWebKitWebDriver said: ${driverLog}` : ''}`);
+  }
+  return app;
+}
+
+async function closeApp(app) {
+  if (app.closed) return;
+  app.closed = true;
+  if (app.browser) {
+    await withDeadline('the WebDriver session to end', app.browser.deleteSession(), 10_000).catch(() => {});
+  }
+  if (app.pid) {
+    await waitForExit(app.pid, 'the program', 5_000).catch(() => stopProcess(app.pid, 'the program'));
+  }
+  if (app.driver) await stopProcess(app.driver.driver.pid, 'WebKitWebDriver');
+  await stopProcess(app.bus.daemon.pid, 'the session bus');
+  rmSync(app.home, { recursive: true, force: true });
+}
+
+// Runs a program with the app's environment (same home, bus and display) and
+// resolves with its exit code and output once it ends, within `timeout`.
+export async function runWithAppEnv(app, command, args, timeout = 15_000) {
+  const child = spawn(command, args, { env: app.env, stdio: ['ignore', 'pipe', 'pipe'] });
+  let stdout = '';
+  let stderr = '';
+  child.stdout.on('data', (c) => { stdout += c; });
+  child.stderr.on('data', (c) => { stderr += c; });
+  try {
+    const [code, signal] = await withDeadline(`${command} to end`, once(child, 'exit'), timeout);
+    return { code, signal, stdout, stderr, pid: child.pid };
+  } finally {
+    if (isRunning(child.pid)) child.kill('SIGKILL');
+  }
+}

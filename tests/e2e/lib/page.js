@@ -1,0 +1,44 @@
+// Talks to the program from inside its page, the only way the window tests
+// reach the native side: through window.__zarnTest, which the interface's
+// ipc module installs in the test-mode build. Every helper resolves with
+// plain data ({ ok, value } or { ok: false, rejected }) so a test can put
+// the answer in a table next to what it expected. (A top-level "error" key
+// in a script's result would be read as a WebDriver failure.)
+
+import { waitFor } from './wait.js';
+
+export async function waitForTestBridge(browser, timeout = 30_000) {
+  return waitFor('window.__zarnTest in the main page (is this the test-mode build with the interface?)',
+    () => browser.execute(() => typeof window.__zarnTest === 'object'
+      && window.__zarnTest !== null
+      && typeof window.__zarnTest.invoke === 'function'), { timeout });
+}
+
+// One call, as the interface makes it. A rejection keeps its value when it is
+// a string (the error text); anything else is reported as not a string, which
+// no test expects.
+export async function invoke(browser, command, args) {
+  return browser.executeAsync((cmd, callArgs, done) => {
+    const describe = (e) => (typeof e === 'string' ? e : { notAString: String(e) });
+    window.__zarnTest.invoke(cmd, callArgs ?? undefined).then(
+      (value) => done({ ok: true, value: value === undefined ? null : value }),
+      (error) => done({ ok: false, rejected: describe(error) }),
+    );
+  }, command, args ?? null);
+}
+
+// Runs `body` (an async function's source taking no arguments) in the page
+// and resolves with what it returns; a throw comes back as { thrown }.
+export async function inPage(browser, body, ...args) {
+  return browser.executeAsync(`
+    const done = arguments[arguments.length - 1];
+    const args = Array.prototype.slice.call(arguments, 0, -1);
+    Promise.resolve().then(() => (${body})(...args)).then(
+      (value) => done({ value: value === undefined ? null : value }),
+      (error) => done({ thrown: String(error) + (error && error.stack ? ' at ' + error.stack : '') }));
+  `, ...args);
+}
+
+export async function setScriptTimeout(browser, ms) {
+  await browser.setTimeout({ script: ms });
+}
