@@ -1,0 +1,14 @@
+// The interface's one way to the native side. Import from 'ipc' (this file),
+// never from the bridge directly.
+
+export { invoke, listen, emit, Channel, errorText } from './core';
+export type { InvokeArgs, NativeEvent, UnlistenFn } from './core';
+export { NO_BRIDGE } from './bridge';
+export {
+  minimize, toggleMaximize, close, isMaximized, setFullscreen, scaleFactor, innerPosition,
+  onResized, onDragDrop, RESIZED_EVENT, DRAG_DROP_EVENT,
+} from './window';
+export type { DragDropPayload, PhysicalPosition, PhysicalSize } from './window';
+export { getVersion, setWebviewZoom, relaunch, getCurrent, open } from './app';
+export type { OpenDialogOptions, DialogFilter } from './app';
+export { installTestHook } from './testHook';
