@@ -28,9 +28,16 @@ std::expected<std::string, std::string> compress_one(const DistFile& file) {
 std::expected<std::vector<std::string>, std::string> compress_all(const std::vector<DistFile>& files,
                                                                   unsigned threads) {
   std::vector<std::expected<std::string, std::string>> results(files.size());
+  // Largest first: the biggest chunk sets the wall time, so it must not start last.
+  std::vector<std::size_t> order(files.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+    return files[a].bytes.size() > files[b].bytes.size();
+  });
   std::atomic<std::size_t> next{0};
   auto work = [&] {
-    for (std::size_t i = next++; i < files.size(); i = next++) results[i] = compress_one(files[i]);
+    for (std::size_t n = next++; n < order.size(); n = next++)
+      results[order[n]] = compress_one(files[order[n]]);
   };
   std::vector<std::jthread> pool;
   const unsigned count = std::max(1u, std::min<unsigned>(threads, files.size()));
