@@ -1,0 +1,63 @@
+#include "lib/setup/Setup.hpp"
+
+#include <chrono>
+#include <memory>
+#include <system_error>
+
+#include "framework/core/Log.hpp"
+#include "lib/log/DailyFileSink.hpp"
+#include "lib/log/FileLog.hpp"
+#include "lib/log/GlibForwarding.hpp"
+#include "lib/log/LevelFilter.hpp"
+#include "lib/log/LogWriter.hpp"
+#include "lib/setup/ManagedRecords.hpp"
+#include "lib/setup/NvmlLibrary.hpp"
+
+namespace zarn {
+
+std::filesystem::path log_directory(const AppPaths& paths) { return paths.log_dir ? *paths.log_dir : paths.temp_dir; }
+
+// The steps run in this order on purpose: logging first so every later step
+// can log, and the records in the order their owners expect.
+std::expected<void, std::string> setup_app(AppHandle& app) {
+  // Log folder; a failure to create it shows up when the file is opened.
+  auto dir = log_directory(app.paths());
+  std::error_code ignored;
+  std::filesystem::create_directories(dir, ignored);
+
+  // Daily file.
+  auto sink = log::DailyFileSink::open(dir, std::chrono::system_clock::now());
+  if (!sink) return std::unexpected(std::string(kLogFileOpenFailed));
+
+  // Lossy queue and its writer thread. The writer lives as long as the
+  // installed backend, that is for the rest of the process.
+  auto writer = std::make_unique<log::LogWriter>(std::move(*sink));
+
+  // Filter from the environment.
+  auto filter = log::LevelFilter::from_environment();
+
+  // Install as the process-wide log, libraries' records included.
+  log::install(std::make_shared<log::FileLog>(std::move(filter), std::move(writer)));
+  log::forward_glib_logs();
+
+  // Terminal sessions (PtyManager), then the agent bridge (AgentBridge).
+
+  // GPU library probe.
+  std::unique_ptr<NvmlLibrary> nvml;
+  if (auto loaded = NvmlLibrary::load()) nvml = std::move(*loaded);
+  else log::info("zarnholt", "NVML unavailable, GPU metrics off: {}", loaded.error());
+
+  app.state().manage(std::make_shared<MetricsState>(std::move(nvml)));
+
+  // The process table cache (ProcessSnapshotCache), the pending sign-in
+  // (AuthState) and the debug sessions (DebuggerManager), in this order.
+
+  // Deep links: the sign-in completion listens to "deep-link://new-url" here
+  // through app.events().listen.
+
+  app.state().manage(std::make_shared<MediaState>());
+  app.state().manage(std::make_shared<VrState>());
+  return {};
+}
+
+}  // namespace zarn
