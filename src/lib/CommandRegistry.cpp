@@ -5,10 +5,14 @@
 namespace zarn {
 
 // One declaration per group, e.g. CommandGroup pty_commands();
+CommandGroup analytics_commands();
+CommandGroup git_commands();
 
 const CommandTable& program_commands() {
   static const CommandTable table({
       // pty_commands(),
+      analytics_commands(),
+      git_commands(),
   });
   return table;
 }

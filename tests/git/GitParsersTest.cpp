@@ -1,0 +1,239 @@
+// The pure pieces of the git tools: text decoding and trimming, the status,
+// log and branch readers, the command lines and how a finished git run
+// becomes a success or an error text.
+#include <gtest/gtest.h>
+
+#include <array>
+
+#include "lib/git/GitCommandLine.hpp"
+#include "lib/git/GitListParsers.hpp"
+#include "lib/git/GitRunner.hpp"
+#include "lib/git/GitStatusParser.hpp"
+#include "lib/git/LossyText.hpp"
+
+namespace zarn::git {
+namespace {
+
+using std::string_literals::operator""s;
+
+TEST(LossyText, DecodesEachInvalidSequenceToOneReplacement) {
+  struct Row {
+    const char* why;
+    std::string bytes;
+    std::string text;
+  } rows[] = {
+      {"valid text stays", "caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80", "caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80"},
+      {"a Latin-1 byte", "caf\xE9!", "caf\xEF\xBF\xBD!"},
+      {"a cut three-byte sequence is one replacement", "a\xE2\x82z", "a\xEF\xBF\xBDz"},
+      {"a stray continuation byte", "\x80x", "\xEF\xBF\xBDx"},
+      {"an overlong form: each byte on its own", "\xC0\xAF", "\xEF\xBF\xBD\xEF\xBF\xBD"},
+      {"a surrogate half", "\xED\xA0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
+      {"above U+10FFFF", "\xF4\x90\x80\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
+      {"truncated at the end", "ok\xF0\x9F\x98", "ok\xEF\xBF\xBD"},
+      {"NUL bytes are text", "a\0b"s, "a\0b"s},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.why);
+    EXPECT_EQ(text::decode_lossy_utf8(row.bytes), row.text);
+  }
+}
+
+TEST(LossyText, TrimsUnicodeWhiteSpace) {
+  struct Row {
+    const char* why;
+    const char* text;
+    const char* end_trimmed;
+    const char* trimmed;
+  } rows[] = {
+      {"ASCII blanks and line ends", "  a b \r\n\t\v\f", "  a b", "a b"},
+      {"no-break space, ideographic space, line separator", "\xC2\xA0x\xE3\x80\x80\xE2\x80\xA8", "\xC2\xA0x", "x"},
+      {"NEL and the en quad", "\xC2\x85y\xE2\x80\x80", "\xC2\x85y", "y"},
+      {"zero-width space is not white space", "\xE2\x80\x8Bz\xE2\x80\x8B", "\xE2\x80\x8Bz\xE2\x80\x8B",
+       "\xE2\x80\x8Bz\xE2\x80\x8B"},
+      {"only white space", " \n ", "", ""},
+      {"empty", "", "", ""},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.why);
+    EXPECT_EQ(text::trim_white_end(row.text), row.end_trimmed);
+    EXPECT_EQ(text::trim_white(row.text), row.trimmed);
+  }
+}
+
+TEST(StatusHeader, ReadsBranchUpstreamAndCounts) {
+  struct Row {
+    const char* why;
+    const char* rest;
+    std::optional<std::string> branch, upstream;
+    std::uint32_t ahead, behind;
+  } rows[] = {
+      {"ahead and behind", "main...origin/main [ahead 2, behind 1]", "main", "origin/main", 2, 1},
+      {"upstream gone", "main...origin/main [gone]", "main", "origin/main", 0, 0},
+      {"no upstream", "topic", "topic", std::nullopt, 0, 0},
+      {"no commits yet", "No commits yet on main", "No commits yet on main", std::nullopt, 0, 0},
+      {"detached head", "HEAD (no branch)", "HEAD (no branch)", std::nullopt, 0, 0},
+      {"a later piece of a kind wins", "m...o/m [ahead 1, ahead 7]", "m", "o/m", 7, 0},
+      {"a blank after the sign reads as 0", "m...o/m [behind + 3 ]", "m", "o/m", 0, 0},
+      {"a leading plus", "m...o/m [behind +3]", "m", "o/m", 0, 3},
+      {"every trailing bracket goes", "m...o/m [ahead 4]]]", "m", "o/m", 4, 0},
+      {"above 32 bits reads as 0", "m...o/m [ahead 4294967296]", "m", "o/m", 0, 0},
+      {"the largest count", "m...o/m [ahead 4294967295]", "m", "o/m", 4294967295u, 0},
+      {"a lone sign", "m...o/m [ahead +]", "m", "o/m", 0, 0},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.why);
+    GitStatus status;
+    parse_status_header(row.rest, status);
+    EXPECT_EQ(status.branch, row.branch);
+    EXPECT_EQ(status.upstream, row.upstream);
+    EXPECT_EQ(status.ahead, row.ahead);
+    EXPECT_EQ(status.behind, row.behind);
+  }
+}
+
+TEST(StatusRecords, NamesComeBackExactly) {
+  struct Row {
+    const char* why;
+    std::string output;
+    std::vector<std::array<std::string, 3>> files;
+  } rows[] = {
+      {"a rename gives the new path and skips the source", "## main\0R  new name\0old name\0 M b\0"s,
+       {{"R", " ", "new name"}, {" ", "M", "b"}}},
+      {"a copy skips its source too", "C  copy\0orig\0"s, {{"C", " ", "copy"}}},
+      {"a rename in the work tree column", " R moved\0was\0?? u\0"s, {{" ", "R", "moved"}, {"?", "?", "u"}}},
+      {"quotes, arrows and spaces are part of the name", "?? \"q\" -> x y\0"s, {{"?", "?", "\"q\" -> x y"}}},
+      {"non-ASCII stays as it is", "?? caf\xC3\xA9.txt\0"s, {{"?", "?", "caf\xC3\xA9.txt"}}},
+      {"a record shorter than three bytes is skipped", "M\0 M a\0"s, {{" ", "M", "a"}}},
+      {"three bytes give an empty path", " M \0"s, {{" ", "M", ""}}},
+      {"no final NUL", " D gone"s, {{" ", "D", "gone"}}},
+      {"nothing at all", ""s, {}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.why);
+    auto status = parse_git_status(row.output);
+    ASSERT_EQ(status.files.size(), row.files.size());
+    for (std::size_t i = 0; i < row.files.size(); ++i) {
+      EXPECT_EQ(status.files[i].index, row.files[i][0]);
+      EXPECT_EQ(status.files[i].worktree, row.files[i][1]);
+      EXPECT_EQ(status.files[i].path, row.files[i][2]);
+    }
+  }
+}
+
+TEST(StatusRecords, JsonShape) {
+  auto status = parse_git_status("## main...origin/main [ahead 1]\0?? a\0"s);
+  EXPECT_EQ(to_json(status), json::parse(R"({"branch":"main","upstream":"origin/main","ahead":1,"behind":0,
+                                             "files":[{"index":"?","worktree":"?","path":"a"}]})"));
+  EXPECT_EQ(to_json(parse_git_status("")), json::parse(R"({"branch":null,"upstream":null,"ahead":0,"behind":0,
+                                                         "files":[]})"));
+}
+
+TEST(LogLines, SplitAtUnitSeparators) {
+  struct Row {
+    const char* why;
+    std::string line;
+    GitLogEntry entry;
+  } rows[] = {
+      {"four pieces", "abc1234\x1fSubject\x1f" "Ann\x1f" "2 days ago", {"abc1234", "Subject", "Ann", "2 days ago"}},
+      {"missing pieces are empty", "abc\x1f" "only", {"abc", "only", "", ""}},
+      {"a separator in the subject shifts the rest", "h\x1f" "a\x1f" "b\x1f" "Ann\x1f" "now", {"h", "a", "b", "Ann"}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.why);
+    auto entry = parse_log_line(row.line);
+    EXPECT_EQ(entry.hash, row.entry.hash);
+    EXPECT_EQ(entry.subject, row.entry.subject);
+    EXPECT_EQ(entry.author, row.entry.author);
+    EXPECT_EQ(entry.rel_date, row.entry.rel_date);
+  }
+  EXPECT_EQ(parse_log("a\x1f" "b\r\nc\x1f" "d").size(), 2u);
+  EXPECT_TRUE(parse_log("").empty());
+  EXPECT_EQ(log_args(0), (std::vector<std::string>{"log", "-n0", "--pretty=format:%h%x1f%s%x1f%an%x1f%ar"}));
+}
+
+TEST(BranchList, TrimsAndDropsEmptyLines) {
+  EXPECT_EQ(parse_branch_list("main\n  topic \r\n\n(HEAD detached at 1a2b3c4)\n"),
+            (std::vector<std::string>{"main", "topic", "(HEAD detached at 1a2b3c4)"}));
+  EXPECT_TRUE(parse_branch_list("").empty());
+}
+
+TEST(CommandLines, HostAndWsl) {
+  using Argv = std::vector<std::string>;
+  struct Row {
+    const char* why;
+    PaneLocation location;
+    Argv argv;
+  } rows[] = {
+      {"host", {"/r", std::nullopt, "Ubuntu"}, {"git", "-C", "/r", "status"}},
+      {"wsl without a distribution", {"/r", "wsl", std::nullopt}, {"wsl.exe", "--exec", "git", "-C", "/r", "status"}},
+      {"an empty distribution is still passed", {"/r", "wsl", ""},
+       {"wsl.exe", "-d", "", "--exec", "git", "-C", "/r", "status"}},
+      {"upper case is host mode", {"/r", "WSL", "Ubuntu"}, {"git", "-C", "/r", "status"}},
+      {"a trailing space is host mode", {"/r", "wsl ", "Ubuntu"}, {"git", "-C", "/r", "status"}},
+      {"a path with spaces and quotes is one argument", {"/my \"repo\"", std::nullopt, std::nullopt},
+       {"git", "-C", "/my \"repo\"", "status"}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.why);
+    EXPECT_EQ(git_command_line(row.location, {"status"}), row.argv);
+  }
+}
+
+TEST(CommandLines, FileNamesAreLiteralPathspecs) {
+  struct Row {
+    const char* path;
+    const char* spec;
+  } rows[] = {
+      {"a b.txt", ":(top,literal)a b.txt"},
+      {"*", ":(top,literal)*"},
+      {"-f", ":(top,literal)-f"},
+      {"/abs/file", ":(literal)/abs/file"},
+      {"", ""},  // git refuses the empty pathspec; ":(top)" would mean the whole tree
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.path);
+    EXPECT_EQ(literal_pathspec(row.path), row.spec);
+  }
+}
+
+TEST(CommandLines, WslCmakeProbe) {
+  struct Row {
+    const char* path;
+    const char* file;
+  } rows[] = {{"/home/u/p///", "/home/u/p/CMakeLists.txt"}, {"/", "/CMakeLists.txt"}, {"", "/CMakeLists.txt"},
+              {"rel", "rel/CMakeLists.txt"}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.path);
+    EXPECT_EQ(wsl_cmake_file(row.path), row.file);
+  }
+  EXPECT_EQ(wsl_cmake_probe({"/p/", "wsl", "Deb"}),
+            (std::vector<std::string>{"wsl.exe", "-d", "Deb", "--exec", "test", "-f", "/p/CMakeLists.txt"}));
+}
+
+TEST(RunOutcome, SuccessAndErrorTexts) {
+  auto exited = [](int code) { return process::ExitStatus{code, std::nullopt}; };
+  struct Row {
+    const char* why;
+    process::Captured run;
+    GitOutcome outcome;
+  } rows[] = {
+      {"trailing blank lines go, leading spaces stay", {exited(0), "  first\n\n\n", ""}, "  first"},
+      {"success ignores error output", {exited(0), "", "warning: x\n"}, ""},
+      {"error output trimmed at both ends", {exited(128), "out", "\n fatal: not a git repository\n"},
+       std::unexpected("fatal: not a git repository")},
+      {"blank error output falls back to the output", {exited(1), "On branch main\n", " \n"},
+       std::unexpected("On branch main")},
+      {"both empty", {exited(1), "", ""}, std::unexpected("")},
+      {"ended by a signal", {{std::nullopt, 9}, "", "killed"}, std::unexpected("killed")},
+      {"invalid UTF-8 is replaced", {exited(0), "caf\xE9", ""}, "caf\xEF\xBF\xBD"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.why);
+    EXPECT_EQ(outcome_of(row.run), row.outcome);
+  }
+  EXPECT_EQ(run_failure_text({process::SpawnStep::Lookup, ENOENT}),
+            "couldn't run git: No such file or directory (os error 2)");
+}
+
+}  // namespace
+}  // namespace zarn::git
