@@ -43,7 +43,7 @@ async function sequential(browser, transport, command, batches, size) {
   return inPage(browser, async (kind, cmd, batchCount, batchSize) => {
     const call = kind === 'bridge'
       ? () => window.__zarnTest.invoke(cmd)
-      : () => window.__zarnBenchEcho(cmd);
+      : () => window.__zarnBenchBare(cmd);
     for (let i = 0; i < 20; i += 1) await call(); // warm the path
     const means = [];
     const started = performance.now();
@@ -62,7 +62,7 @@ async function burst(browser, transport, command, count) {
   return inPage(browser, async (kind, cmd, n) => {
     const call = kind === 'bridge'
       ? () => window.__zarnTest.invoke(cmd)
-      : () => window.__zarnBenchEcho(cmd);
+      : () => window.__zarnBenchBare(cmd);
     const latencies = new Array(n);
     const t0 = performance.now();
     await Promise.all(Array.from({ length: n }, (_, i) => call().then(() => { latencies[i] = performance.now() - t0; })));
@@ -70,16 +70,19 @@ async function burst(browser, transport, command, count) {
   }, transport, command, count);
 }
 
-// The bare transport, when the test-mode program offers one: a message
-// handler that answers its argument and does nothing else. Installed in the
-// page as window.__zarnBenchEcho; absent means there is nothing to compare.
-async function installBareEcho(browser) {
+// The bare transport: a post to the IPC message handler without the launch
+// key. The program answers it at once with its refusal, so the round trip is
+// the web engine's message-with-reply path plus the key check, without the
+// page's call queue, routing or any command. Installed as
+// window.__zarnBenchBare; false when the handler is not there.
+async function installBareTransport(browser) {
   const found = await inPage(browser, async () => {
     const handlers = window.webkit && window.webkit.messageHandlers;
-    const echo = handlers && handlers.zarnEcho;
-    if (!echo) return false;
-    window.__zarnBenchEcho = (value) => echo.postMessage(value);
-    return (await window.__zarnBenchEcho('ping')) === 'ping';
+    const handler = handlers && handlers.zarnIpc;
+    if (!handler) return false;
+    window.__zarnBenchBare = () => handler.postMessage({});
+    const reply = JSON.parse(await window.__zarnBenchBare());
+    return Array.isArray(reply) && reply[0] === false;
   });
   return found.value === true;
 }
@@ -185,10 +188,10 @@ async function main() {
     await waitForTestBridge(app.browser);
     await waitFor('the page to finish loading', () => app.browser.execute(() => document.readyState === 'complete'));
     printIpc('invoke through the bridge', await measureIpc(app, 'bridge'));
-    if (await installBareEcho(app.browser)) {
-      printIpc('bare message handler (echo)', await measureIpc(app, 'echo'));
+    if (await installBareTransport(app.browser)) {
+      printIpc('bare transport (keyless post, answered with the refusal)', await measureIpc(app, 'bare'));
     } else {
-      console.log('bare message handler: not offered by this build (no "zarnEcho" handler), nothing to compare');
+      console.log('bare transport: no "zarnIpc" message handler in the page, nothing to compare');
     }
   } finally {
     await app.close();
