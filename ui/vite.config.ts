@@ -24,5 +24,7 @@ export default defineConfig({
     include: ['**/*.test.ts', '**/*.test.tsx'],
     exclude: ['node_modules/**', 'dist/**'],
     restoreMocks: true,
+    // The machine is shared; the first import of the main view compiles it.
+    testTimeout: 20000,
   },
 });

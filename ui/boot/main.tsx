@@ -1,11 +1,45 @@
-// The entry chunk: installs the test hook in the test-mode program and
-// mounts the interface's root.
+// The entry chunk. It imports no store: first it installs the error
+// reporting, then (in a debug build, once per session) clears the persisted
+// state, and only then loads the main view, whose chunk creates the stores
+// and so reads every key before the first render.
 
-import { createRoot } from 'react-dom/client';
-import { installTestHook } from '../ipc';
-import { App } from '../app/App';
+import { invoke, installTestHook } from '../ipc';
+import { installErrorReporting, showStartupFailed } from './errorReporting';
+import { debugStorageReset } from './model/startup';
 
+installErrorReporting((level, message) => invoke('frontend_log', { level, message }));
 installTestHook();
 
+function storageOf(kind: 'localStorage' | 'sessionStorage'): Storage | null {
+  try {
+    return window[kind] ?? null;
+  } catch {
+    return null;
+  }
+}
+
+async function start(root: HTMLElement): Promise<void> {
+  await debugStorageReset({
+    invoke: (cmd) => invoke(cmd),
+    local: storageOf('localStorage'),
+    session: storageOf('sessionStorage'),
+  }).catch(() => false);
+  try {
+    const [{ createRoot }, { MainView }, { ErrorBoundary }] = await Promise.all([
+      import('react-dom/client'),
+      import('./components/MainView'),
+      import('./components/ErrorBoundary'),
+    ]);
+    createRoot(root).render(
+      <ErrorBoundary>
+        <MainView />
+      </ErrorBoundary>,
+    );
+  } catch (e) {
+    console.error('start-up failed', e);
+    showStartupFailed(root, e);
+  }
+}
+
 const root = document.getElementById('root');
-if (root) createRoot(root).render(<App />);
+if (root) void start(root);

@@ -1,0 +1,157 @@
+// The main view against the fake native table: the session restore at
+// mount, the window buttons, the gauges, the zoom keys and the flush before
+// Close. Each test loads fresh stores from the local storage it prepared.
+
+import { act, cleanup, fireEvent, render, screen, waitFor } from '@testing-library/react';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { createFakeNative, type FakeHandler, type FakeNative } from '../../ipc/fake';
+
+let fake: FakeNative;
+// The stores of the test before: their pending writes are flushed before the
+// next test prepares its storage, so no late write lands in it.
+let previousStores: { flushPendingWrites(): boolean } | undefined;
+
+const term = (id: string, extra: object = {}) => ({ id, kind: 'terminal', title: id, shell: 'bash', ...extra });
+function storedWorkspaces(blocks: Record<string, object>) {
+  const ids = Object.keys(blocks);
+  const root = ids.length === 1
+    ? { type: 'leaf', nodeId: `n-${ids[0]}`, blockId: ids[0] }
+    : { type: 'split', nodeId: 'r', direction: 'horizontal', sizes: ids.map(() => 100 / ids.length),
+        children: ids.map((id) => ({ type: 'leaf', nodeId: `n-${id}`, blockId: id })) };
+  localStorage.setItem('zarnholt-workspaces', JSON.stringify({
+    state: { workspaces: [{ id: 'w1', name: 'One', root, blocks, maximizedNodeId: null }], activeWorkspaceId: 'w1' },
+    version: 2,
+  }));
+}
+
+async function mount(handlers: Record<string, FakeHandler> = {}) {
+  fake = createFakeNative({
+    'pty_list': () => [],
+    'plugin:app|version': () => '1.1.1',
+    'plugin:window|is_maximized': () => false,
+    ...handlers,
+  });
+  localStorage.setItem('zarnholt-settings', JSON.stringify({ state: { needsWelcome: false }, version: 2 }));
+  vi.resetModules();
+  const { MainView } = await import('./MainView');
+  const stores = await import('../../state/stores');
+  previousStores = stores;
+  render(<MainView />);
+  await waitFor(() => expect(screen.queryByText('RESTORING SESSIONS…')).toBeNull());
+  return stores;
+}
+
+beforeEach(() => localStorage.clear());
+afterEach(() => {
+  cleanup();
+  previousStores?.flushPendingWrites();
+  previousStores = undefined;
+  fake?.uninstall();
+});
+
+describe('session restore at mount', () => {
+  it.each([
+    // [what, live sessions, stored blocks, dialog text or null, session ids left]
+    ['no live session and two agent panes: the dialog counts 2 panes', [],
+      { a: term('a', { agent: 'claude', ptyId: 'p1' }), b: term('b', { agent: 'codex' }), c: term('c', { agent: 'none' }) },
+      '2 agent panes can relaunch', { a: undefined, b: undefined, c: undefined }],
+    ['one agent pane: "pane"', [], { a: term('a', { agent: 'claude' }) }, '1 agent pane can relaunch', { a: undefined }],
+    ['one live session: no dialog, only the stale session id goes', [{ id: 'live' }],
+      { a: term('a', { agent: 'claude', ptyId: 'live' }), b: term('b', { agent: 'claude', ptyId: 'gone' }) },
+      null, { a: 'live', b: undefined }],
+  ])('%s', async (_what, live, blocks, dialog, left) => {
+    storedWorkspaces(blocks);
+    const { workspaceStore } = await mount({ pty_list: () => live });
+    if (dialog) expect(screen.getByText(new RegExp(dialog))).toBeTruthy();
+    else expect(screen.queryByText('PREVIOUS SESSION')).toBeNull();
+    const ws = workspaceStore.getState().activeWorkspace();
+    expect(Object.fromEntries(Object.entries(ws.blocks).map(([id, b]) => [id, b.ptyId]))).toEqual(left);
+  });
+
+  it('"Skip for now" leaves one blank workspace', async () => {
+    storedWorkspaces({ a: term('a', { agent: 'claude' }) });
+    const { workspaceStore } = await mount();
+    fireEvent.click(screen.getByText('Skip for now — start with a blank workspace'));
+    expect(screen.queryByText('PREVIOUS SESSION')).toBeNull();
+    expect(workspaceStore.getState().workspaces).toMatchObject([{ name: 'Default', root: null }]);
+  });
+
+  it('survives a program whose commands are not there yet', async () => {
+    storedWorkspaces({ a: term('a', { ptyId: 'p' }) });
+    const warn = vi.spyOn(console, 'warn').mockImplementation(() => {});
+    fake = createFakeNative();
+    vi.resetModules();
+    const { MainView } = await import('./MainView');
+    previousStores = await import('../../state/stores');
+    render(<MainView />);
+    await waitFor(() => expect(screen.queryByText('RESTORING SESSIONS…')).toBeNull());
+    expect(document.querySelector('[data-block-id="a"]')).not.toBeNull();
+    expect(fake.calls.map((c) => c.cmd)).toEqual(expect.arrayContaining(['pty_list', 'wsl_list', 'secret_provider_keys_get']));
+    expect(warn).toHaveBeenCalled();
+  });
+});
+
+describe('title bar', () => {
+  it('reads the maximized state at mount and after each resize, and drives the window buttons', async () => {
+    let maximized = false;
+    await mount({
+      'plugin:window|is_maximized': () => maximized,
+      'plugin:window|minimize': () => null,
+      'plugin:window|toggle_maximize': () => null,
+    });
+    expect(await screen.findByText('v1.1.1')).toBeTruthy();
+    expect(screen.getByTitle('Maximize')).toBeTruthy();
+    maximized = true;
+    await act(async () => fake.emitNative('zarn://resize', { width: 1920, height: 1080 }));
+    expect(await screen.findByTitle('Restore')).toBeTruthy();
+    fireEvent.click(screen.getByTitle('Minimize'));
+    fireEvent.click(screen.getByTitle('Restore'));
+    expect(fake.calls.map((c) => c.cmd)).toEqual(expect.arrayContaining(['plugin:window|minimize', 'plugin:window|toggle_maximize']));
+    expect(document.querySelector('.zarn-titlebar')!.hasAttribute('data-zarn-drag-region')).toBe(true);
+  });
+
+  it('Close writes the last workspace change before asking the window to close', async () => {
+    const seenAtClose: boolean[] = [];
+    const { workspaceStore } = await mount({
+      'plugin:window|close': () => void seenAtClose.push((localStorage.getItem('zarnholt-workspaces') ?? '').includes('fresh')),
+    });
+    act(() => void workspaceStore.getState().addRootBlock({ kind: 'terminal', title: 'fresh', shell: 'bash' }));
+    expect(localStorage.getItem('zarnholt-workspaces') ?? '').not.toContain('fresh');
+    fireEvent.click(screen.getByTitle('Close'));
+    await waitFor(() => expect(seenAtClose).toEqual([true]));
+  });
+});
+
+describe('status bar gauges', () => {
+  it.each([
+    // [what, handler, CPU, GPU, RAM, group tooltip]
+    ['a reply with gpu null', () => ({ cpu: 12.4, ram: 61, gpu: null }), '12%', '—', '61%', 'System utilization'],
+    ['no metrics command', undefined, '—', '—', '—', 'System metrics — needs backend build'],
+  ])('%s', async (_what, handler, cpu, gpu, ram, tooltip) => {
+    await mount(handler ? { system_metrics: handler } : {});
+    const value = (label: string) => document.querySelector(`[data-gauge="${label}"] .zarn-gauge-value`)?.textContent;
+    await waitFor(() => expect(value('CPU')).toBe(cpu));
+    expect([value('GPU'), value('RAM')]).toEqual([gpu, ram]);
+    expect(document.querySelector('.zarn-gauges')!.getAttribute('title')).toBe(tooltip);
+  });
+});
+
+describe('zoom keys', () => {
+  it.each([
+    // [keys pressed, zoom sent last]
+    [[{ key: '=', ctrlKey: true }], 1.1],
+    [[{ key: '+', ctrlKey: true, shiftKey: true }, { key: '+', ctrlKey: true, shiftKey: true }], 1.2],
+    [[{ key: '-', ctrlKey: true }], 0.9],
+    [[{ key: '=', ctrlKey: true }, { key: '0', ctrlKey: true }], 1],
+  ])('%j sets the web view zoom to %d', async (keys, zoom) => {
+    await mount({ 'plugin:webview|set_webview_zoom': () => null });
+    const typed = vi.fn();
+    const input = document.createElement('textarea');
+    document.body.append(input);
+    input.addEventListener('keydown', typed);
+    for (const k of keys) fireEvent.keyDown(input, k);
+    const sent = fake.callsOf('plugin:webview|set_webview_zoom');
+    expect(sent[sent.length - 1]).toEqual({ value: zoom });
+    expect(typed).not.toHaveBeenCalled();
+  });
+});

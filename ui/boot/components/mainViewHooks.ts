@@ -1,0 +1,128 @@
+// The main view's long-running effects, one hook each: the session restore
+// at mount, the global keys, the file drop onto terminals, the focus
+// hand-off and the mirror to the agent bridge.
+
+import { useEffect } from 'react';
+import type { StoreApi } from 'zustand/vanilla';
+import { invoke, listen, onDragDrop } from '../../ipc';
+import { realTimers } from '../../state/model/debouncedStorage';
+import { pushToast } from '../../state/model/toasts';
+import { activePane, paneDrag } from '../../state/model/uiFlags';
+import { matchesShortcut, type ShortcutId, type ShortcutState } from '../../theme/model/shortcuts';
+import { startAgentBridgeSync } from '../../workspace/model/agentBridgeSync';
+import { resumeCandidates, workspaceOfBlock, type WorkspaceState } from '../../workspace/model/workspaceStore';
+import { dropText, toPagePoint } from '../model/fileDrop';
+
+export type RestorePhase = { phase: 'restoring' } | { phase: 'resume'; count: number } | { phase: 'ready' };
+
+export function useSessionRestore(store: StoreApi<WorkspaceState>, done: (phase: RestorePhase) => void): void {
+  useEffect(() => {
+    let live = true;
+    invoke<{ id: string }[]>('pty_list').then((list) => {
+      const ids = Array.isArray(list) ? list.map((p) => p.id) : [];
+      store.getState().reconcilePtys(ids);
+      const count = ids.length === 0 ? resumeCandidates(store.getState().workspaces).length : 0;
+      if (live) done(count > 0 ? { phase: 'resume', count } : { phase: 'ready' });
+    }, (e) => {
+      console.warn('pty_list failed; showing the workspaces as stored', e);
+      if (live) done({ phase: 'ready' });
+    });
+    return () => { live = false; };
+  }, [store, done]);
+}
+
+export type KeyActions = Partial<Record<ShortcutId, () => void>>;
+
+// Caught in the capture phase, so they work while a terminal has the focus.
+export function useGlobalKeys(shortcuts: StoreApi<ShortcutState>, actions: KeyActions): void {
+  useEffect(() => {
+    const onKey = (e: KeyboardEvent) => {
+      const { overrides } = shortcuts.getState();
+      for (const [id, run] of Object.entries(actions) as [ShortcutId, () => void][]) {
+        if (!matchesShortcut(id, e, overrides)) continue;
+        e.preventDefault();
+        e.stopPropagation();
+        run();
+        return;
+      }
+    };
+    const endDrag = () => { if (paneDrag.getState().draggingNodeId) paneDrag.getState().stop(); };
+    const onEscape = (e: KeyboardEvent) => { if (e.key === 'Escape') endDrag(); };
+    window.addEventListener('keydown', onKey, true);
+    window.addEventListener('keydown', onEscape);
+    window.addEventListener('mouseup', endDrag);
+    return () => {
+      window.removeEventListener('keydown', onKey, true);
+      window.removeEventListener('keydown', onEscape);
+      window.removeEventListener('mouseup', endDrag);
+    };
+  }, [shortcuts, actions]);
+}
+
+const DROP_CLASS = 'zarn-drop-target';
+
+function terminalAt(x: number, y: number): HTMLElement | null {
+  const hit = typeof document.elementFromPoint === 'function' ? document.elementFromPoint(x, y) : null;
+  const pane = hit?.closest<HTMLElement>('[data-block-id][data-kind]') ?? null;
+  return pane?.dataset.kind === 'terminal' ? pane : null;
+}
+
+export function useFileDrop(store: StoreApi<WorkspaceState>): void {
+  useEffect(() => {
+    let marked: HTMLElement | null = null;
+    const mark = (el: HTMLElement | null) => {
+      if (marked === el) return;
+      marked?.classList.remove(DROP_CLASS);
+      el?.classList.add(DROP_CLASS);
+      marked = el;
+    };
+    let unlisten: (() => void) | null = null;
+    let live = true;
+    onDragDrop((drop) => {
+      if (drop.type === 'leave') return mark(null);
+      const at = toPagePoint(drop.position, window.devicePixelRatio);
+      const pane = terminalAt(at.x, at.y);
+      if (drop.type === 'over') return mark(pane);
+      mark(null);
+      const blockId = pane?.dataset.blockId;
+      if (!blockId) return;
+      activePane.getState().setActive(blockId);
+      const block = workspaceOfBlock(store.getState().workspaces, blockId)?.blocks[blockId];
+      if (!block?.ptyId || !Array.isArray(drop.paths) || drop.paths.length === 0) return;
+      const typed = dropText(drop.paths, block.shell === 'wsl');
+      if ('refused' in typed) return void pushToast(typed.refused, 'error');
+      invoke('pty_write', { id: block.ptyId, data: typed.text }).catch((e) => console.warn('typing dropped files failed', e));
+    }).then((u) => (live ? (unlisten = u) : u()), () => {});
+    return () => {
+      live = false;
+      unlisten?.();
+      mark(null);
+    };
+  }, [store]);
+}
+
+// A new pane becomes the active one; a focus request switches to the pane's
+// workspace first.
+export function useFocusHandoff(store: StoreApi<WorkspaceState>): void {
+  useEffect(() => store.subscribe((s, prev) => {
+    if (s.lastSpawned && s.lastSpawned !== prev.lastSpawned) activePane.getState().setActive(s.lastSpawned);
+    if (s.pendingFocus && s.pendingFocus !== prev.pendingFocus) {
+      const ws = workspaceOfBlock(s.workspaces, s.pendingFocus);
+      if (ws) s.setActiveWorkspace(ws.id);
+      activePane.getState().setActive(s.pendingFocus);
+      s.clearPendingFocus();
+    }
+  }), [store]);
+}
+
+export function useAgentBridgeSync(store: StoreApi<WorkspaceState>): void {
+  useEffect(() => {
+    const sync = startAgentBridgeSync(store, {
+      invoke: (cmd, args) => invoke(cmd, args),
+      listen: (event, handler) => listen(event, handler),
+      timers: realTimers,
+      logError: (message, error) => console.error(message, error),
+    });
+    return () => sync.stop();
+  }, [store]);
+}

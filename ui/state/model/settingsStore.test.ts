@@ -1,0 +1,100 @@
+// Provider keys: read from the keyring at start, written there on each edit,
+// moved out of older stored text only after the keyring took them, and never
+// found in any stored text.
+
+import { describe, expect, it, vi } from 'vitest';
+import { memoryStorage } from './storage';
+import { createSettingsStore, defaultDistribution, sendUsageEvent } from './settingsStore';
+
+function native(initial: Record<string, string> = {}, failSet = false) {
+  const keyring = { ...initial };
+  const calls: [string, unknown][] = [];
+  const invoke = vi.fn(async (cmd: string, args?: Record<string, unknown>) => {
+    calls.push([cmd, args]);
+    if (cmd === 'secret_provider_keys_get') return { ...keyring };
+    if (cmd === 'secret_provider_key_set') {
+      if (failSet) throw 'keyring unavailable';
+      const { provider, key } = args as { provider: string; key: string };
+      if (key === '') delete keyring[provider];
+      else keyring[provider] = key;
+      return null;
+    }
+    throw `Command ${cmd} not found`;
+  });
+  return { keyring, calls, invoke };
+}
+
+const allText = (storage: ReturnType<typeof memoryStorage>) => Object.values(storage.dump()).join('\n');
+
+describe('provider keys', () => {
+  it('reads the keys on file and writes each edit to the keyring, never to storage', async () => {
+    const storage = memoryStorage();
+    const n = native({ deepseek: 'ds-1' });
+    const notifyError = vi.fn();
+    const s = createSettingsStore({ invoke: n.invoke as never, notifyError, logWarn: () => {} }, { storage });
+    await s.loadSecrets();
+    expect(s.store.getState().providerKeys).toEqual({ deepseek: 'ds-1' });
+    await s.store.getState().setProviderKey('kimi', 'km-SECRET');
+    await s.store.getState().setProviderKey('deepseek', '');
+    expect(n.keyring).toEqual({ kimi: 'km-SECRET' });
+    expect(s.store.getState().providerKeys).toEqual({ kimi: 'km-SECRET' });
+    s.store.getState().setDefaultDistro('Debian');
+    expect(allText(storage)).not.toContain('km-SECRET');
+    expect(allText(storage)).toContain('Debian');
+    expect(await s.store.getState().setProviderKey('openai', 'x')).toBe(false);
+    expect(notifyError).toHaveBeenCalledWith('Unknown provider: openai');
+  });
+
+  it.each([
+    // [what, keyring write fails, keys left in the stored text]
+    ['moved when the keyring takes them', false, false],
+    ['kept in the stored text when the keyring refuses', true, true],
+  ])('older stored keys are %s', async (_what, failSet, kept) => {
+    const storage = memoryStorage({
+      'zarnholt-settings': JSON.stringify({ state: { providerKeys: { 'zai-glm': 'glm-OLD' }, zarn: { provider: 'anthropic', apiKey: 'zk-OLD' } }, version: 2 }),
+    });
+    const n = native({}, failSet);
+    const s = createSettingsStore({ invoke: n.invoke as never, notifyError: () => {}, logWarn: () => {} }, { storage });
+    expect(s.store.getState().providerKeys).toEqual({ 'zai-glm': 'glm-OLD' });
+    await s.loadSecrets();
+    const text = allText(storage);
+    expect(text.includes('glm-OLD')).toBe(kept);
+    expect(text.includes('zk-OLD')).toBe(kept);
+    expect(s.store.getState().providerKeys['zai-glm']).toBe('glm-OLD');
+    if (!kept) expect(n.keyring).toEqual({ 'zai-glm': 'glm-OLD', zarn: 'zk-OLD' });
+  });
+
+  it('a refused edit is shown as not on file', async () => {
+    const n = native({}, true);
+    const notifyError = vi.fn();
+    const s = createSettingsStore({ invoke: n.invoke as never, notifyError, logWarn: () => {} }, { storage: memoryStorage() });
+    expect(await s.store.getState().setProviderKey('custom', 'c-1')).toBe(false);
+    expect(s.store.getState().providerKeys).toEqual({});
+    expect(notifyError).toHaveBeenCalledOnce();
+  });
+
+  it('without the keyring commands the interface carries on with no keys', async () => {
+    const invoke = vi.fn(async (cmd: string) => { throw `Command ${cmd} not found`; });
+    const logWarn = vi.fn();
+    const s = createSettingsStore({ invoke: invoke as never, notifyError: () => {}, logWarn }, { storage: memoryStorage() });
+    await s.loadSecrets();
+    expect(s.store.getState().providerKeys).toEqual({});
+    expect(logWarn).toHaveBeenCalled();
+  });
+});
+
+describe('helpers', () => {
+  it.each([
+    // [defaultDistro, listed, result]
+    ['Debian', ['Ubuntu'], 'Debian'], ['', ['Arch', 'Ubuntu'], 'Arch'], ['', [], 'Ubuntu'],
+  ])('default distribution of %j with %j is %s', (defaultDistro, list, expected) => {
+    expect(defaultDistribution({ defaultDistro }, list)).toBe(expected);
+  });
+
+  it.each([[true, 1], [false, 0]])('usage events with statistics %s: %i calls', (telemetryEnabled, count) => {
+    const invoke = vi.fn(async () => { throw 'offline'; });
+    sendUsageEvent({ telemetryEnabled }, invoke as never, 'app_launch');
+    expect(invoke).toHaveBeenCalledTimes(count);
+    if (count) expect(invoke).toHaveBeenCalledWith('track_event', { name: 'app_launch' });
+  });
+});

@@ -1,0 +1,35 @@
+// Short notifications ("toasts"): every part of the interface reports the
+// outcome of a user action here. Each entry removes itself after its
+// duration. Not persisted.
+
+import { createStore } from 'zustand/vanilla';
+import { realTimers, type Timers } from './debouncedStorage';
+
+export type ToastKind = 'info' | 'success' | 'error';
+export interface Toast { id: number; message: string; kind: ToastKind }
+
+export interface ToastState {
+  toasts: Toast[];
+  push(message: string, kind?: ToastKind, duration?: number): number;
+  dismiss(id: number): void;
+}
+
+export const DEFAULT_TOAST_MS = 1600;
+
+export function createToastStore(timers: Timers = realTimers) {
+  let next = 1;
+  return createStore<ToastState>()((set) => ({
+    toasts: [],
+    push(message, kind = 'info', duration = DEFAULT_TOAST_MS) {
+      const id = next++;
+      set((s) => ({ toasts: [...s.toasts, { id, message, kind }] }));
+      timers.setTimeout(() => set((s) => ({ toasts: s.toasts.filter((t) => t.id !== id) })), duration);
+      return id;
+    },
+    dismiss: (id) => set((s) => ({ toasts: s.toasts.filter((t) => t.id !== id) })),
+  }));
+}
+
+export const toasts = createToastStore();
+export const pushToast = (message: string, kind?: ToastKind, duration?: number): number =>
+  toasts.getState().push(message, kind, duration);

@@ -1,0 +1,76 @@
+// Page-wide in-memory flags several parts of the interface hang on, kept in
+// one place: the open-overlay counter (browser panes hide their native views
+// while it is above 0), the modal-open and resizing flags, the pane drag,
+// the active pane and the request to open the settings at a section.
+
+import { createStore } from 'zustand/vanilla';
+
+export interface OverlayState {
+  count: number;
+  // Registers one open popup or dialog; call the returned function once
+  // when it closes (a second call does nothing).
+  open(): () => void;
+}
+
+export const overlays = createStore<OverlayState>()((set) => ({
+  count: 0,
+  open() {
+    let released = false;
+    set((s) => ({ count: s.count + 1 }));
+    return () => {
+      if (released) return;
+      released = true;
+      set((s) => ({ count: Math.max(0, s.count - 1) }));
+    };
+  },
+}));
+
+export interface FlagState {
+  modalOpen: boolean;
+  resizing: boolean;
+  setModalOpen(value: boolean): void;
+  setResizing(value: boolean): void;
+}
+
+export const flags = createStore<FlagState>()((set) => ({
+  modalOpen: false,
+  resizing: false,
+  setModalOpen: (modalOpen) => set({ modalOpen }),
+  setResizing: (resizing) => set({ resizing }),
+}));
+
+export interface PaneDragState {
+  draggingNodeId: string | null;
+  start(nodeId: string): void;
+  stop(): void;
+}
+
+export const paneDrag = createStore<PaneDragState>()((set) => ({
+  draggingNodeId: null,
+  start: (draggingNodeId) => set({ draggingNodeId }),
+  stop: () => set({ draggingNodeId: null }),
+}));
+
+export interface ActivePaneState {
+  activeBlockId: string | null;
+  setActive(blockId: string | null): void;
+}
+
+export const activePane = createStore<ActivePaneState>()((set) => ({
+  activeBlockId: null,
+  setActive: (activeBlockId) => set({ activeBlockId }),
+}));
+
+export type SettingsSection = 'appearance' | 'shortcuts' | 'harnesses' | 'apikeys' | 'system' | 'about';
+
+export interface SettingsRequestState {
+  request: SettingsSection | null;
+  openSettings(section?: SettingsSection): void;
+  consume(): void;
+}
+
+export const settingsRequest = createStore<SettingsRequestState>()((set) => ({
+  request: null,
+  openSettings: (section = 'appearance') => set({ request: section }),
+  consume: () => set({ request: null }),
+}));

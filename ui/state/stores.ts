@@ -1,0 +1,76 @@
+// The running program's stores, made once when the main view's chunk loads
+// (after the debug reset), wired to the native side, the page's storage and
+// the notifications. Everything here is the glue; the behaviour is in the
+// model folders, which tests build with fakes instead.
+
+import { invoke, setWebviewZoom, errorText } from '../ipc';
+import { createDebouncedStorage } from './model/debouncedStorage';
+import { pageStorage } from './model/storage';
+import { pushToast } from './model/toasts';
+import { reportWriteFailure, reportWriteSuccess } from './model/writeFailures';
+import type { PersistDeps } from './model/persisted';
+import { createSettingsStore, sendUsageEvent } from './model/settingsStore';
+import { createZoomStore } from '../chrome/model/zoomStore';
+import { createShortcutStore } from '../theme/model/shortcuts';
+import { createPersistedWorkspaceStore } from '../workspace/model/workspacePersistence';
+import { newId } from '../workspace/model/ids';
+import { paneStatus } from '../workspace/model/paneStatusStore';
+import { isSessionKind } from '../workspace/model/blocks';
+
+const storage = pageStorage();
+const logError = (m: string) => console.error(m);
+const logWarn = (m: string) => console.warn(m);
+
+const syncDeps: PersistDeps = {
+  storage, logError, logWarn, onWriteFailure: reportWriteFailure, onWriteSuccess: reportWriteSuccess,
+};
+
+export const workspaceStorage = storage
+  ? createDebouncedStorage(storage, 300, { onWriteFailure: reportWriteFailure, onWriteSuccess: reportWriteSuccess })
+  : null;
+
+const call = <T>(cmd: string, args?: Record<string, unknown>) => invoke<T>(cmd, args);
+
+export const settings = createSettingsStore(
+  { invoke: call, notifyError: (m) => void pushToast(m, 'error'), logWarn },
+  syncDeps,
+);
+export const settingsStore = settings.store;
+
+export function usageEvent(name: string, params?: Record<string, unknown>): void {
+  sendUsageEvent(settingsStore.getState(), call, name, params);
+}
+
+export const zoomStore = createZoomStore((zoom) => {
+  setWebviewZoom(zoom).catch(() => {});
+}, syncDeps);
+
+export const shortcutStore = createShortcutStore(syncDeps);
+
+export const workspaces = createPersistedWorkspaceStore(
+  {
+    newId,
+    now: () => Date.now(),
+    stopPane(block) {
+      if (isSessionKind(block) && block.ptyId) invoke('pty_kill', { id: block.ptyId }).catch(() => {});
+      paneStatus.getState().clear(block.id);
+    },
+    usageEvent,
+    clearAllStatus: () => paneStatus.getState().clearAll(),
+  },
+  { storage: workspaceStorage, logError, logWarn },
+);
+export const workspaceStore = workspaces.store;
+
+// Writes whatever the last 300 ms changed; true when all of it is stored.
+export function flushPendingWrites(): boolean {
+  workspaces.persistence.writeNow();
+  return workspaceStorage ? workspaceStorage.flush() : true;
+}
+
+if (typeof window !== 'undefined') {
+  window.addEventListener('pagehide', () => void flushPendingWrites());
+  window.addEventListener('beforeunload', () => void flushPendingWrites());
+}
+
+export const describeError = errorText;

@@ -1,0 +1,46 @@
+// The live status of each pane (block id → status record), written by the
+// terminal panes and cleared when a pane leaves the model. Not persisted.
+
+import { createStore } from 'zustand/vanilla';
+import type { PaneStatus } from './types';
+
+export interface PaneStatusRecord {
+  status?: PaneStatus | string;
+  statusSince?: number;
+  tokens?: number;
+  tokenLimit?: number;
+  agentModel?: string;
+}
+
+export interface PaneStatusState {
+  byId: Record<string, PaneStatusRecord>;
+  setStatus(id: string, partial: PaneStatusRecord): void;
+  clear(id: string): void;
+  clearAll(): void;
+}
+
+const MEMBERS = ['status', 'statusSince', 'tokens', 'tokenLimit', 'agentModel'] as const;
+
+export const paneStatus = createStore<PaneStatusState>()((set, get) => ({
+  byId: {},
+  setStatus(id, partial) {
+    const current = get().byId[id] ?? {};
+    const next = { ...current, ...partial };
+    if (get().byId[id] && MEMBERS.every((m) => next[m] === current[m])) return;
+    set((s) => ({ byId: { ...s.byId, [id]: next } }));
+  },
+  clear(id) {
+    if (!(id in get().byId)) return;
+    set((s) => {
+      const { [id]: _gone, ...rest } = s.byId;
+      return { byId: rest };
+    });
+  },
+  clearAll: () => set({ byId: {} }),
+}));
+
+export function effectiveStatus(id: string, fallback?: string): string {
+  return paneStatus.getState().byId[id]?.status ?? fallback ?? 'idle';
+}
+
+export const getPaneTelemetry = (id: string): PaneStatusRecord | undefined => paneStatus.getState().byId[id];
