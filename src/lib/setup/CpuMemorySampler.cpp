@@ -28,13 +28,14 @@ void CpuMemorySampler::refresh_cpu() {
   std::uint64_t idle = values[3] + values[4];
   std::uint64_t busy = total - idle;
 
-  if (total > last_total_ && last_total_ != 0) {
+  if (have_cpu_sample_ && total > last_total_) {
     auto total_delta = static_cast<double>(total - last_total_);
     auto busy_delta = busy >= last_busy_ ? static_cast<double>(busy - last_busy_) : 0.0;
     cpu_usage_ = static_cast<float>(busy_delta / total_delta * 100.0);
   }
   last_total_ = total;
   last_busy_ = busy;
+  have_cpu_sample_ = true;
 }
 
 void CpuMemorySampler::refresh_memory() {

@@ -28,6 +28,7 @@ class CpuMemorySampler {
   void refresh_memory();
 
   std::filesystem::path proc_dir_;
+  bool have_cpu_sample_ = false;
   std::uint64_t last_busy_ = 0;
   std::uint64_t last_total_ = 0;
   float cpu_usage_ = 0.0f;

@@ -40,22 +40,29 @@ std::expected<void, std::string> setup_app(AppHandle& app) {
   log::install(std::make_shared<log::FileLog>(std::move(filter), std::move(writer)));
   log::forward_glib_logs();
 
-  // Terminal sessions (PtyManager), then the agent bridge (AgentBridge).
+  // Managed records, in registration order. Each record's owner registers it
+  // with one line in its slot; commands and the exit path find them by type.
 
-  // GPU library probe.
+  // 1. PtyManager: terminal sessions, empty.
+  // 2. AgentBridge: no workspace snapshot yet.
+
+  // GPU library probe; the metrics record carries the library when it loaded.
   std::unique_ptr<NvmlLibrary> nvml;
   if (auto loaded = NvmlLibrary::load()) nvml = std::move(*loaded);
   else log::info("zarnholt", "NVML unavailable, GPU metrics off: {}", loaded.error());
 
+  // 3. MetricsState: takes its first CPU sample now.
   app.state().manage(std::make_shared<MetricsState>(std::move(nvml)));
+  // 4. ProcessSnapshotCache: no snapshot yet.
+  // 5. AuthState: no pending sign-in.
+  // 6. DebuggerManager: debug sessions, empty.
 
-  // The process table cache (ProcessSnapshotCache), the pending sign-in
-  // (AuthState) and the debug sessions (DebuggerManager), in this order.
+  // Deep links: the sign-in completion subscribes to "deep-link://new-url"
+  // (a JSON array of URL texts) here, through app.events().listen.
 
-  // Deep links: the sign-in completion listens to "deep-link://new-url" here
-  // through app.events().listen.
-
+  // 7. MediaState: no sender, ever, on this platform.
   app.state().manage(std::make_shared<MediaState>());
+  // 8. VrState: default status, no probe trigger.
   app.state().manage(std::make_shared<VrState>());
   return {};
 }
