@@ -13,17 +13,6 @@
 
 namespace zarn::testing {
 
-TempFolder::TempFolder() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "zarn-git-XXXXXX").string();
-  if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-  path_ = pattern;
-}
-
-TempFolder::~TempFolder() {
-  std::error_code ignored;
-  std::filesystem::remove_all(path_, ignored);
-}
-
 void use_test_git_config(const std::filesystem::path& folder) {
   auto config = folder / "gitconfig";
   write_text(config,

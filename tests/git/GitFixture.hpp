@@ -6,20 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "support/ScratchDir.hpp"
+
 namespace zarn::testing {
 
-class TempFolder {
- public:
-  TempFolder();
-  ~TempFolder();
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-  const std::filesystem::path& path() const { return path_; }
-  std::filesystem::path operator/(const std::string& relative) const { return path_ / relative; }
-
- private:
-  std::filesystem::path path_;
-};
+using TempFolder = ScratchDir;
 
 // Points git at a configuration file in `folder` (user, default branch, no
 // system file). Call before any thread starts: it sets the environment.

@@ -1,0 +1,9 @@
+// The code pane's file commands as one command group.
+#pragma once
+#include "lib/dispatch/CommandSpec.hpp"
+
+namespace zarn {
+
+CommandGroup editor_commands();
+
+}  // namespace zarn

@@ -1,0 +1,31 @@
+#include "editor/EditorRecords.hpp"
+
+#include "lib/git/LossyText.hpp"
+#include "lib/process/OsError.hpp"
+
+namespace zarn::editor {
+
+json to_json(const FileContent& content) {
+  return {{"path", content.path},
+          {"text", content.text},
+          {"binary", content.binary},
+          {"too_large", content.too_large},
+          {"size", content.size}};
+}
+
+json to_json(const DirListing& listing) {
+  json entries = json::array();
+  for (const auto& entry : listing.entries)
+    entries.push_back({{"name", entry.name}, {"path", entry.path}, {"is_dir", entry.is_dir}, {"size", entry.size}});
+  return {{"dir", listing.dir},
+          {"parent", listing.parent ? json(*listing.parent) : json(nullptr)},
+          {"entries", std::move(entries)}};
+}
+
+std::string failure_text(std::string_view path, int error) {
+  return path_text(path) + ": " + process::os_error_text(error);
+}
+
+std::string path_text(std::string_view path_bytes) { return text::decode_lossy_utf8(path_bytes); }
+
+}  // namespace zarn::editor

@@ -1,0 +1,48 @@
+// What the code pane gets back from the file commands, and the texts of
+// their failures. Every failure is one text naming the path it concerns.
+#pragma once
+#include <cstdint>
+#include <expected>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "framework/core/Json.hpp"
+
+namespace zarn::editor {
+
+template <class T>
+using FileResult = std::expected<T, std::string>;
+
+struct FileContent {
+  std::string path;  // exactly as the call gave it
+  std::string text;  // empty when binary or too large
+  bool binary = false;
+  bool too_large = false;
+  std::uint64_t size = 0;
+};
+
+struct DirEntryInfo {
+  std::string name;
+  std::string path;
+  bool is_dir = false;  // never true for a symbolic link
+  std::uint64_t size = 0;
+};
+
+struct DirListing {
+  std::string dir;
+  std::optional<std::string> parent;
+  std::vector<DirEntryInfo> entries;
+};
+
+json to_json(const FileContent& content);
+json to_json(const DirListing& listing);
+
+// "{path}: {system text}", the path as the call gave it.
+std::string failure_text(std::string_view path, int error);
+
+// A path's bytes as interface text (invalid UTF-8 becomes U+FFFD).
+std::string path_text(std::string_view path_bytes);
+
+}  // namespace zarn::editor
