@@ -155,3 +155,28 @@ describe('zoom keys', () => {
     expect(typed).not.toHaveBeenCalled();
   });
 });
+
+describe('files dropped onto a terminal', () => {
+  it.each([
+    // [what, block under the pointer, dropped paths, pty_write expected]
+    ['a WSL terminal gets quoted /mnt paths and a blank', term('a', { shell: 'wsl', ptyId: 'p1' }),
+      ['C:\\Users\\Ann\\My Docs\\a.png', 'D:\\b.txt'], { id: 'p1', data: "'/mnt/c/Users/Ann/My Docs/a.png' /mnt/d/b.txt " }],
+    ['a host terminal gets a name with $( ) single-quoted', term('a', { ptyId: 'p1' }),
+      ['/tmp/$(touch x) y.png'], { id: 'p1', data: "'/tmp/$(touch x) y.png' " }],
+    ['a name with a newline is refused', term('a', { ptyId: 'p1' }), ['/tmp/a\nrm -rf ~'], null],
+    ['a terminal without a session only becomes active', term('a'), ['/tmp/a'], null],
+    ['a web pane takes nothing', { id: 'a', kind: 'web', title: 'w' }, ['/tmp/a'], null],
+  ])('%s', async (_what, block, paths, written) => {
+    storedWorkspaces({ a: block });
+    await mount({ pty_list: () => [{ id: 'p1' }], pty_write: () => null });
+    const pane = document.querySelector<HTMLElement>('[data-block-id="a"]')!;
+    document.elementFromPoint = () => pane;
+    await act(async () => fake.emitNative('zarn://drag-drop', { type: 'over', position: { x: 10, y: 10 }, paths: [] }));
+    expect(pane.classList.contains('zarn-drop-target')).toBe(block.kind === 'terminal');
+    await act(async () => fake.emitNative('zarn://drag-drop', { type: 'drop', position: { x: 10, y: 10 }, paths }));
+    expect(pane.classList.contains('zarn-drop-target')).toBe(false);
+    expect(fake.callsOf('pty_write')).toEqual(written ? [written] : []);
+    if (block.kind === 'terminal') expect(pane.classList.contains('is-active')).toBe(true);
+    if (paths[0]!.includes('\n')) expect(screen.getByRole('alert').textContent).toContain('control character');
+  });
+});
