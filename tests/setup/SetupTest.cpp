@@ -83,6 +83,7 @@ TEST(Setup, OpensTheDailyLogAndRegistersTheShellRecords) {
 }
 
 TEST(Setup, WithoutALogFolderTheTemporaryFolderIsUsed) {
+  ::unsetenv("SPDLOG_LEVEL");
   TempDir tmp;
   auto app = app_with_log_dir(std::nullopt, tmp.path());
 
@@ -91,6 +92,33 @@ TEST(Setup, WithoutALogFolderTheTemporaryFolderIsUsed) {
   ASSERT_TRUE(zarn::log::flush_for_exit(std::chrono::seconds(5)));
 
   EXPECT_NE(zarn::testing::read_text(todays_file(tmp.path())).find("into the temporary folder"), std::string::npos);
+}
+
+TEST(Setup, TheFilterComesFromTheEnvironment) {
+  struct Row {
+    const char* why;
+    const char* variable;
+    bool other_debug_kept;
+  };
+  const Row rows[] = {
+      {"a valid variable is used", "debug", true},
+      {"an invalid one falls back to the default", "info,zarnholt=verbose", false},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.why);
+    ::setenv("SPDLOG_LEVEL", row.variable, 1);
+    TempDir tmp;
+    auto app = app_with_log_dir(tmp.path(), tmp.path());
+    ASSERT_TRUE(zarn::setup_app(app).has_value());
+    ::unsetenv("SPDLOG_LEVEL");
+
+    zarn::log::debug("other", "debug of another target");
+    zarn::log::debug("zarnholt::web", "marker");
+    ASSERT_TRUE(zarn::log::flush_for_exit(std::chrono::seconds(5)));
+    auto text = zarn::testing::read_text(todays_file(tmp.path()));
+    EXPECT_NE(text.find("marker"), std::string::npos) << text;
+    EXPECT_EQ(text.find("debug of another target") != std::string::npos, row.other_debug_kept) << text;
+  }
 }
 
 }  // namespace
