@@ -11,6 +11,7 @@ import { inPage, waitForTestBridge } from '../tests/e2e/lib/page.js';
 import { descendantsOf, residentKiB, startedAtSecondsSinceBoot } from '../tests/e2e/lib/processes.js';
 import { waitFor } from '../tests/e2e/lib/wait.js';
 import { readFileSync } from 'node:fs';
+import { availableParallelism } from 'node:os';
 import { setTimeout as delay } from 'node:timers/promises';
 
 const quick = process.env.ZARN_BENCH_QUICK === '1';
@@ -182,6 +183,9 @@ async function idleMemory(app) {
 async function main() {
   console.log(`IPC benchmark: ${process.env.ZARN_BINARY}${quick ? ' (quick)' : ''}`);
   console.log(`command: ${settings.command}`);
+  // Figures from a busy machine are not comparable with a quiet one's.
+  const load = readFileSync('/proc/loadavg', 'utf8').split(' ').slice(0, 3).join(' ');
+  console.log(`machine: ${availableParallelism()} cores, load average ${load}`);
 
   const app = await launchApp();
   try {

@@ -9,7 +9,8 @@ import { inPage, invoke } from '../lib/page.js';
 import { isRunning } from '../lib/processes.js';
 import { assertRows } from '../lib/rows.js';
 
-const notAllowed = /not allowed/;
+// The refusal names the call it refuses.
+const notAllowed = (command) => new RegExp(`^${command.replace(/[|]/g, '\\|')} not allowed\\b`);
 
 describe('invoke from the page', () => {
   const current = freshAppPerTest();
@@ -37,7 +38,7 @@ describe('invoke from the page', () => {
     for (const [command, args, allowed] of cases) {
       const answer = await invoke(app.browser, command, args);
       rows.push([`${command} answered`, answer.ok, allowed]);
-      if (!allowed) rows.push([`${command} refusal text`, answer.rejected, notAllowed]);
+      if (!allowed) rows.push([`${command} refusal text`, answer.rejected, notAllowed(command)]);
     }
     // A refused exit must really have been refused.
     rows.push(['program still running', isRunning(app.pid), true]);
