@@ -76,17 +76,31 @@ async function startDriver(env) {
   return { driver, port, stderr: () => stderr };
 }
 
-// Launches the program with a fresh home. `args` go after --automation.
-export async function launchApp({ args = [], binary = programPath(), startTimeout = 30_000 } = {}) {
+// A fresh home and, unless `bus` is false, a private session bus. Without a
+// bus the address points nowhere, so nothing can start one behind our back.
+export async function freshEnvironment({ bus = true } = {}) {
   const homeDirs = makeHome();
-  const baseEnv = { ...process.env, ...homeDirs };
-  delete baseEnv.DBUS_SESSION_BUS_ADDRESS;
-  const bus = await startBus(baseEnv);
-  const env = { ...baseEnv, DBUS_SESSION_BUS_ADDRESS: bus.address };
-  const app = { env, home: homeDirs.HOME, bus, driver: undefined, browser: undefined, pid: undefined };
+  const env = { ...process.env, ...homeDirs };
+  delete env.DBUS_SESSION_BUS_ADDRESS;
+  const daemon = bus ? await startBus(env) : undefined;
+  env.DBUS_SESSION_BUS_ADDRESS = daemon ? daemon.address : `unix:path=${join(homeDirs.HOME, 'no-bus')}`;
+  return {
+    env,
+    home: homeDirs.HOME,
+    async close() {
+      if (daemon) await stopProcess(daemon.daemon.pid, 'the session bus');
+      rmSync(homeDirs.HOME, { recursive: true, force: true });
+    },
+  };
+}
+
+// Launches the program with a fresh home. `args` go after --automation.
+export async function launchApp({ args = [], binary = programPath(), bus = true, startTimeout = 30_000 } = {}) {
+  const fresh = await freshEnvironment({ bus });
+  const app = { env: fresh.env, home: fresh.home, fresh, driver: undefined, browser: undefined, pid: undefined };
   app.close = () => closeApp(app);
   try {
-    app.driver = await startDriver(env);
+    app.driver = await startDriver(app.env);
     app.browser = await remote({
       hostname: '127.0.0.1',
       port: app.driver.port,
@@ -120,14 +134,14 @@ async function closeApp(app) {
     await waitForExit(app.pid, 'the program', 5_000).catch(() => stopProcess(app.pid, 'the program'));
   }
   if (app.driver) await stopProcess(app.driver.driver.pid, 'WebKitWebDriver');
-  await stopProcess(app.bus.daemon.pid, 'the session bus');
-  rmSync(app.home, { recursive: true, force: true });
+  await app.fresh.close();
 }
 
-// Runs a program with the app's environment (same home, bus and display) and
-// resolves with its exit code and output once it ends, within `timeout`.
-export async function runWithAppEnv(app, command, args, timeout = 15_000) {
-  const child = spawn(command, args, { env: app.env, stdio: ['ignore', 'pipe', 'pipe'] });
+// Runs a program with the given environment (an app's, to share its home,
+// bus and display) and resolves with its exit code and output once it ends,
+// within `timeout`.
+export async function runWithEnv(env, command, args, timeout = 15_000) {
+  const child = spawn(command, args, { env, stdio: ['ignore', 'pipe', 'pipe'] });
   let stdout = '';
   let stderr = '';
   child.stdout.on('data', (c) => { stdout += c; });

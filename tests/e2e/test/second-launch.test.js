@@ -4,7 +4,7 @@
 // current deep link.
 
 import { describe, it } from 'node:test';
-import { programPath, runWithAppEnv } from '../lib/app.js';
+import { programPath, runWithEnv } from '../lib/app.js';
 import { freshAppPerTest } from '../lib/fixture.js';
 import { invoke } from '../lib/page.js';
 import { isRunning } from '../lib/processes.js';
@@ -33,7 +33,7 @@ describe('second launch', () => {
     ];
     const rows = [['no current link at start', before, []]];
     for (const [what, args, expectedLinks] of launches) {
-      const second = await runWithAppEnv(app, programPath(), args, 15_000);
+      const second = await runWithEnv(app.env, programPath(), args, 15_000);
       rows.push([`${what}: second process exit status`, second.code, 0]);
       rows.push([`${what}: first instance still running`, isRunning(app.pid), true]);
       const links = currentLinks(await invoke(app.browser, 'plugin:deep-link|get_current'));
