@@ -37,6 +37,8 @@ export function MainView() {
 
   useSessionRestore(workspaceStore, useCallback((phase: RestorePhase) => setRestore(phase), []));
   useEffect(() => {
+    // Start-up figures read by the benchmark: the main view is interactive.
+    performance.mark?.('zarn-interactive');
     void settings.loadSecrets();
     usageEvent('app_launch');
     invoke<string[]>('wsl_list').then((list) => setDistros(Array.isArray(list) ? list : []), () => setDistros([]));
