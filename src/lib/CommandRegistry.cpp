@@ -6,13 +6,17 @@ namespace zarn {
 
 // One declaration per group, e.g. CommandGroup pty_commands();
 CommandGroup analytics_commands();
+CommandGroup extension_commands();
 CommandGroup git_commands();
+CommandGroup editor_commands();
 
 const CommandTable& program_commands() {
   static const CommandTable table({
       // pty_commands(),
       analytics_commands(),
+      extension_commands(),
       git_commands(),
+      editor_commands(),
   });
   return table;
 }

@@ -1,0 +1,43 @@
+#include "extensions/ExtensionState.hpp"
+
+namespace zarn::extensions {
+
+void ExtensionState::replace_dirs(std::map<std::string, std::string> dirs) {
+  std::optional<std::map<std::string, std::string>> old;
+  {
+    std::lock_guard lock(mutex_);
+    old = std::exchange(dirs_, std::move(dirs));
+  }
+}
+
+void ExtensionState::clear_dirs() {
+  std::lock_guard lock(mutex_);
+  dirs_.reset();
+}
+
+ExtensionState::Lookup ExtensionState::lookup(const std::string& id, std::string& dir) const {
+  std::lock_guard lock(mutex_);
+  if (!dirs_) return Lookup::NoMap;
+  auto it = dirs_->find(id);
+  if (it == dirs_->end()) return Lookup::Missing;
+  dir = it->second;
+  return Lookup::Found;
+}
+
+bool ExtensionState::begin_install(const std::string& id) {
+  std::lock_guard lock(mutex_);
+  return installing_.insert(id).second;
+}
+
+void ExtensionState::end_install(const std::string& id) {
+  std::lock_guard lock(mutex_);
+  installing_.erase(id);
+}
+
+ExtensionState& extension_state(AppHandle& app) {
+  if (auto record = app.state().get<ExtensionState>()) return *record;
+  app.state().manage(std::make_shared<ExtensionState>());  // keeps the first when two race
+  return *app.state().get<ExtensionState>();
+}
+
+}  // namespace zarn::extensions

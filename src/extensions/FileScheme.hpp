@@ -1,0 +1,42 @@
+// The "zarnext" scheme that serves extension files to the extension frames
+// of the main web view: "zarnext://localhost/<id>/<path inside the folder>".
+// The handler is a pure function of the request (no display needed); the
+// window layer turns its answer into the web view's response. Every problem
+// is the same empty 404.
+#pragma once
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "framework/core/AppHandle.hpp"
+
+namespace zarn::extensions {
+
+struct SchemeRequest {
+  std::string uri;             // the full request URI (or just its path)
+  bool from_main_view = false; // only the main view's frames are answered
+};
+
+struct SchemeResponse {
+  int status = 404;
+  std::vector<std::pair<std::string, std::string>> headers;  // in sending order
+  std::vector<std::uint8_t> body;
+};
+
+// Answers one request; runs on the main thread and reads the file there.
+SchemeResponse serve_extension_file(AppHandle& app, const SchemeRequest& request);
+
+// "%XX" with two hex digits becomes that byte; everything else (a lone "%",
+// a "+") stays; the result is read as UTF-8 with invalid sequences replaced.
+std::string percent_decode(std::string_view text);
+
+// The request URI's path without query or fragment; "/" when empty.
+std::string request_path(std::string_view uri);
+
+// The Content-Type for a served file, by the extension of its (canonical) name.
+std::string_view mime_type_for(const std::filesystem::path& file);
+
+}  // namespace zarn::extensions
