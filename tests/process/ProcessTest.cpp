@@ -9,6 +9,7 @@
 
 #include "lib/process/OsError.hpp"
 #include "lib/process/Process.hpp"
+#include "lib/process/SessionSignal.hpp"
 #include "support/ProcFs.hpp"
 
 namespace zarn::process {
@@ -244,6 +245,28 @@ TEST(Spawn, HangUpThenKillEndsAChildThatIgnoresTheHangUp) {
     EXPECT_TRUE(testing::eventually([&] { return testing::process_gone(pid); }, 3s));
     EXPECT_LT(std::chrono::steady_clock::now() - started, 2s);
   }
+}
+
+TEST(SessionSignal, ReachesEveryMemberOfTheSessionAndNoOneElse) {
+  // The leader starts a job and waits for it; the job is a member of the
+  // leader's session, the bystander leads a session of its own.
+  auto leader = spawn({.argv = {"sh", "-c", "sleep 300 & echo $!; wait"},
+                       .grouping = Grouping::NewSession,
+                       .out = Stdio::pipe()});
+  ASSERT_TRUE(leader);
+  UniqueFd output = leader->take_stdout();
+  char text[32] = {};
+  ASSERT_GT(::read(output.get(), text, sizeof text - 1), 0);
+  pid_t job = std::atoi(text);
+  Parked bystander({.grouping = Grouping::NewSession});
+
+  EXPECT_EQ(signal_session_members(leader->pid(), SIGTERM), 1);
+  EXPECT_TRUE(testing::eventually([&] {
+    char state = testing::process_state(job);
+    return state == 0 || state == 'Z';
+  })) << "the job ended";
+  EXPECT_TRUE(leader->wait_for(5s)) << "the leader's wait returned once its job ended";
+  EXPECT_EQ(bystander.child.try_wait(), std::nullopt) << "another session is untouched";
 }
 
 TEST(Spawn, ArgumentsReachTheChildUninterpreted) {

@@ -56,10 +56,10 @@ ExitStatus Child::wait() {
   }
 }
 
-void Child::hang_up_then_kill() {
+void Child::hang_up_then_kill(bool whole_session) {
   if (!state_) return;
   state_->send_signal(SIGHUP);
-  detail::watch_child(std::move(state_), detail::Clock::now() + kHangUpGrace);
+  detail::watch_child(std::move(state_), detail::Clock::now() + kHangUpGrace, whole_session);
 }
 
 void Child::kill_and_forget() {

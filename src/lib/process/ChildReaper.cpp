@@ -1,5 +1,7 @@
 #include "lib/process/ChildReaper.hpp"
 
+#include "lib/process/SessionSignal.hpp"
+
 #include <poll.h>
 #include <sys/eventfd.h>
 
@@ -15,16 +17,19 @@ namespace {
 struct Watched {
   std::shared_ptr<ChildState> child;
   std::optional<Clock::time_point> kill_at;
+  bool hang_up_session = false;
 };
 
 class Reaper {
  public:
-  Reaper() : wake_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
-
   void add(Watched entry) {
     std::lock_guard lock(mutex_);
+    if (entry.hang_up_session) sessions_to_hang_up_.push_back(entry.child->pid);
     watched_.push_back(std::move(entry));
     if (!running_) {
+      // The wake-up descriptor lives as long as the thread, so an idle
+      // program holds neither.
+      wake_.reset(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
       running_ = true;
       std::thread([this] { loop(); }).detach();
     } else {
@@ -36,10 +41,18 @@ class Reaper {
  private:
   void loop() {
     std::vector<pollfd> fds;
+    std::vector<pid_t> sessions;
     while (true) {
+      {
+        std::lock_guard lock(mutex_);
+        sessions.swap(sessions_to_hang_up_);
+      }
+      signal_session_members(sessions, SIGHUP);
+      sessions.clear();
       int timeout_ms = -1;
       {
         std::lock_guard lock(mutex_);
+        if (!sessions_to_hang_up_.empty()) continue;
         auto now = Clock::now();
         for (auto it = watched_.begin(); it != watched_.end();) {
           if (it->kill_at && *it->kill_at <= now) {
@@ -56,8 +69,9 @@ class Reaper {
           }
           ++it;
         }
-        if (watched_.empty()) {
+        if (watched_.empty() && sessions_to_hang_up_.empty()) {
           running_ = false;  // add() starts a new thread for the next child
+          wake_.reset();
           return;
         }
         fds.clear();
@@ -73,6 +87,7 @@ class Reaper {
   UniqueFd wake_;
   std::mutex mutex_;
   std::vector<Watched> watched_;
+  std::vector<pid_t> sessions_to_hang_up_;
   bool running_ = false;
 };
 
@@ -85,9 +100,9 @@ Reaper& reaper() {
 
 }  // namespace
 
-void watch_child(std::shared_ptr<ChildState> child, std::optional<Clock::time_point> kill_at) {
-  if (child->reap_if_ended()) return;
-  reaper().add({std::move(child), kill_at});
+void watch_child(std::shared_ptr<ChildState> child, std::optional<Clock::time_point> kill_at, bool hang_up_session) {
+  if (!hang_up_session && child->reap_if_ended()) return;
+  reaper().add({std::move(child), kill_at, hang_up_session});
 }
 
 }  // namespace zarn::process::detail

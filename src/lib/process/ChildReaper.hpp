@@ -15,7 +15,10 @@ namespace zarn::process::detail {
 using Clock = std::chrono::steady_clock;
 
 // Reaps `child` when it ends; when `kill_at` is given and it still runs at
-// that time, sends SIGKILL first.
-void watch_child(std::shared_ptr<ChildState> child, std::optional<Clock::time_point> kill_at);
+// that time, sends SIGKILL first. With `hang_up_session`, the other members of
+// the child's session get SIGHUP from the reaper's thread (the scan of the
+// process table takes milliseconds, too long for the caller's thread).
+void watch_child(std::shared_ptr<ChildState> child, std::optional<Clock::time_point> kill_at,
+                 bool hang_up_session = false);
 
 }  // namespace zarn::process::detail

@@ -119,7 +119,10 @@ class Child {
   // The terminal kill, without blocking the caller: SIGHUP now; when the child
   // is still running after five checks 50 ms apart, SIGKILL. The child is
   // reaped in the background; this Child no longer owns it afterwards.
-  void hang_up_then_kill();
+  // With `whole_session` (a session leader, such as a terminal's shell), every
+  // other process of its session gets the SIGHUP first, as on a hang-up of
+  // the terminal, disowned jobs included.
+  void hang_up_then_kill(bool whole_session = false);
   // SIGKILL now and reap in the background; this Child no longer owns it.
   void kill_and_forget();
 
