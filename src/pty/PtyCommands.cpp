@@ -1,0 +1,110 @@
+// The ten terminal commands. All run on the main thread inside the
+// dispatcher; none of them blocks: input is queued when the terminal is full
+// and the kill's grace runs in the background.
+#include "framework/core/AppHandle.hpp"
+#include "lib/dispatch/CommandSpec.hpp"
+#include "pty/PtyManager.hpp"
+
+namespace zarn {
+namespace {
+
+using pty::PtyManager;
+
+Reply failed(const pty::PtyError& error) { return std::unexpected(pty::pty_error_message(error)); }
+
+template <class T>
+Reply null_or_error(const std::expected<T, pty::PtyError>& result) {
+  if (!result) return failed(result.error());
+  return nullptr;
+}
+
+Reply spawn(CommandCall& call) {
+  auto manager = call.state<PtyManager>("state");
+  pty::SpawnRequest request;
+  request.shell = call.text("shell");
+  request.cwd = call.optional_text("cwd");
+  call.optional_text("distro");  // accepted; there are no distributions here
+  request.env = call.optional_text_map("env");
+  request.home = call.app().paths().home_dir;
+  AppHandle* app = &call.app();
+  auto id = manager->spawn(request, [app](const std::string& ended) {
+    app->events().emit("pty:" + ended + ":exit", nullptr);
+  });
+  if (!id) return failed(id.error());
+  return *id;
+}
+
+Reply write(CommandCall& call) {
+  auto manager = call.state<PtyManager>("state");
+  auto id = call.text("id");
+  return null_or_error(manager->write(id, call.text("data")));
+}
+
+Reply resize(CommandCall& call) {
+  auto manager = call.state<PtyManager>("state");
+  auto id = call.text("id");
+  auto cols = call.u16("cols");
+  auto rows = call.u16("rows");
+  return null_or_error(manager->resize(id, cols, rows));
+}
+
+Reply kill(CommandCall& call) {
+  auto manager = call.state<PtyManager>("state");
+  return null_or_error(manager->kill(call.text("id")));
+}
+
+Reply list(CommandCall& call) {
+  auto manager = call.state<PtyManager>("state");
+  json infos = json::array();
+  for (const auto& info : manager->list()) infos.push_back({{"id", info.id}, {"cols", info.cols}, {"rows", info.rows}});
+  return infos;
+}
+
+Reply pause(CommandCall& call) {
+  auto manager = call.state<PtyManager>("state");
+  return null_or_error(manager->set_paused(call.text("id"), true));
+}
+
+Reply resume(CommandCall& call) {
+  auto manager = call.state<PtyManager>("state");
+  return null_or_error(manager->set_paused(call.text("id"), false));
+}
+
+Reply get_scrollback(CommandCall& call) {
+  auto manager = call.state<PtyManager>("state");
+  auto id = call.text("id");
+  auto text = manager->scrollback(id, call.optional_byte_count("tail"));
+  if (!text) return failed(text.error());
+  return *text;
+}
+
+Reply attach_stream(CommandCall& call) {
+  auto manager = call.state<PtyManager>("state");
+  auto id = call.text("id");
+  auto channel = call.channel("channel");
+  // `replay: true` sends the scrollback first and drops the pending bytes it
+  // already holds, so a re-attached pane shows nothing twice.
+  bool replay = call.optional_value("replay") ? call.boolean("replay") : false;
+  return null_or_error(manager->attach(id, std::move(channel), replay));
+}
+
+Reply wsl_list(CommandCall&) { return json::array(); }
+
+const CommandSpec kCommands[] = {
+    {"pty_spawn", CommandMode::Sync, spawn},
+    {"pty_write", CommandMode::Sync, write},
+    {"pty_resize", CommandMode::Sync, resize},
+    {"pty_kill", CommandMode::Sync, kill},
+    {"pty_list", CommandMode::Sync, list},
+    {"pty_pause", CommandMode::Sync, pause},
+    {"pty_resume", CommandMode::Sync, resume},
+    {"pty_get_scrollback", CommandMode::Sync, get_scrollback},
+    {"pty_attach_stream", CommandMode::Sync, attach_stream},
+    {"wsl_list", CommandMode::Sync, wsl_list},
+};
+
+}  // namespace
+
+CommandGroup pty_commands() { return kCommands; }
+
+}  // namespace zarn

@@ -1,0 +1,78 @@
+// The flusher thread: gathers pending output into batches of whole UTF-8 text
+// and sends each as one JSON-string message, at most one per batch window
+// unless a batch reaches the threshold first.
+#include <vector>
+
+#include "framework/core/Log.hpp"
+#include "pty/PtyLimits.hpp"
+#include "pty/PtyStream.hpp"
+#include "pty/Utf8.hpp"
+
+namespace zarn::pty {
+
+void PtyStream::wait_idle(std::unique_lock<std::mutex>& lock) {
+  flusher_idle_ = true;
+  wake_flusher_.wait(lock);
+  flusher_idle_ = false;
+  wakeups_.fetch_add(1, std::memory_order_relaxed);
+}
+
+void PtyStream::flush_loop(const std::string& id) {
+  std::string message;
+  std::unique_lock lock(mutex_);
+  while (true) {
+    if (pending_.empty() || !channel_) {
+      if (closed_) return;  // detached: what is pending is dropped
+      wait_idle(lock);
+      continue;
+    }
+    if (!closed_ && pending_.size() < kBatchThreshold) {
+      auto deadline = std::chrono::steady_clock::now() + kBatchWindow;
+      batching_ = true;
+      while (!closed_ && pending_.size() < kBatchThreshold) {
+        auto woke = wake_flusher_.wait_until(lock, deadline);
+        wakeups_.fetch_add(1, std::memory_order_relaxed);
+        if (woke == std::cv_status::timeout) break;
+      }
+      batching_ = false;
+    }
+    // Only an unfinished character is pending: wait for its rest (or the
+    // close) with no deadline instead of waking every window.
+    if (!send_batch(lock, id, message)) wait_idle(lock);
+  }
+}
+
+bool PtyStream::send_batch(std::unique_lock<std::mutex>& lock, const std::string& id, std::string& message) {
+  lock.unlock();
+  std::unique_lock send(send_mutex_);
+  lock.lock();
+  if (pending_.empty() || !channel_) return true;  // a replaying attach took them meanwhile
+  auto view = pending_.view();
+  std::size_t take = closed_ ? view.size() : complete_prefix_length(view);
+  if (take == 0) return false;
+  // Copy out and encode with the lock free, so the reader is never held up.
+  std::vector<std::uint8_t> batch(view.begin(), view.begin() + static_cast<std::ptrdiff_t>(take));
+  pending_.drop_front(take);
+  ChannelPtr channel = channel_;
+  lock.unlock();
+
+  message.clear();
+  append_json_string_lossy(batch, message);
+  // A failed channel is cleared before the send lock is let go, so an attach
+  // waiting for it always comes after the clearing.
+  if (!channel->send(std::move(message))) clear_failed(channel, id);
+  send.unlock();
+  channel.reset();
+  lock.lock();
+  return true;
+}
+
+void PtyStream::clear_failed(const ChannelPtr& failed, const std::string& id) {
+  log::debug(kLogTarget, "channel send failed on {}; detaching", id);
+  ChannelPtr dropped;
+  std::lock_guard lock(mutex_);
+  // An attach that raced the failed send keeps its new channel.
+  if (channel_ == failed) dropped = std::move(channel_);
+}
+
+}  // namespace zarn::pty

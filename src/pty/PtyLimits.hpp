@@ -1,0 +1,18 @@
+// The sizes and times of the terminal output path.
+#pragma once
+#include <chrono>
+#include <cstddef>
+
+namespace zarn::pty {
+
+inline constexpr std::size_t kReadSize = 8192;              // one read of the terminal
+inline constexpr std::size_t kScrollbackReserve = 8192;     // room at creation
+inline constexpr std::size_t kScrollbackLimit = 262144;     // above this the scrollback is cut...
+inline constexpr std::size_t kScrollbackKeep = 196608;      // ...to its newest bytes
+inline constexpr std::size_t kDetachedLimit = 524288;       // newest pending bytes kept with no channel
+inline constexpr std::size_t kBatchThreshold = 262144;      // a batch this big goes at once
+inline constexpr auto kBatchWindow = std::chrono::milliseconds(5);  // longest wait from a batch's start
+
+inline constexpr const char* kLogTarget = "zarnholt::pty";
+
+}  // namespace zarn::pty

@@ -1,0 +1,81 @@
+// The hand-off between a session's reader and its flusher, and the session's
+// scrollback. One lock guards the scrollback and the pending bytes together,
+// so a re-attach can replay the scrollback and drop exactly the pending bytes
+// it already holds: the pane sees each byte once, in order.
+//
+// Wake-ups: the flusher sleeps without a deadline while it has nothing it can
+// send (no bytes, only an unfinished character, no channel) and is woken by
+// the next append; while it batches it wakes at its deadline or when the
+// batch reaches the threshold. The reader is woken through the WakeFd.
+#pragma once
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <span>
+#include <string>
+
+#include "framework/core/Channel.hpp"
+#include "pty/ByteQueue.hpp"
+#include "pty/WakeFd.hpp"
+
+namespace zarn::pty {
+
+class PtyStream {
+ public:
+  explicit PtyStream(std::shared_ptr<WakeFd> wake);
+
+  // Reader: bytes just read, into the scrollback and the pending bytes.
+  void append_output(std::span<const std::uint8_t> bytes);
+
+  // Sets closed (never cleared) and wakes both threads.
+  void close();
+  void set_paused(bool paused);
+  bool closed() const { return closed_flag_.load(std::memory_order_acquire); }
+  bool paused() const { return paused_flag_.load(std::memory_order_acquire); }
+
+  // Replaces the channel and clears paused. With `replay`, the scrollback is
+  // sent first as one message and the pending bytes it contains are dropped,
+  // so nothing reaches the channel twice.
+  void attach(ChannelPtr channel, bool replay);
+
+  // The newest `tail` bytes of the scrollback when 0 < tail < its length,
+  // else all of it, decoded lossily.
+  std::string scrollback_text(std::optional<std::uint64_t> tail) const;
+  std::size_t scrollback_size() const;
+
+  // The flusher thread's body; returns when the stream is closed and drained
+  // (or closed while detached).
+  void flush_loop(const std::string& id);
+
+  // How often the flusher woke up; lets tests see that it does not spin.
+  std::uint64_t flusher_wakeups() const { return wakeups_.load(std::memory_order_relaxed); }
+
+ private:
+  // Flusher steps (PtyFlusher.cpp).
+  void wait_idle(std::unique_lock<std::mutex>& lock);
+  bool send_batch(std::unique_lock<std::mutex>& lock, const std::string& id, std::string& message);
+  void clear_failed(const ChannelPtr& failed, const std::string& id);
+
+  mutable std::mutex mutex_;
+  std::condition_variable wake_flusher_;
+  ByteQueue scrollback_;
+  ByteQueue pending_;
+  ChannelPtr channel_;
+  bool paused_ = false;
+  bool closed_ = false;
+  bool flusher_idle_ = false;  // waiting for bytes it can send
+  bool batching_ = false;      // waiting for the batch window or the threshold
+  std::atomic<bool> closed_flag_{false};
+  std::atomic<bool> paused_flag_{false};
+  std::atomic<std::uint64_t> wakeups_{0};
+
+  // Held from cutting a batch until it is sent, and by a replaying attach:
+  // a batch cut before the attach is out before the replay is taken.
+  std::mutex send_mutex_;
+  std::shared_ptr<WakeFd> wake_reader_;
+};
+
+}  // namespace zarn::pty

@@ -1,0 +1,31 @@
+// Which program a terminal starts for the interface's shell name, and the
+// environment it starts with.
+#pragma once
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "lib/process/Environment.hpp"
+
+namespace zarn::pty {
+
+// What the choice looks at in our own environment.
+struct ShellSurroundings {
+  std::optional<std::string> shell_variable;  // $SHELL
+  std::string search_path;                    // our $PATH, for "pwsh"
+  static ShellSurroundings current();
+};
+
+// The program for `shell` (compared exactly): "sh", "bash", "zsh", "fish" by
+// name; "pwsh" when found on our PATH, else as "cmd"; "cmd", "wsl",
+// "powershell": $SHELL when set, valid UTF-8 and not blank (used untrimmed),
+// else "bash". None for any other name.
+std::optional<std::string> choose_shell_program(std::string_view shell, const ShellSurroundings& surroundings);
+
+// The changes over our environment: TERM, COLORTERM, then the caller's
+// entries on top.
+std::vector<process::EnvChange> shell_environment(const std::optional<std::map<std::string, std::string>>& extra);
+
+}  // namespace zarn::pty

@@ -1,0 +1,143 @@
+// Sessions on real terminals: the test plays the program on the terminal's
+// other side to cut the output exactly where it wants, and real shells show
+// the big output, pause and resume, and the end of a session.
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+
+#include <thread>
+
+#include "pty/PtyLimits.hpp"
+#include "pty/Utf8.hpp"
+#include "support/FakeChannel.hpp"
+#include "support/ProcFs.hpp"
+#include "PtyTestSupport.hpp"
+
+namespace zarn::pty {
+namespace {
+
+using testing::FakeChannel;
+using namespace std::chrono_literals;
+
+std::span<const std::uint8_t> as_bytes(std::string_view text) {
+  return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
+}
+
+std::chrono::microseconds process_cpu() {
+  rusage usage{};
+  ::getrusage(RUSAGE_SELF, &usage);
+  auto total = [](const timeval& t) { return std::chrono::seconds(t.tv_sec) + std::chrono::microseconds(t.tv_usec); };
+  return total(usage.ru_utime) + total(usage.ru_stime);
+}
+
+// A program that only holds the terminal, so the test alone writes to it.
+class HeldTerminal : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    bin.write_script("sh", "exec /bin/sleep 600\n");
+    auto id = manager.spawn({.shell = "sh", .env = std::map<std::string, std::string>{{"PATH", bin.path().string()}}},
+                            nullptr);
+    ASSERT_TRUE(id) << pty_error_message(id.error());
+    session_id = *id;
+    slave = keeper.take();
+    ASSERT_TRUE(slave);
+  }
+  void TearDown() override { manager.kill(session_id); }
+
+  void write_slave(std::string_view bytes) {
+    ASSERT_EQ(::write(slave.get(), bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  }
+  std::size_t scrollback_size() { return manager.find(session_id)->stream->scrollback_size(); }
+
+  zarn::testing::TempDir bin;
+  zarn::testing::SlaveKeeper keeper;
+  PtyManager manager{keeper.opener()};
+  std::string session_id;
+  process::UniqueFd slave;
+};
+
+using TerminalOutput = HeldTerminal;
+
+TEST_F(TerminalOutput, CharactersCutAcrossReadsArriveWhole) {
+  struct Row {
+    const char* why;
+    std::vector<std::string> reads;
+  } rows[] = {
+      {"ascii", {"ab", "cd"}},
+      {"a CJK character cut 1/2", {"x\xE4", "\xB8\xAD"}},
+      {"a CJK character cut 2/1", {"x\xE4\xB8", "\xAD"}},
+      {"an emoji cut 1/3", {"x\xF0", "\x9F\x98\x80"}},
+      {"an emoji cut 2/2", {"x\xF0\x9F", "\x98\x80"}},
+      {"an emoji cut 3/1", {"x\xF0\x9F\x98", "\x80"}},
+      {"an emoji over three reads", {"x\xF0", "\x9F", "\x98\x80y"}},
+      {"invalid bytes are not held back", {"x\xFF", "\x80y"}},
+      {"a held lead that turns out invalid", {"x\xE2", "z"}},
+  };
+  auto channel = std::make_shared<FakeChannel>();
+  ASSERT_TRUE(manager.attach(session_id, channel, false));
+  std::string all;
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.why);
+    for (const auto& read : row.reads) {
+      all += read;
+      write_slave(read);
+      // The reader has this read, and the flusher has sent all but an
+      // unfinished last character.
+      ASSERT_TRUE(zarn::testing::eventually([&] { return scrollback_size() == all.size(); }));
+      auto whole = decode_lossy(as_bytes(all).first(complete_prefix_length(as_bytes(all))));
+      ASSERT_TRUE(channel->wait_for_text([&](const std::string& t) { return t == whole; }, 5s))
+          << "got " << channel->text();
+    }
+  }
+  for (const auto& message : channel->messages()) {
+    auto text = json::parse(message.body).get<std::string>();
+    auto bytes = as_bytes(text);
+    EXPECT_EQ(complete_prefix_length(bytes), bytes.size()) << "no message ends inside a character";
+  }
+}
+
+TEST_F(TerminalOutput, PauseStopsReadingAndResumeLosesNothing) {
+  auto channel = std::make_shared<FakeChannel>();
+  ASSERT_TRUE(manager.attach(session_id, channel, false));
+  write_slave("before ");
+  ASSERT_TRUE(channel->wait_for_text([](const std::string& t) { return t == "before "; }));
+  ASSERT_TRUE(manager.set_paused(session_id, true));
+  ASSERT_TRUE(zarn::testing::eventually([&] { return manager.find(session_id)->stream->paused(); }));
+  // With the reader paused, the terminal fills up: a non-blocking writer on
+  // the other side is refused once the kernel's buffer is full.
+  ::fcntl(slave.get(), F_SETFL, O_NONBLOCK);
+  std::string written;
+  for (int i = 0; written.size() < (4u << 20); ++i) {
+    std::string line = "line " + std::to_string(i) + "\n";
+    ssize_t n = ::write(slave.get(), line.data(), line.size());
+    if (n < 0) break;
+    written.append(line, 0, static_cast<std::size_t>(n));
+  }
+  ASSERT_LT(written.size(), 4u << 20) << "nobody read the terminal while paused";
+  EXPECT_LE(scrollback_size(), 7 + kReadSize) << "at most one read after the pause";
+  ASSERT_TRUE(manager.set_paused(session_id, false));
+  EXPECT_TRUE(channel->wait_for_text([&](const std::string& t) { return t == "before " + written; }));
+}
+
+TEST_F(TerminalOutput, PauseOfAnEndedProgramDoesNotSpin) {
+  auto channel = std::make_shared<FakeChannel>();
+  ASSERT_TRUE(manager.attach(session_id, channel, false));
+  ASSERT_TRUE(manager.set_paused(session_id, true));
+  write_slave("last words");
+  auto pid = zarn::testing::shell_pid(manager, session_id);
+  // The other side closes: the sleeping program and our duplicate.
+  ::kill(pid, SIGKILL);
+  slave.reset();
+  // The terminal now reports a hang-up on every poll; a reader that kept
+  // polling it while paused would burn a core for this whole span.
+  auto cpu_before = process_cpu();
+  std::this_thread::sleep_for(100ms);  // the span under test, not a wait for an outcome
+  EXPECT_LT(process_cpu() - cpu_before, 30ms);
+  ASSERT_TRUE(manager.set_paused(session_id, false));
+  EXPECT_TRUE(channel->wait_for_text([](const std::string& t) { return t == "last words"; }));
+  EXPECT_TRUE(zarn::testing::eventually([&] { return manager.find(session_id) == nullptr; }))
+      << "the session ends once resumed";
+}
+
+}  // namespace
+}  // namespace zarn::pty
