@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <exception>
+#include <type_traits>
 
 #include "editor/DirListing.hpp"
 #include "editor/EntryChanges.hpp"

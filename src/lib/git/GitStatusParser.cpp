@@ -1,5 +1,7 @@
 #include "lib/git/GitStatusParser.hpp"
 
+#include <algorithm>
+
 #include "lib/git/LossyText.hpp"
 
 namespace zarn::git {
