@@ -3,7 +3,7 @@
 // the notifications. Everything here is the glue; the behaviour is in the
 // model folders, which tests build with fakes instead.
 
-import { invoke, setWebviewZoom, errorText } from '../ipc';
+import { invoke, setWebviewZoom } from '../ipc';
 import { createDebouncedStorage } from './model/debouncedStorage';
 import { pageStorage } from './model/storage';
 import { pushToast } from './model/toasts';
@@ -73,4 +73,3 @@ if (typeof window !== 'undefined') {
   window.addEventListener('beforeunload', () => void flushPendingWrites());
 }
 
-export const describeError = errorText;
