@@ -9,6 +9,8 @@ CommandGroup analytics_commands();
 CommandGroup extension_commands();
 CommandGroup git_commands();
 CommandGroup editor_commands();
+CommandGroup pty_commands();
+CommandGroup diagnostics_commands();
 
 const CommandTable& program_commands() {
   static const CommandTable table({
@@ -17,6 +19,8 @@ const CommandTable& program_commands() {
       extension_commands(),
       git_commands(),
       editor_commands(),
+      pty_commands(),
+      diagnostics_commands(),
   });
   return table;
 }

@@ -12,6 +12,7 @@
 #include "lib/log/LogWriter.hpp"
 #include "lib/setup/ManagedRecords.hpp"
 #include "lib/setup/NvmlLibrary.hpp"
+#include "pty/PtyManager.hpp"
 
 namespace zarn {
 
@@ -44,6 +45,7 @@ std::expected<void, std::string> setup_app(AppHandle& app) {
   // with one line in its slot; commands and the exit path find them by type.
 
   // 1. PtyManager: terminal sessions, empty.
+  app.state().manage(std::make_shared<pty::PtyManager>());
   // 2. AgentBridge: no workspace snapshot yet.
 
   // GPU library probe; the metrics record carries the library when it loaded.
