@@ -140,7 +140,13 @@ async function coldStart() {
       if (document.readyState !== 'complete') await new Promise((r) => addEventListener('load', r, { once: true }));
       const nav = performance.getEntriesByType('navigation')[0];
       const paintAt = await new Promise((r) => requestAnimationFrame(() => r(performance.now())));
-      return { origin: performance.timeOrigin, paintAt, loadEnd: nav ? nav.loadEventEnd : null, paintIsFirst: nav ? paintAt >= nav.loadEventEnd : null };
+      // The interface marks "zarn-interactive" once its main view is up.
+      const deadline = performance.now() + 15000;
+      let mark;
+      while (!(mark = performance.getEntriesByName('zarn-interactive')[0]) && performance.now() < deadline) {
+        await new Promise((r) => setTimeout(r, 20));
+      }
+      return { origin: performance.timeOrigin, paintAt, loadEnd: nav ? nav.loadEventEnd : null, interactiveAt: mark ? mark.startTime : null };
     });
     if (page.thrown) throw new Error(page.thrown);
     const execAt = bootEpochMs() + startedAtSecondsSinceBoot(app.pid) * 1000;
@@ -148,6 +154,7 @@ async function coldStart() {
     return {
       execToPaint: page.value.origin + page.value.paintAt - execAt,
       execToLoad: page.value.loadEnd === null ? null : page.value.origin + page.value.loadEnd - execAt,
+      execToInteractive: page.value.interactiveAt === null ? null : page.value.origin + page.value.interactiveAt - execAt,
       execToFirstScript: firstScriptAt - execAt,
       execToBridge: bridgeAt - execAt,
       driverToFirstScript: firstScriptAt - launchedAt,
@@ -208,6 +215,7 @@ async function main() {
   for (const [key, label] of [
     ['execToPaint', 'exec -> first frame after load'],
     ['execToLoad', 'exec -> page load event end'],
+    ['execToInteractive', 'exec -> main view interactive (zarn-interactive mark)'],
     ['execToFirstScript', 'exec -> driver session ready'],
     ['execToBridge', 'exec -> test bridge answers'],
   ]) {
