@@ -11,6 +11,7 @@ CommandGroup git_commands();
 CommandGroup editor_commands();
 CommandGroup pty_commands();
 CommandGroup diagnostics_commands();
+CommandGroup debugger_commands();
 
 const CommandTable& program_commands() {
   static const CommandTable table({
@@ -21,6 +22,7 @@ const CommandTable& program_commands() {
       editor_commands(),
       pty_commands(),
       diagnostics_commands(),
+      debugger_commands(),
   });
   return table;
 }

@@ -1,5 +1,6 @@
 #include "lib/exit/ExitTeardown.hpp"
 
+#include "debugger/DebuggerManager.hpp"
 #include "pty/PtyManager.hpp"
 
 namespace zarn {
@@ -9,9 +10,9 @@ void exit_teardown(AppHandle& app) {
   // its shell (with its session's jobs) hung up.
   if (auto terminals = app.state().get<pty::PtyManager>()) terminals->close_all();
 
-  // Debug adapters next, once DebuggerManager exists: lock its session map,
-  // take every entry out, and for each lock the session and kill its adapter
-  // (forced, errors ignored), then release the entry.
+  // Debug adapters next: every session taken out and its adapter's process
+  // group killed under the session lock, and every start in flight ended.
+  debugger::end_debug_adapters(app);
 }
 
 }  // namespace zarn

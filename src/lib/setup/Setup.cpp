@@ -4,6 +4,7 @@
 #include <memory>
 #include <system_error>
 
+#include "debugger/DebuggerManager.hpp"
 #include "framework/core/Log.hpp"
 #include "lib/log/DailyFileSink.hpp"
 #include "lib/log/FileLog.hpp"
@@ -58,6 +59,7 @@ std::expected<void, std::string> setup_app(AppHandle& app) {
   // 4. ProcessSnapshotCache: no snapshot yet.
   // 5. AuthState: no pending sign-in.
   // 6. DebuggerManager: debug sessions, empty.
+  app.state().manage(std::make_shared<debugger::DebuggerManager>());
 
   // Deep links: the sign-in completion subscribes to "deep-link://new-url"
   // (a JSON array of URL texts) here, through app.events().listen.
