@@ -1,7 +1,8 @@
 // A byte buffer that drops from the front in constant time: the scrollback and
 // the pending output both keep "the newest N bytes", and moving the whole
 // buffer on every cut would cost more than the terminal output itself. The
-// unused front is reclaimed once it outgrows the live bytes.
+// unused front is reclaimed before the buffer would grow, and once it
+// outgrows the live bytes.
 #pragma once
 #include <cstdint>
 #include <cstring>
@@ -21,7 +22,7 @@ class ByteQueue {
   std::span<const std::uint8_t> view() const { return {data(), size()}; }
 
   void append(std::span<const std::uint8_t> more) {
-    compact_if_wasteful();
+    if (start_ > 0 && (start_ >= size() || bytes_.size() + more.size() > bytes_.capacity())) compact();
     bytes_.insert(bytes_.end(), more.begin(), more.end());
   }
   void append(std::string_view more) {
@@ -41,8 +42,7 @@ class ByteQueue {
   }
 
  private:
-  void compact_if_wasteful() {
-    if (start_ == 0 || start_ < size()) return;
+  void compact() {
     std::memmove(bytes_.data(), bytes_.data() + start_, size());
     bytes_.resize(size());
     start_ = 0;
