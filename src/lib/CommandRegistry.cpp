@@ -12,6 +12,7 @@ CommandGroup editor_commands();
 CommandGroup pty_commands();
 CommandGroup diagnostics_commands();
 CommandGroup debugger_commands();
+CommandGroup secret_commands();
 
 const CommandTable& program_commands() {
   static const CommandTable table({
@@ -23,6 +24,7 @@ const CommandTable& program_commands() {
       pty_commands(),
       diagnostics_commands(),
       debugger_commands(),
+      secret_commands(),
   });
   return table;
 }
