@@ -48,7 +48,12 @@ bool PtyStream::send_batch(std::unique_lock<std::mutex>& lock, const std::string
   lock.lock();
   if (pending_.empty() || !channel_) return true;  // a replaying attach took them meanwhile
   auto view = pending_.view();
-  std::size_t take = closed_ ? view.size() : complete_prefix_length(view);
+  std::size_t take;
+  if (view.size() > kBatchLimit) {
+    take = complete_prefix_length(view.first(kBatchLimit));  // the rest follows at once
+  } else {
+    take = closed_ ? view.size() : complete_prefix_length(view);
+  }
   if (take == 0) return false;
   // Copy out and encode with the lock free, so the reader is never held up.
   std::vector<std::uint8_t> batch(view.begin(), view.begin() + static_cast<std::ptrdiff_t>(take));

@@ -11,6 +11,11 @@ inline constexpr std::size_t kScrollbackLimit = 262144;     // above this the sc
 inline constexpr std::size_t kScrollbackKeep = 196608;      // ...to its newest bytes
 inline constexpr std::size_t kDetachedLimit = 524288;       // newest pending bytes kept with no channel
 inline constexpr std::size_t kBatchThreshold = 262144;      // a batch this big goes at once
+// The most one message carries. A flusher that fell behind sends its backlog
+// as several messages at once instead of one huge one, which would cost the
+// page a long stall and the encoder far more per byte; a detached backlog
+// still fits in one.
+inline constexpr std::size_t kBatchLimit = kDetachedLimit;
 inline constexpr auto kBatchWindow = std::chrono::milliseconds(5);  // longest wait from a batch's start
 
 inline constexpr const char* kLogTarget = "zarnholt::pty";

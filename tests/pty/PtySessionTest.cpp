@@ -7,6 +7,7 @@
 
 #include <thread>
 
+#include "framework/core/Log.hpp"
 #include "pty/PtyLimits.hpp"
 #include "pty/Utf8.hpp"
 #include "support/FakeChannel.hpp"
@@ -137,6 +138,64 @@ TEST_F(TerminalOutput, PauseOfAnEndedProgramDoesNotSpin) {
   EXPECT_TRUE(channel->wait_for_text([](const std::string& t) { return t == "last words"; }));
   EXPECT_TRUE(zarn::testing::eventually([&] { return manager.find(session_id) == nullptr; }))
       << "the session ends once resumed";
+}
+
+// A terminal whose reads fail with an error other than the end of output.
+class FailingReads final : public PtyMaster {
+ public:
+  explicit FailingReads(std::shared_ptr<PtyMaster> real) : real_(std::move(real)) {}
+  int fd() const override { return real_->fd(); }
+  ssize_t read(std::span<std::uint8_t>) override {
+    errno = EINVAL;
+    return -1;
+  }
+  ssize_t write(std::span<const std::uint8_t> bytes) override { return real_->write(bytes); }
+  std::expected<void, std::string> resize(PtySize size) override { return real_->resize(size); }
+
+ private:
+  std::shared_ptr<PtyMaster> real_;
+};
+
+struct RecordingLog final : log::Backend {
+  bool enabled(log::Level, std::string_view) const override { return true; }
+  void write(log::Level level, std::string_view target, std::string_view message) override {
+    std::lock_guard lock(mutex);
+    lines.push_back(std::to_string(static_cast<int>(level)) + " " + std::string(target) + " " + std::string(message));
+  }
+  std::vector<std::string> copy() {
+    std::lock_guard lock(mutex);
+    return lines;
+  }
+  std::mutex mutex;
+  std::vector<std::string> lines;
+};
+
+TEST(TerminalReadError, IsLoggedAndEndsTheSession) {
+  auto recording = std::make_shared<RecordingLog>();
+  log::install(recording);
+  PtyManager manager([](PtySize size) -> std::expected<PtyPair, int> {
+    auto pair = open_pty(size);
+    if (pair) pair->master = std::make_shared<FailingReads>(pair->master);
+    return pair;
+  });
+  std::mutex mutex;
+  std::condition_variable ended;
+  std::string ended_id;
+  auto id = manager.spawn({.shell = "sh"}, [&](const std::string& which) {
+    std::lock_guard lock(mutex);
+    ended_id = which;
+    ended.notify_all();
+  });
+  ASSERT_TRUE(id);
+  {
+    std::unique_lock lock(mutex);
+    ASSERT_TRUE(ended.wait_for(lock, 5s, [&] { return !ended_id.empty(); }));
+  }
+  EXPECT_EQ(ended_id, *id);
+  EXPECT_EQ(manager.count(), 0u);
+  EXPECT_EQ(recording->copy(),
+            std::vector<std::string>{"2 zarnholt::pty read error on " + *id + ": Invalid argument (os error 22)"});
+  log::install(nullptr);
 }
 
 }  // namespace

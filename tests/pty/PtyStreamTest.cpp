@@ -82,6 +82,24 @@ TEST_F(PtyStreamFlow, DetachedOutputKeepsTheNewestBytesForTheNextChannel) {
   EXPECT_EQ(first, std::string(100000, 'o') + newer) << "the first batch is the newest 524,288 bytes";
 }
 
+TEST_F(PtyStreamFlow, ABacklogGoesOutInBoundedMessagesWithCharactersWhole) {
+  auto channel = std::make_shared<FakeChannel>();
+  stream->attach(channel, false);
+  channel->hold(true);  // the page is slow: output piles up behind the first message
+  append("x");
+  ASSERT_TRUE(channel->wait_for_attempts(1));
+  std::string backlog;
+  while (backlog.size() < 3 * kBatchLimit) backlog += "ab\xE2\x82\xAC";  // a character straddles every limit
+  append(backlog);
+  channel->hold(false);
+  ASSERT_TRUE(channel->wait_for_text([&](const std::string& t) { return t.size() == 1 + backlog.size(); }));
+  EXPECT_EQ(channel->text(), "x" + backlog);
+  for (const auto& message : channel->messages()) {
+    auto text = json::parse(message.body).get<std::string>();
+    EXPECT_LE(text.size(), 524288u) << "no message beyond the detached limit";
+  }
+}
+
 TEST_F(PtyStreamFlow, AnUnfinishedCharacterWaitsWithoutWakingTheFlusher) {
   auto channel = std::make_shared<FakeChannel>();
   stream->attach(channel, false);
