@@ -11,6 +11,9 @@ CommandGroup git_commands();
 CommandGroup editor_commands();
 CommandGroup pty_commands();
 CommandGroup diagnostics_commands();
+CommandGroup screenshot_commands();
+CommandGroup clipboard_commands();
+CommandGroup webview_commands();
 CommandGroup debugger_commands();
 CommandGroup secret_commands();
 
@@ -23,6 +26,9 @@ const CommandTable& program_commands() {
       editor_commands(),
       pty_commands(),
       diagnostics_commands(),
+      screenshot_commands(),
+      clipboard_commands(),
+      webview_commands(),
       debugger_commands(),
       secret_commands(),
   });

@@ -13,6 +13,9 @@
 
 namespace zarn {
 
+class ChildViewHost;
+class Clipboard;
+
 class AppHandle {
  public:
   AppHandle(std::shared_ptr<MainThread> main, AppPaths paths, std::size_t workers = 0)
@@ -28,6 +31,11 @@ class AppHandle {
   // Set by the window layer (or a test) before calls arrive.
   void set_channels(ChannelFactory* factory) { channels_ = factory; }
   ChannelFactory* channels() const { return channels_; }
+  // Set by the window layer (or a test); null without a display.
+  void set_clipboard(Clipboard* clipboard) { clipboard_ = clipboard; }
+  Clipboard* clipboard() const { return clipboard_; }
+  void set_child_views(ChildViewHost* host) { child_views_ = host; }
+  ChildViewHost* child_views() const { return child_views_; }
 
  private:
   std::shared_ptr<MainThread> main_;
@@ -36,6 +44,8 @@ class AppHandle {
   EventBus events_;
   AppPaths paths_;
   ChannelFactory* channels_ = nullptr;
+  Clipboard* clipboard_ = nullptr;
+  ChildViewHost* child_views_ = nullptr;
 };
 
 }  // namespace zarn

@@ -1,0 +1,187 @@
+#include "screenshot/CapturesFolder.hpp"
+
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <uuid/uuid.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fmt/format.h>
+#include <system_error>
+
+#include "screenshot/PngCodec.hpp"
+
+namespace zarn::screenshot {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string os_text(int error) { return std::generic_category().message(error); }
+
+std::filesystem::path temp_root(const AppPaths& paths) {
+  if (!paths.temp_dir.empty()) return paths.temp_dir;
+  const char* tmpdir = std::getenv("TMPDIR");
+  return tmpdir && *tmpdir ? fs::path(tmpdir) : fs::path("/tmp");
+}
+
+// The fallback must be a real directory (not a link), owned by this user and
+// closed to everyone else; one left open by this user is closed again.
+std::string check_private_folder(const fs::path& dir) {
+  struct stat st {};
+  if (lstat(dir.c_str(), &st) != 0) return fmt::format("captures folder {}: {}", dir.string(), os_text(errno));
+  if (!S_ISDIR(st.st_mode) || st.st_uid != geteuid())
+    return fmt::format("captures folder {} is not a private folder of this user", dir.string());
+  if ((st.st_mode & 077) != 0 && chmod(dir.c_str(), 0700) != 0)
+    return fmt::format("captures folder {}: {}", dir.string(), os_text(errno));
+  return {};
+}
+
+std::string new_shot_name() {
+  uuid_t id;
+  uuid_generate_random(id);
+  char text[37];
+  uuid_unparse_lower(id, text);
+  return fmt::format("shot-{}.png", text);
+}
+
+// Buffers the encoder's small pieces into large writes.
+class FileWriter {
+ public:
+  explicit FileWriter(int fd) : fd_(fd) { buffer_.reserve(kSize); }
+  bool write(const std::uint8_t* data, std::size_t size) {
+    if (buffer_.size() + size > kSize && !flush()) return false;
+    if (size >= kSize) return write_all(data, size);
+    buffer_.insert(buffer_.end(), data, data + size);
+    return true;
+  }
+  bool flush() {
+    bool ok = write_all(buffer_.data(), buffer_.size());
+    buffer_.clear();
+    return ok;
+  }
+  int error() const { return error_; }
+
+ private:
+  static constexpr std::size_t kSize = 1 << 16;
+  bool write_all(const std::uint8_t* data, std::size_t size) {
+    while (size > 0) {
+      ssize_t n = ::write(fd_, data, size);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) {
+        error_ = errno;
+        return false;
+      }
+      data += n;
+      size -= static_cast<std::size_t>(n);
+    }
+    return true;
+  }
+  int fd_;
+  int error_ = 0;
+  std::vector<std::uint8_t> buffer_;
+};
+
+bool is_strict_descendant(const fs::path& folder, const fs::path& path) {
+  auto f = folder.begin(), p = path.begin();
+  for (; f != folder.end(); ++f, ++p)
+    if (p == path.end() || *f != *p) return false;
+  return p != path.end();
+}
+
+}  // namespace
+
+CapturesFolder captures_folder(const AppPaths& paths) {
+  CapturesFolder folder;
+  std::error_code ec;
+  if (paths.data_dir) {
+    folder.path = *paths.data_dir / "captures";
+    fs::create_directories(folder.path, ec);
+    return folder;
+  }
+  fs::path root = temp_root(paths);
+  fs::create_directories(root, ec);
+  folder.path = root / fmt::format("zarn-captures-{}", geteuid());
+  folder.private_temp = true;
+  if (mkdir(folder.path.c_str(), 0700) != 0 && errno != EEXIST) {
+    folder.problem = fmt::format("captures folder {}: {}", folder.path.string(), os_text(errno));
+    return folder;
+  }
+  folder.problem = check_private_folder(folder.path);
+  return folder;
+}
+
+fs::path captures_dir(const AppPaths& paths) { return captures_folder(paths).path; }
+
+std::expected<std::string, std::string> save_capture(const AppPaths& paths, const RgbaImage& image) {
+  CapturesFolder folder = captures_folder(paths);
+  if (!folder.problem.empty()) return std::unexpected(folder.problem);
+  const std::string name = new_shot_name();
+  const fs::path final_path = folder.path / name;
+  const fs::path part_path = folder.path / ("." + name + ".part");
+  const mode_t mode = folder.private_temp ? 0600 : 0666;
+  int fd = open(part_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
+  if (fd < 0) return std::unexpected(fmt::format("could not create {}: {}", final_path.string(), os_text(errno)));
+
+  FileWriter writer(fd);
+  auto encoded = encode_png(image, [&writer](const std::uint8_t* data, std::size_t size) { return writer.write(data, size); });
+  std::string failure;
+  if (!encoded) failure = writer.error() ? os_text(writer.error()) : encoded.error();
+  else if (!writer.flush()) failure = os_text(writer.error());
+  if (close(fd) != 0 && failure.empty()) failure = os_text(errno);
+  if (failure.empty() && renameat2(AT_FDCWD, part_path.c_str(), AT_FDCWD, final_path.c_str(), RENAME_NOREPLACE) != 0)
+    failure = os_text(errno);
+  if (!failure.empty()) {
+    unlink(part_path.c_str());
+    return std::unexpected(fmt::format("could not write {}: {}", final_path.string(), failure));
+  }
+  return utf8_lossy(final_path.string());
+}
+
+std::expected<void, std::string> discard_capture(const AppPaths& paths, const std::string& path) {
+  CapturesFolder folder = captures_folder(paths);
+  if (!folder.problem.empty()) return std::unexpected(folder.problem);
+  std::error_code ec;
+  fs::path canonical_folder = fs::canonical(folder.path, ec);
+  if (ec) return std::unexpected(ec.message());
+  fs::path canonical_path = fs::canonical(fs::path(path), ec);
+  if (ec) return std::unexpected(ec.message());
+  if (!is_strict_descendant(canonical_folder, canonical_path))
+    return std::unexpected(fmt::format("refusing to delete outside captures dir: {}", path));
+  if (unlink(canonical_path.c_str()) != 0) return std::unexpected(os_text(errno));
+  return {};
+}
+
+std::string utf8_lossy(std::string_view bytes) {
+  std::string out;
+  out.reserve(bytes.size());
+  std::size_t i = 0;
+  while (i < bytes.size()) {
+    auto b = static_cast<unsigned char>(bytes[i]);
+    std::size_t length = b < 0x80 ? 1 : (b >> 5) == 0x6 ? 2 : (b >> 4) == 0xe ? 3 : (b >> 3) == 0x1e ? 4 : 0;
+    bool valid = length > 0 && i + length <= bytes.size();
+    std::uint32_t cp = length == 1 ? b : length == 2 ? (b & 0x1f) : length == 3 ? (b & 0x0f) : (b & 0x07);
+    for (std::size_t k = 1; valid && k < length; ++k) {
+      auto c = static_cast<unsigned char>(bytes[i + k]);
+      if ((c & 0xc0) != 0x80) valid = false;
+      cp = cp << 6 | (c & 0x3f);
+    }
+    // Overlong forms, surrogates and values past U+10FFFF are not UTF-8.
+    if (valid && ((length == 2 && cp < 0x80) || (length == 3 && cp < 0x800) || (length == 4 && cp < 0x10000) ||
+                  (cp >= 0xd800 && cp <= 0xdfff) || cp > 0x10ffff))
+      valid = false;
+    if (valid) {
+      out.append(bytes.substr(i, length));
+      i += length;
+    } else {
+      out += "\xef\xbf\xbd";
+      ++i;
+    }
+  }
+  return out;
+}
+
+}  // namespace zarn::screenshot
