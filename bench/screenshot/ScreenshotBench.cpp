@@ -1,7 +1,7 @@
 // Capture figures on a 3840x2160 Xvfb screen filled with screen-like content
-// (many flat blocks and some fine detail): pixel transfer alone by shared
-// memory and by GetImage, the whole screenshot_full path (capture, PNG file,
-// preview), and the preview of a 3840x2160 image by itself.
+// (many flat blocks and some fine detail): the pixel transfer alone, the
+// whole screenshot_full path (capture, PNG file, preview), and the preview
+// of a 3840x2160 image by itself.
 #include <X11/Xlib.h>
 #include <stdlib.h>
 
@@ -72,14 +72,11 @@ int main() {
   paths.data_dir = scratch.path();
 
   RgbaImage frame;
-  for (auto [name, transfer] : {std::pair{"capture 3840x2160, shared memory", PixelTransfer::SharedMemory},
-                                {"capture 3840x2160, GetImage", PixelTransfer::GetImage}}) {
-    report(name, runs, [&, transfer = transfer] {
-      auto screen = open_x11_screen({}, transfer);
-      (*screen)->monitors();
-      frame = *(*screen)->capture(0);
-    });
-  }
+  report("capture 3840x2160 (GetImage)", runs, [&] {
+    auto screen = open_x11_screen();
+    (void)(*screen)->monitors();
+    frame = *(*screen)->capture(0);
+  });
   report("screenshot_full (capture, save, preview)", runs, [&] {
     auto screen = open_x11_screen();
     auto capture = capture_full(paths, **screen);

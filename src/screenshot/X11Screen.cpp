@@ -2,10 +2,7 @@
 // its own blocking thread, so nothing is shared between them.
 #include "screenshot/X11Screen.hpp"
 
-#include <sys/ipc.h>
-#include <sys/shm.h>
 #include <xcb/randr.h>
-#include <xcb/shm.h>
 #include <xcb/xcb.h>
 
 #include <algorithm>
@@ -34,8 +31,7 @@ struct Rect {
 
 class X11Screen final : public ScreenSource {
  public:
-  X11Screen(xcb_connection_t* connection, xcb_screen_t* screen, PixelTransfer transfer)
-      : connection_(connection), screen_(screen), transfer_(transfer) {}
+  X11Screen(xcb_connection_t* connection, xcb_screen_t* screen) : connection_(connection), screen_(screen) {}
   ~X11Screen() override { xcb_disconnect(connection_); }
 
   std::expected<std::vector<Monitor>, std::string> monitors() override {
@@ -60,10 +56,6 @@ class X11Screen final : public ScreenSource {
     if (!format) return std::unexpected(format.error());
     Area area{static_cast<std::int16_t>(x0), static_cast<std::int16_t>(y0), static_cast<std::uint16_t>(x1 - x0),
               static_cast<std::uint16_t>(y1 - y0)};
-    if (transfer_ != PixelTransfer::GetImage) {
-      auto image = capture_shm(area, *format);
-      if (image || transfer_ == PixelTransfer::SharedMemory) return image;
-    }
     return capture_get_image(area, *format);
   }
 
@@ -125,37 +117,6 @@ class X11Screen final : public ScreenSource {
                        setup->image_byte_order == XCB_IMAGE_ORDER_MSB_FIRST};
   }
 
-  std::expected<RgbaImage, std::string> capture_shm(const Area& area, const PixelFormat& format) {
-    auto version = take(xcb_shm_query_version_reply(connection_, xcb_shm_query_version(connection_), nullptr));
-    if (!version) return std::unexpected("the X server has no shared-memory extension");
-    std::size_t size = std::size_t{area.width} * area.height * 4;
-    int id = shmget(IPC_PRIVATE, size, IPC_CREAT | 0600);
-    if (id < 0) return std::unexpected(fmt::format("shmget failed: {}", std::strerror(errno)));
-    void* memory = shmat(id, nullptr, SHM_RDONLY);
-    // Marked for removal at once: it goes away with the last detach, even
-    // if this thread dies.
-    shmctl(id, IPC_RMID, nullptr);
-    if (memory == reinterpret_cast<void*>(-1)) return std::unexpected(fmt::format("shmat failed: {}", std::strerror(errno)));
-    xcb_shm_seg_t segment = xcb_generate_id(connection_);
-    xcb_generic_error_t* error = xcb_request_check(connection_, xcb_shm_attach_checked(connection_, segment, id, 0));
-    std::expected<RgbaImage, std::string> result = std::unexpected("the X server could not attach shared memory");
-    if (!error) {
-      auto reply = take(xcb_shm_get_image_reply(
-          connection_,
-          xcb_shm_get_image(connection_, screen_->root, area.x, area.y, area.width, area.height, ~0u,
-                            XCB_IMAGE_FORMAT_Z_PIXMAP, segment, 0),
-          &error));
-      if (reply) result = convert_pixels(static_cast<const std::uint8_t*>(memory), area.width, area.height,
-                                         std::size_t{area.width} * 4, format);
-      else result = std::unexpected(fmt::format("X shared-memory GetImage failed (error {})", error ? error->error_code : 0));
-      xcb_shm_detach(connection_, segment);
-      xcb_flush(connection_);
-    }
-    std::free(error);
-    shmdt(memory);
-    return result;
-  }
-
   // Whole-monitor replies can be tens of MiB; strips keep each one bounded
   // and are all requested before the first reply is read.
   std::expected<RgbaImage, std::string> capture_get_image(const Area& area, const PixelFormat& format) {
@@ -193,14 +154,12 @@ class X11Screen final : public ScreenSource {
 
   xcb_connection_t* connection_;
   xcb_screen_t* screen_;
-  PixelTransfer transfer_;
   std::vector<Rect> rects_;
 };
 
 }  // namespace
 
-std::expected<std::unique_ptr<ScreenSource>, std::string> open_x11_screen(const std::string& display,
-                                                                          PixelTransfer transfer) {
+std::expected<std::unique_ptr<ScreenSource>, std::string> open_x11_screen(const std::string& display) {
   int screen_number = 0;
   xcb_connection_t* connection = xcb_connect(display.empty() ? nullptr : display.c_str(), &screen_number);
   if (int error = xcb_connection_has_error(connection); error != 0) {
@@ -214,7 +173,7 @@ std::expected<std::unique_ptr<ScreenSource>, std::string> open_x11_screen(const 
     xcb_disconnect(connection);
     return std::unexpected("the X display has no such screen");
   }
-  return std::make_unique<X11Screen>(connection, it.data, transfer);
+  return std::make_unique<X11Screen>(connection, it.data);
 }
 
 }  // namespace zarn::screenshot

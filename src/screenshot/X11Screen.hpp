@@ -1,6 +1,7 @@
 // Monitors and pixels of an X11 display: RandR monitors (falling back to
-// active CRTCs, then the whole root window), pixels through the shared-memory
-// extension when the server is local and plain GetImage otherwise.
+// active CRTCs, then the whole root window) and pixels through GetImage.
+// Shared memory was measured slower here for one-off captures: a fresh
+// segment's page faults on both sides cost more than the socket copy.
 #pragma once
 #include <expected>
 #include <memory>
@@ -10,10 +11,7 @@
 
 namespace zarn::screenshot {
 
-enum class PixelTransfer { Automatic, SharedMemory, GetImage };
-
 // `display` empty: the DISPLAY variable.
-std::expected<std::unique_ptr<ScreenSource>, std::string> open_x11_screen(
-    const std::string& display = {}, PixelTransfer transfer = PixelTransfer::Automatic);
+std::expected<std::unique_ptr<ScreenSource>, std::string> open_x11_screen(const std::string& display = {});
 
 }  // namespace zarn::screenshot

@@ -184,20 +184,6 @@ TEST_F(TwoMonitors, FullCaptureIsThePrimaryMonitor) {
   EXPECT_EQ(colour_at(*preview, 700, 400), kBackground);
 }
 
-TEST_F(TwoMonitors, SharedMemoryAndGetImageGiveTheSamePixels) {
-  auto shm = open_x11_screen({}, PixelTransfer::SharedMemory);
-  auto plain = open_x11_screen({}, PixelTransfer::GetImage);
-  ASSERT_TRUE(shm && plain);
-  ASSERT_TRUE((*shm)->monitors() && (*plain)->monitors());
-  for (std::size_t index : {0u, 1u}) {
-    auto a = (*shm)->capture(index);
-    auto b = (*plain)->capture(index);
-    ASSERT_TRUE(a) << a.error();
-    ASSERT_TRUE(b) << b.error();
-    EXPECT_EQ(a->pixels, b->pixels);
-  }
-}
-
 TEST(PlainXvfb, FullCaptureIsItsOnlyMonitor) {
   testing::Xvfb server("640x480x24");
   ASSERT_FALSE(server.name().empty()) << "Xvfb did not start";
