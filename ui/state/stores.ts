@@ -16,6 +16,11 @@ import { createPersistedWorkspaceStore } from '../workspace/model/workspacePersi
 import { newId } from '../workspace/model/ids';
 import { paneStatus } from '../workspace/model/paneStatusStore';
 import { isSessionKind } from '../workspace/model/blocks';
+import { createLibraryStore } from '../library/model/library';
+import { createBookmarkStore } from '../bookmarks/model/bookmarks';
+import { createThemeStore } from '../theme/model/themeStore';
+import { createWallpaperStore } from '../theme/model/wallpaper';
+import { createTabActions } from '../tabs/model/tabActions';
 
 const storage = pageStorage();
 const logError = (m: string) => console.error(m);
@@ -61,6 +66,22 @@ export const workspaces = createPersistedWorkspaceStore(
   { storage: workspaceStorage, logError, logWarn },
 );
 export const workspaceStore = workspaces.store;
+
+// Every write of the library is a user's save or delete, and the caller
+// reports its outcome (an error instead of "Saved workspace …"), so the
+// generic storage notification stays out of it.
+export const libraryStore = createLibraryStore(
+  { newId, now: () => Date.now() },
+  { ...syncDeps, onWriteFailure: undefined },
+);
+export const bookmarkStore = createBookmarkStore(newId, syncDeps);
+export const themeStore = createThemeStore(syncDeps);
+export const wallpaperStore = createWallpaperStore({ revokeObjectUrl: (url) => URL.revokeObjectURL(url) }, syncDeps);
+export const tabActions = createTabActions({
+  workspaces: workspaceStore,
+  library: libraryStore,
+  toast: (t) => void pushToast(t.message, t.kind),
+});
 
 // Writes whatever the last 300 ms changed; true when all of it is stored.
 export function flushPendingWrites(): boolean {

@@ -1,34 +1,62 @@
-// The main view: the screen's layers back to front (backdrop, title bar,
-// workspaces, status bar, overlays) and what runs once it mounts. Screens
-// that later parts of the interface provide (palette, settings, command
-// center, desktop and VR modes, backdrop) have their places here and stay
-// empty until they exist.
+// The main view: the screen's layers back to front (backdrop, title bar
+// with the workspace tabs, workspaces, status bar, overlays) and what runs
+// once it mounts. Screens that later parts of the interface provide
+// (palette, settings, command center, desktop and VR modes) have their
+// places here and stay empty until they exist.
 
-import { useCallback, useEffect, useMemo, useState } from 'react';
+import { lazy, Suspense, useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import '../styles.css';
 import { invoke } from '../../ipc';
 import { useSlice } from '../../state/hooks';
-import { flags, settingsRequest } from '../../state/model/uiFlags';
+import { activePane, flags, settingsRequest } from '../../state/model/uiFlags';
+import { defaultDistribution } from '../../state/model/settingsStore';
 import {
-  flushPendingWrites, settings, settingsStore, shortcutStore, usageEvent, workspaceStore, zoomStore,
+  bookmarkStore, flushPendingWrites, libraryStore, settings, settingsStore, shortcutStore, tabActions, themeStore, usageEvent,
+  wallpaperStore, workspaceStore, zoomStore,
 } from '../../state/stores';
 import { StatusBar } from '../../chrome/components/StatusBar';
 import { TitleBar } from '../../chrome/components/TitleBar';
 import { PerfOverlay } from '../../chrome/components/PerfOverlay';
 import { activeOf } from '../../workspace/model/workspaceStore';
+import { WorkspaceArea } from '../../workspace/components/WorkspaceArea';
+import { WorkspaceEnvContext, type WorkspaceEnv } from '../../workspace/components/workspaceContext';
+import '../../workspace/components/panes.css';
+import { TabStrip } from '../../tabs/components/TabStrip';
+import '../../tabs/components/tabs.css';
+import { LibraryDialog } from '../../library/components/LibraryDialog';
+import { BookmarkDialog } from '../../bookmarks/components/BookmarkDialog';
+import { BookmarkManager } from '../../bookmarks/components/BookmarkManager';
+import { bookmarkDialog } from '../../bookmarks/model/bookmarkDialog';
+import { BackdropPanel } from '../../theme/components/BackdropPanel';
+import { useApplyTheme, useDocumentLook } from '../../theme/components/themeHooks';
+import '../../theme/components/theme.css';
+import { anyLayerOn } from '../../theme/model/wallpaper';
 import { ResumeDialog } from './ResumeDialog';
 import { Toasts } from './Toasts';
 import { WelcomeDialog } from './WelcomeDialog';
-import { WorkspaceArea } from './WorkspaceArea';
 import {
   useAgentBridgeSync, useFileDrop, useFocusHandoff, useGlobalKeys, useSessionRestore, type KeyActions, type RestorePhase,
 } from './mainViewHooks';
+
+const Backdrop = lazy(() => import('../../theme/components/Backdrop'));
+
+const askDistros = (): Promise<string[]> =>
+  invoke<string[]>('wsl_list').then((list) => (Array.isArray(list) ? list.filter((d) => typeof d === 'string') : []), () => []);
 
 export function MainView() {
   const [restore, setRestore] = useState<RestorePhase>({ phase: 'restoring' });
   const [paletteOpen, setPaletteOpen] = useState(false);
   const [perfOpen, setPerfOpen] = useState(false);
-  const [, setDistros] = useState<string[]>([]);
+  const [backdropPanel, setBackdropPanel] = useState(false);
+  const [distros, setDistros] = useState<string[]>([]);
+  const distrosRef = useRef(distros);
+  distrosRef.current = distros;
+  const activeBlockId = useSlice(activePane, (s) => s.activeBlockId);
+  const libraryOpen = useSlice(libraryStore, (s) => s.libraryOpen);
+  const managerOpen = useSlice(bookmarkStore, (s) => s.managerOpen);
+  const bookmarkRequest = useSlice(bookmarkDialog, (s) => s.request);
+  const backdropOn = useSlice(wallpaperStore, (s) => anyLayerOn(s));
+  const scanlines = useSlice(wallpaperStore, (s) => s.scanlines);
   const workspaces = useSlice(workspaceStore, (s) => s.workspaces);
   const activeId = useSlice(workspaceStore, (s) => activeOf(s).id);
   const needsWelcome = useSlice(settingsStore, (s) => s.needsWelcome);
@@ -41,8 +69,17 @@ export function MainView() {
     performance.mark?.('zarn-interactive');
     void settings.loadSecrets();
     usageEvent('app_launch');
-    invoke<string[]>('wsl_list').then((list) => setDistros(Array.isArray(list) ? list : []), () => setDistros([]));
+    void askDistros().then(setDistros);
   }, []);
+  const refreshDistros = useCallback(() => void askDistros().then(setDistros), []);
+  useApplyTheme(themeStore);
+  useDocumentLook(wallpaperStore);
+  const env = useMemo<WorkspaceEnv>(() => ({
+    workspaces: workspaceStore,
+    bookmarks: bookmarkStore,
+    wallpaper: wallpaperStore,
+    defaultDistro: () => defaultDistribution(settingsStore.getState(), distrosRef.current),
+  }), []);
   useFileDrop(workspaceStore);
   useFocusHandoff(workspaceStore);
   useAgentBridgeSync(workspaceStore);
@@ -55,7 +92,7 @@ export function MainView() {
     'palette.toggle': () => setPaletteOpen((open) => !open),
     'perf.overlay': () => setPerfOpen((open) => !open),
     'capture.region': () => {},
-    'backdrop.cycle': () => {},
+    'backdrop.cycle': () => wallpaperStore.getState().cycle(),
   }), []);
   useGlobalKeys(shortcutStore, keys);
 
@@ -63,12 +100,31 @@ export function MainView() {
 
   return (
     <div className="zarn-main">
-      <div className="zarn-backdrop-layer" />
-      <TitleBar onLogo={openSettings} beforeClose={flushPendingWrites} />
-      {restore.phase === 'restoring'
-        ? <main className="zarn-workspace-area zarn-restoring">RESTORING SESSIONS…</main>
-        : <WorkspaceArea workspaces={workspaces} activeId={activeId} />}
-      <StatusBar showMetrics={showMetrics} backdropOn={false} onPalette={() => setPaletteOpen((open) => !open)} />
+      <div className="zarn-backdrop-layer">
+        {backdropOn && <Suspense fallback={null}><Backdrop store={wallpaperStore} /></Suspense>}
+      </div>
+      <TitleBar onLogo={openSettings} beforeClose={flushPendingWrites}
+        tabs={(
+          <TabStrip workspaces={workspaceStore} library={libraryStore} actions={tabActions} activeBlockId={activeBlockId}
+            onOpenLibrary={() => libraryStore.getState().openLibrary()} onOpenBookmarks={() => bookmarkStore.getState().openManager()} />
+        )} />
+      <WorkspaceEnvContext.Provider value={env}>
+        {restore.phase === 'restoring'
+          ? <main className="zarn-workspace-area zarn-restoring">RESTORING SESSIONS…</main>
+          : <WorkspaceArea workspaces={workspaces} activeId={activeId} scanlines={scanlines} />}
+      </WorkspaceEnvContext.Provider>
+      <StatusBar showMetrics={showMetrics} backdropOn={backdropOn} onPalette={() => setPaletteOpen((open) => !open)}
+        onBackdrop={() => setBackdropPanel((open) => !open)} />
+      {backdropPanel && (
+        <BackdropPanel store={wallpaperStore} onClose={() => setBackdropPanel(false)}
+          onVideoToPane={(src, title) => void workspaceStore.getState().addRootBlock({ kind: 'media', src, title })} />
+      )}
+      {libraryOpen && <LibraryDialog library={libraryStore} workspaces={workspaceStore} />}
+      {managerOpen && <BookmarkManager store={bookmarkStore} refreshDistros={refreshDistros} />}
+      {bookmarkRequest && (
+        <BookmarkDialog key={JSON.stringify(bookmarkRequest)} request={bookmarkRequest} store={bookmarkStore} distros={distros}
+          defaultDistro={defaultDistribution(settingsStore.getState(), distros)} onClose={() => bookmarkDialog.getState().close()} />
+      )}
       <Toasts />
       {perfOpen && <PerfOverlay />}
       {needsWelcome && (

@@ -83,9 +83,24 @@ export interface ShortcutState {
   resetAll(): void;
 }
 
+const isRecord = (v: unknown): v is Record<string, unknown> => typeof v === 'object' && v !== null && !Array.isArray(v);
+
+// Every key press asks the matcher, so a stored override it cannot read
+// (unknown action, no key text) is dropped at load instead of failing there.
+export function repairShortcuts<S extends { overrides: unknown }>(state: S): S {
+  const raw = isRecord(state.overrides) ? state.overrides : {};
+  const overrides: Partial<Record<ShortcutId, KeyCombo>> = {};
+  for (const [id, combo] of Object.entries(raw)) {
+    if (SHORTCUT_ACTIONS.some((a) => a.id === id) && isRecord(combo) && typeof combo.key === 'string' && combo.key !== '') {
+      overrides[id as ShortcutId] = combo as unknown as KeyCombo;
+    }
+  }
+  return Object.keys(overrides).length === Object.keys(raw).length && isRecord(state.overrides) ? state : { ...state, overrides };
+}
+
 export function createShortcutStore(deps: PersistDeps): StoreApi<ShortcutState> {
   return createPersistedStore<ShortcutState>(
-    { ...STORE_KEYS.shortcuts, partialize: (s) => ({ overrides: s.overrides }) },
+    { ...STORE_KEYS.shortcuts, partialize: (s) => ({ overrides: s.overrides }), repair: repairShortcuts },
     (set) => ({
       overrides: {},
       setBinding: (id, combo) => set((s) => ({ overrides: { ...s.overrides, [id]: combo } })),
@@ -97,4 +112,61 @@ export function createShortcutStore(deps: PersistDeps): StoreApi<ShortcutState> 
     }),
     deps,
   ).store;
+}
+
+// --- effective combinations, conflicts and their texts ----------------------
+
+export const shortcutAction = (id: ShortcutId): ShortcutAction => SHORTCUT_ACTIONS.find((a) => a.id === id)!;
+
+export function effectiveCombo(id: ShortcutId, overrides: Partial<Record<ShortcutId, KeyCombo>>): KeyCombo {
+  return overrides[id] ?? shortcutAction(id).combo;
+}
+
+export const isMacPlatform = (): boolean =>
+  typeof navigator !== 'undefined' && /Mac|iPhone|iPad/i.test(navigator.platform || navigator.userAgent);
+
+// "C" Ctrl, "M" Meta, "S" Shift, "A" Alt, then the key; Mod is Ctrl, or
+// Meta on Mac platforms.
+export function comboSignature(combo: KeyCombo, mac: boolean): string {
+  const ctrl = combo.ctrl || (combo.mod && !mac);
+  const meta = combo.meta || (combo.mod && mac);
+  return `${ctrl ? 'C' : ''}${meta ? 'M' : ''}${combo.shift ? 'S' : ''}${combo.alt ? 'A' : ''}${combo.key.toLowerCase()}`;
+}
+
+// Actions whose effective combination another action also uses, where both
+// act at once: the same group, or either of them global.
+export function shortcutConflicts(overrides: Partial<Record<ShortcutId, KeyCombo>>, mac: boolean): Map<ShortcutId, ShortcutId[]> {
+  const out = new Map<ShortcutId, ShortcutId[]>();
+  for (const a of SHORTCUT_ACTIONS) {
+    const sig = comboSignature(effectiveCombo(a.id, overrides), mac);
+    const clashes = SHORTCUT_ACTIONS.filter((b) => b.id !== a.id
+      && (a.group === b.group || a.group === 'Global' || b.group === 'Global')
+      && comboSignature(effectiveCombo(b.id, overrides), mac) === sig).map((b) => b.id);
+    if (clashes.length > 0) out.set(a.id, clashes);
+  }
+  return out;
+}
+
+const KEY_NAMES: Record<string, string> = {
+  ' ': 'Space', arrowup: '↑', arrowdown: '↓', arrowleft: '←', arrowright: '→',
+  escape: 'Esc', enter: 'Enter', tab: 'Tab', backspace: 'Backspace', delete: 'Del',
+};
+
+export function keyText(key: string): string {
+  const named = KEY_NAMES[key.toLowerCase()] ?? KEY_NAMES[key];
+  if (named) return named;
+  return [...key].length === 1 ? key.toUpperCase() : key;
+}
+
+export function comboText(combo: KeyCombo, mac: boolean): string {
+  const parts: string[] = [];
+  if (combo.mod) parts.push(mac ? '⌘' : 'Ctrl');
+  else {
+    if (combo.ctrl) parts.push('Ctrl');
+    if (combo.meta) parts.push(mac ? '⌘' : 'Win');
+  }
+  if (combo.alt) parts.push(mac ? '⌥' : 'Alt');
+  if (combo.shift) parts.push('Shift');
+  parts.push(keyText(combo.key));
+  return parts.join(mac ? '' : '+');
 }

@@ -24,9 +24,11 @@ const MEMBERS = ['status', 'statusSince', 'tokens', 'tokenLimit', 'agentModel'] 
 export const paneStatus = createStore<PaneStatusState>()((set, get) => ({
   byId: {},
   setStatus(id, partial) {
+    // A write that changes none of the five members (a missing record counts
+    // as all of them unset) leaves the store, and so every subscriber, alone.
     const current = get().byId[id] ?? {};
     const next = { ...current, ...partial };
-    if (get().byId[id] && MEMBERS.every((m) => next[m] === current[m])) return;
+    if (MEMBERS.every((m) => next[m] === current[m])) return;
     set((s) => ({ byId: { ...s.byId, [id]: next } }));
   },
   clear(id) {
@@ -39,8 +41,12 @@ export const paneStatus = createStore<PaneStatusState>()((set, get) => ({
   clearAll: () => set({ byId: {} }),
 }));
 
+export function statusOf(byId: Record<string, PaneStatusRecord>, id: string, fallback?: string): string {
+  return byId[id]?.status ?? fallback ?? 'idle';
+}
+
 export function effectiveStatus(id: string, fallback?: string): string {
-  return paneStatus.getState().byId[id]?.status ?? fallback ?? 'idle';
+  return statusOf(paneStatus.getState().byId, id, fallback);
 }
 
 export const getPaneTelemetry = (id: string): PaneStatusRecord | undefined => paneStatus.getState().byId[id];

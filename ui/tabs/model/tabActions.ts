@@ -1,0 +1,103 @@
+// What the tab strip's buttons, menu and close prompts do, against the
+// workspace store and the library. A save that did not reach storage is
+// never reported as saved, and the workspace it was meant to keep is not
+// closed: it stays open with an error notification.
+
+import type { StoreApi } from 'zustand/vanilla';
+import type { LibraryState } from '../../library/model/library';
+import type { WorkspaceState } from '../../workspace/model/workspaceStore';
+import {
+  closedOthersText, closeOthersPlan, closeTabPlan, nextWorkspaceName, saveFailedToast, savedToast, saveWorkspaceTo, type ToastText,
+} from './tabs';
+
+export interface TabActionDeps {
+  workspaces: StoreApi<WorkspaceState>;
+  library: StoreApi<LibraryState>;
+  toast(text: ToastText): void;
+}
+
+export type CloseRequest = { prompt: false } | { prompt: true; unsaved: number };
+
+export function createTabActions({ workspaces, library, toast }: TabActionDeps) {
+  const find = (id: string) => workspaces.getState().workspaces.find((w) => w.id === id);
+  const saveOne = (id: string, name?: string) => {
+    const ws = find(id);
+    return ws ? saveWorkspaceTo(library.getState(), ws, name) : null;
+  };
+
+  return {
+    newWorkspace(): string {
+      const state = workspaces.getState();
+      return state.createWorkspace(nextWorkspaceName(state.workspaces));
+    },
+
+    // The tab's save button.
+    save(id: string): void {
+      const ws = find(id);
+      const outcome = saveOne(id);
+      if (ws && outcome) toast(savedToast(outcome, ws.name));
+    },
+
+    requestClose(id: string): CloseRequest {
+      const ws = find(id);
+      if (!ws) return { prompt: false };
+      if (closeTabPlan(ws, library.getState().saved) === 'delete') {
+        workspaces.getState().deleteWorkspace(id);
+        return { prompt: false };
+      }
+      return { prompt: true, unsaved: 1 };
+    },
+
+    saveAndClose(id: string, typedName: string): void {
+      const name = typedName.trim();
+      if (!name) return;
+      const outcome = saveOne(id, name);
+      if (!outcome) return;
+      if (!outcome.stored) return toast(saveFailedToast(name, outcome.reason));
+      toast({ message: `Saved & closed "${name}"`, kind: 'info' });
+      workspaces.getState().deleteWorkspace(id);
+    },
+
+    closeWithoutSaving(id: string): void {
+      workspaces.getState().deleteWorkspace(id);
+    },
+
+    requestCloseOthers(keepId: string): CloseRequest {
+      const plan = closeOthersPlan(keepId, workspaces.getState().workspaces, library.getState().saved);
+      if (plan.kind === 'nothing') return { prompt: false };
+      if (plan.kind === 'prompt') return { prompt: true, unsaved: plan.unsaved };
+      const state = workspaces.getState();
+      state.setActiveWorkspace(keepId);
+      for (const id of plan.ids) state.deleteWorkspace(id);
+      toast({ message: closedOthersText(plan.ids.length), kind: 'info' });
+      return { prompt: false };
+    },
+
+    saveAllAndClose(keepId: string): void {
+      const state = workspaces.getState();
+      state.setActiveWorkspace(keepId);
+      const failed: string[] = [];
+      let reason = '';
+      for (const ws of state.workspaces.filter((w) => w.id !== keepId)) {
+        if (ws.root) {
+          const outcome = saveWorkspaceTo(library.getState(), ws);
+          if (!outcome.stored) {
+            failed.push(ws.name);
+            reason = outcome.reason;
+            continue;
+          }
+        }
+        workspaces.getState().deleteWorkspace(ws.id);
+      }
+      if (failed.length > 0) toast(saveFailedToast(failed.join('", "'), reason));
+    },
+
+    closeOthersWithoutSaving(keepId: string): void {
+      const state = workspaces.getState();
+      state.setActiveWorkspace(keepId);
+      for (const ws of state.workspaces.filter((w) => w.id !== keepId)) workspaces.getState().deleteWorkspace(ws.id);
+    },
+  };
+}
+
+export type TabActions = ReturnType<typeof createTabActions>;

@@ -1,0 +1,39 @@
+// Renders the workspace area against a real workspace store in jsdom, for
+// component tests: one workspace whose tree and blocks the test gives,
+// the env context the frames read, and helpers to find panes.
+
+import { render } from '@testing-library/react';
+import { createBookmarkStore } from '../bookmarks/model/bookmarks';
+import { memoryStorage } from '../state/model/storage';
+import { createWallpaperStore } from '../theme/model/wallpaper';
+import { WorkspaceArea } from '../workspace/components/WorkspaceArea';
+import { WorkspaceEnvContext, type WorkspaceEnv } from '../workspace/components/workspaceContext';
+import { useSlice } from '../state/hooks';
+import { activeOf, createWorkspaceStore } from '../workspace/model/workspaceStore';
+import type { Block, LayoutNode, Workspace } from '../workspace/model/types';
+
+export const leaf = (blockId: string, nodeId = `n-${blockId}`): LayoutNode => ({ type: 'leaf', nodeId, blockId });
+export const split = (direction: 'horizontal' | 'vertical', children: LayoutNode[], nodeId = `s-${children.map((c) => c.nodeId).join('-')}`): LayoutNode =>
+  ({ type: 'split', nodeId, direction, sizes: children.map(() => 100 / children.length), children });
+
+export function workspaceHarness(root: LayoutNode | null, blocks: Record<string, Block>) {
+  let n = 0;
+  const stopped: string[] = [];
+  const ws: Workspace = { id: 'w1', name: 'One', root, blocks, maximizedNodeId: null };
+  const store = createWorkspaceStore(
+    { newId: () => `new${++n}`, now: () => 0, stopPane: (b) => void stopped.push(b.id), usageEvent: () => {}, clearAllStatus: () => {} },
+    { workspaces: [ws], activeWorkspaceId: 'w1', lastSpawned: null, pendingFocus: null },
+  );
+  const bookmarks = createBookmarkStore(() => `bm${++n}`, { storage: memoryStorage() });
+  const wallpaper = createWallpaperStore({ revokeObjectUrl: () => {} }, { storage: memoryStorage() });
+  const env: WorkspaceEnv = { workspaces: store, bookmarks, wallpaper, defaultDistro: () => 'Ubuntu' };
+  function Area() {
+    const workspaces = useSlice(store, (s) => s.workspaces);
+    const activeId = useSlice(store, (s) => activeOf(s).id);
+    return <WorkspaceArea workspaces={workspaces} activeId={activeId} />;
+  }
+  const view = render(<WorkspaceEnvContext.Provider value={env}><Area /></WorkspaceEnvContext.Provider>);
+  const pane = (blockId: string) => document.querySelector<HTMLElement>(`[data-block-id="${blockId}"]`);
+  const active = () => activeOf(store.getState());
+  return { store, bookmarks, wallpaper, view, pane, active, stopped };
+}

@@ -1,0 +1,17 @@
+// The animation layer of the backdrop: one full-window element with the
+// chosen animation's class, drawn in the theme's accents (backdrop.css).
+
+import type { StoreApi } from 'zustand/vanilla';
+import { useSlice } from '../../state/hooks';
+import { animationId, type WallpaperState } from '../model/wallpaper';
+import './backdrop.css';
+
+export default function AnimationLayer({ store }: { store: StoreApi<WallpaperState> }) {
+  const id = useSlice(store, (s) => animationId(s.animatedId));
+  const opacity = useSlice(store, (s) => s.animationOpacity);
+  return (
+    <div className={`zarn-backdrop-anim zarn-anim-${id}`} data-animation={id} style={{ opacity }}>
+      {id === 'ripple' && <><span className="zarn-ripple-ring" /><span className="zarn-ripple-ring is-late" /></>}
+    </div>
+  );
+}

@@ -1,0 +1,38 @@
+// The backdrop behind everything (loaded on demand): the image, video and
+// animation layers from the bottom up, each loaded when first shown. It
+// ignores the mouse and draws nothing while all three layers are off. The
+// image address only ever reaches the page as an element attribute.
+
+import { lazy, Suspense } from 'react';
+import type { StoreApi } from 'zustand/vanilla';
+import { useSlice } from '../../state/hooks';
+import { anyLayerOn, effectiveImage, type WallpaperState } from '../model/wallpaper';
+import defaultWallpaper from '../assets/wallpaper-default.png';
+
+const VideoLayer = lazy(() => import('./VideoLayer'));
+const AnimationLayer = lazy(() => import('./AnimationLayer'));
+
+export const DEFAULT_WALLPAPER: string = defaultWallpaper;
+
+function ImageLayer({ store }: { store: StoreApi<WallpaperState> }) {
+  const src = useSlice(store, (s) => effectiveImage(s, DEFAULT_WALLPAPER));
+  const opacity = useSlice(store, (s) => s.imageOpacity);
+  const fit = useSlice(store, (s) => s.imageFit);
+  return <img className="zarn-backdrop-image" src={src} alt="" draggable={false} style={{ opacity, objectFit: fit }} />;
+}
+
+export default function Backdrop({ store }: { store: StoreApi<WallpaperState> }) {
+  const imageOn = useSlice(store, (s) => s.imageOn);
+  const videoOn = useSlice(store, (s) => s.videoOn);
+  const animationOn = useSlice(store, (s) => s.animationOn);
+  if (!anyLayerOn({ imageOn, videoOn, animationOn })) return null;
+  return (
+    <div className="zarn-backdrop" aria-hidden="true">
+      {imageOn && <ImageLayer store={store} />}
+      <Suspense fallback={null}>
+        {videoOn && <VideoLayer store={store} />}
+        {animationOn && <AnimationLayer store={store} />}
+      </Suspense>
+    </div>
+  );
+}

@@ -1,0 +1,100 @@
+// Every workspace's panes, all mounted and only the active one visible (so
+// the terminals of background workspaces keep running); the scanline layer
+// behind them and, while a pane is dragged, the edge strips that move it to
+// the root.
+//
+// Each pane's frame renders into a host element owned by its workspace view
+// and kept for the life of the pane; the layout tree's leaf slot (or the
+// magnified layer, when the pane is magnified) adopts that element. A
+// magnified leaf shows "MAXIMIZED" in its place; a magnification that names
+// no pane of the tree shows nothing at all.
+
+import { memo, useCallback, useEffect, useMemo, useRef } from 'react';
+import { createPortal } from 'react-dom';
+import { useSlice } from '../../state/hooks';
+import { activePane, paneDrag } from '../../state/model/uiFlags';
+import { findNode, leaves } from '../model/layout';
+import type { Workspace } from '../model/types';
+import { EdgeStrips, type DropActions } from './DropOverlay';
+import { LayoutNodeView, PaneSlot } from './LayoutView';
+import { PaneFrame } from './PaneFrame';
+import { useWorkspaceEnv } from './workspaceContext';
+
+const setActive = (blockId: string) => activePane.getState().setActive(blockId);
+
+function useHosts(blockIds: readonly string[]): (blockId: string) => HTMLElement {
+  const hosts = useRef(new Map<string, HTMLElement>());
+  const hostOf = useCallback((blockId: string) => {
+    let host = hosts.current.get(blockId);
+    if (!host) {
+      host = document.createElement('div');
+      host.className = 'zarn-pane-host';
+      hosts.current.set(blockId, host);
+    }
+    return host;
+  }, []);
+  const key = blockIds.join('\n');
+  useEffect(() => {
+    const keep = new Set(key ? key.split('\n') : []);
+    for (const [id, host] of hosts.current) {
+      if (keep.has(id)) continue;
+      host.remove();
+      hosts.current.delete(id);
+    }
+  }, [key]);
+  return hostOf;
+}
+
+export const WorkspaceView = memo(function WorkspaceView({ workspace, visible }: { workspace: Workspace; visible: boolean }) {
+  const { workspaces } = useWorkspaceEnv();
+  const activeBlockId = useSlice(activePane, (s) => s.activeBlockId);
+  const panes = useMemo(() => {
+    const seen = new Set<string>();
+    return leaves(workspace.root).filter((l) => {
+      if (!workspace.blocks[l.blockId] || seen.has(l.blockId)) return false;
+      seen.add(l.blockId);
+      return true;
+    });
+  }, [workspace.root, workspace.blocks]);
+  const hostOf = useHosts(panes.map((p) => p.blockId));
+  const magnified = workspace.maximizedNodeId ? findNode(workspace.root, workspace.maximizedNodeId) : null;
+  const magnifiedLeaf = magnified?.type === 'leaf' && workspace.blocks[magnified.blockId] ? magnified : null;
+  const setSizesAt = useCallback((nodeId: string, sizes: number[]) => workspaces.getState().setSizesAt(nodeId, sizes), [workspaces]);
+  return (
+    <div className="zarn-workspace" data-workspace-id={workspace.id} hidden={!visible}>
+      {workspace.root && (
+        <LayoutNodeView node={workspace.root} blocks={workspace.blocks} magnifiedNodeId={magnifiedLeaf?.nodeId ?? null}
+          hostOf={hostOf} setSizesAt={setSizesAt} />
+      )}
+      {magnifiedLeaf && <div className="zarn-magnified"><PaneSlot host={hostOf(magnifiedLeaf.blockId)} /></div>}
+      {panes.map((leaf) => createPortal(
+        <PaneFrame nodeId={leaf.nodeId} block={workspace.blocks[leaf.blockId]!} active={activeBlockId === leaf.blockId}
+          magnified={magnifiedLeaf?.nodeId === leaf.nodeId} onActivate={setActive} />,
+        hostOf(leaf.blockId),
+        leaf.blockId,
+      ))}
+    </div>
+  );
+});
+
+export interface WorkspaceAreaProps {
+  workspaces: Workspace[];
+  activeId: string;
+  scanlines?: boolean;
+}
+
+export function WorkspaceArea({ workspaces, activeId, scanlines = false }: WorkspaceAreaProps) {
+  const env = useWorkspaceEnv();
+  const dragging = useSlice(paneDrag, (s) => s.draggingNodeId !== null);
+  const dropActions = useMemo<DropActions>(() => ({
+    moveLeaf: (s, t, z) => env.workspaces.getState().moveLeaf(s, t, z),
+    moveLeafToRoot: (s, z) => env.workspaces.getState().moveLeafToRoot(s, z),
+  }), [env.workspaces]);
+  return (
+    <main className={`zarn-workspace-area${dragging ? ' is-pane-dragging' : ''}`}>
+      {scanlines && <div className="zarn-scanlines" aria-hidden="true" />}
+      {workspaces.map((ws) => <WorkspaceView key={ws.id} workspace={ws} visible={ws.id === activeId} />)}
+      {dragging && <EdgeStrips actions={dropActions} />}
+    </main>
+  );
+}
