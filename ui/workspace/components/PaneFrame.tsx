@@ -52,6 +52,8 @@ const isControl = (target: EventTarget | null) =>
 function startDrag(nodeId: string) {
   return (e: MouseEvent) => {
     if (e.button !== 0 || isControl(e.target)) return;
+    // No text selection follows the pointer while a pane is carried.
+    e.preventDefault();
     paneDrag.getState().start(nodeId);
   };
 }
