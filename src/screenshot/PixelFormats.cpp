@@ -30,13 +30,19 @@ std::uint8_t extract(std::uint32_t pixel, const Channel& c) {
 RgbaImage convert_pixels(const std::uint8_t* data, std::uint32_t width, std::uint32_t rows, std::size_t stride,
                          const PixelFormat& format, bool bottom_up) {
   RgbaImage image(width, rows);
+  convert_pixels_into(data, width, rows, stride, format, bottom_up, image.pixels.data());
+  return image;
+}
+
+void convert_pixels_into(const std::uint8_t* data, std::uint32_t width, std::uint32_t rows, std::size_t stride,
+                         const PixelFormat& format, bool bottom_up, std::uint8_t* destination) {
   const Channel red = channel(format.red_mask), green = channel(format.green_mask), blue = channel(format.blue_mask),
                 alpha = channel(format.alpha_mask);
   const bool common_case = !format.big_endian && format.red_mask == 0xff0000 && format.green_mask == 0xff00 &&
                            format.blue_mask == 0xff;
   for (std::uint32_t y = 0; y < rows; ++y) {
     const std::uint8_t* in = data + (bottom_up ? rows - 1 - y : y) * stride;
-    std::uint8_t* out = image.pixel(0, y);
+    std::uint8_t* out = destination + static_cast<std::size_t>(y) * width * 4;
     if (common_case) {
       // Memory order B, G, R, X/A: the usual little-endian 24/32-bit screen.
       for (std::uint32_t x = 0; x < width; ++x, in += 4, out += 4) {
@@ -57,7 +63,6 @@ RgbaImage convert_pixels(const std::uint8_t* data, std::uint32_t width, std::uin
       out[3] = format.alpha_mask ? extract(pixel, alpha) : 0xff;
     }
   }
-  return image;
 }
 
 std::optional<PixelFormat> wl_shm_pixel_format(std::uint32_t code) {

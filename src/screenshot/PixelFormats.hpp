@@ -20,6 +20,9 @@ struct PixelFormat {
 // when the first row in memory is the bottom one.
 RgbaImage convert_pixels(const std::uint8_t* data, std::uint32_t width, std::uint32_t rows, std::size_t stride,
                          const PixelFormat& format, bool bottom_up = false);
+// The same into `out` (rows * width * 4 bytes), for strips of a larger image.
+void convert_pixels_into(const std::uint8_t* data, std::uint32_t width, std::uint32_t rows, std::size_t stride,
+                         const PixelFormat& format, bool bottom_up, std::uint8_t* out);
 
 // The wl_shm formats a screen copy may offer; none for others.
 std::optional<PixelFormat> wl_shm_pixel_format(std::uint32_t code);

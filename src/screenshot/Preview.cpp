@@ -69,31 +69,32 @@ std::pair<std::uint32_t, std::uint32_t> preview_size(std::uint32_t width, std::u
 
 RgbaImage resize_triangle(const RgbaImage& source, std::uint32_t width, std::uint32_t height) {
   if (source.width == 0 || source.height == 0 || width == 0 || height == 0) return RgbaImage(width, height);
-  // Rows first: source.width x height, kept in floats so that rounding
-  // happens once, at the end.
   const Taps rows = triangle_taps(source.height, height);
-  std::vector<float> middle(static_cast<std::size_t>(source.width) * height * 4, 0.0f);
-  for (std::uint32_t y = 0; y < height; ++y) {
-    float* out = middle.data() + static_cast<std::size_t>(y) * source.width * 4;
-    for (std::uint32_t k = 0; k < rows.count[y]; ++k) {
-      const float w = rows.weights[rows.offset[y] + k];
-      const std::uint8_t* in = source.pixel(0, rows.first[y] + k);
-      for (std::size_t i = 0; i < source.row_bytes(); ++i) out[i] += w * in[i];
-    }
-  }
-  // Then columns.
   const Taps columns = triangle_taps(source.width, width);
+  // Each output row is first resampled from the source rows (kept in floats,
+  // so rounding happens once), then across its columns. Doing that one row
+  // at a time gives the same result as two whole passes, without a buffer
+  // of the whole intermediate image.
+  const std::size_t row_bytes = source.row_bytes();
+  std::vector<float> middle(row_bytes);
   RgbaImage result(width, height);
   for (std::uint32_t y = 0; y < height; ++y) {
-    const float* in = middle.data() + static_cast<std::size_t>(y) * source.width * 4;
+    // Restrict: byte pointers may alias anything, and without the promise
+    // the compiler cannot vectorise this loop (the hot one of a capture).
+    float* __restrict row = middle.data();
+    std::fill(middle.begin(), middle.end(), 0.0f);
+    for (std::uint32_t k = 0; k < rows.count[y]; ++k) {
+      const float w = rows.weights[rows.offset[y] + k];
+      const std::uint8_t* __restrict in = source.pixel(0, rows.first[y] + k);
+      for (std::size_t i = 0; i < row_bytes; ++i) row[i] += w * static_cast<float>(in[i]);
+    }
     std::uint8_t* out = result.pixel(0, y);
     for (std::uint32_t x = 0; x < width; ++x) {
       float acc[4] = {0, 0, 0, 0};
-      for (std::uint32_t k = 0; k < columns.count[x]; ++k) {
-        const float w = columns.weights[columns.offset[x] + k];
-        const float* p = in + static_cast<std::size_t>(columns.first[x] + k) * 4;
-        for (int c = 0; c < 4; ++c) acc[c] += w * p[c];
-      }
+      const float* weights = columns.weights.data() + columns.offset[x];
+      const float* p = middle.data() + static_cast<std::size_t>(columns.first[x]) * 4;
+      for (std::uint32_t k = 0; k < columns.count[x]; ++k, p += 4)
+        for (int c = 0; c < 4; ++c) acc[c] += weights[k] * p[c];
       for (int c = 0; c < 4; ++c) out[x * 4 + c] = to_byte(acc[c]);
     }
   }

@@ -142,8 +142,7 @@ class X11Screen final : public ScreenSource {
         if (static_cast<std::size_t>(xcb_get_image_data_length(reply.get())) < stride * rows) {
           failure = "X GetImage answered too few bytes";
         } else {
-          auto part = convert_pixels(xcb_get_image_data(reply.get()), area.width, rows, stride, format);
-          std::memcpy(image.pixel(0, y), part.pixels.data(), part.pixels.size());
+          convert_pixels_into(xcb_get_image_data(reply.get()), area.width, rows, stride, format, false, image.pixel(0, y));
         }
       }
       y += rows;
