@@ -1,0 +1,44 @@
+// The sign-in command group. `auth_login` and `auth_restore` run on the
+// blocking pool: the desktop opener may wait on the session, and a token
+// request waits up to its time limit. `auth_logout` is quick and runs on the
+// main thread. No argument, result or event payload is ever logged.
+#include "auth/AuthServices.hpp"
+#include "auth/AuthState.hpp"
+#include "auth/Login.hpp"
+#include "auth/Session.hpp"
+#include "lib/dispatch/CommandSpec.hpp"
+
+namespace zarn {
+
+namespace {
+
+Reply auth_login(CommandCall& call) {
+  auto state = call.state<auth::AuthState>("state");
+  auto services = auth::auth_services_of(call.app());
+  if (auto started = auth::begin_login(*state, *services); !started) return std::unexpected(started.error());
+  return nullptr;
+}
+
+Reply auth_restore(CommandCall& call) {
+  auto services = auth::auth_services_of(call.app());
+  return auth::restore_session(*services);
+}
+
+Reply auth_logout(CommandCall& call) {
+  auto services = auth::auth_services_of(call.app());
+  auto state = call.app().state().get<auth::AuthState>();
+  auth::sign_out(*services, state.get(), call.app().events());
+  return nullptr;
+}
+
+const CommandSpec kAuthCommands[] = {
+    {"auth_login", CommandMode::AsyncBlocking, auth_login},
+    {"auth_restore", CommandMode::AsyncBlocking, auth_restore},
+    {"auth_logout", CommandMode::Sync, auth_logout},
+};
+
+}  // namespace
+
+CommandGroup auth_commands() { return kAuthCommands; }
+
+}  // namespace zarn
