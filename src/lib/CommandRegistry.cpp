@@ -16,6 +16,7 @@ CommandGroup clipboard_commands();
 CommandGroup webview_commands();
 CommandGroup debugger_commands();
 CommandGroup secret_commands();
+CommandGroup auth_commands();
 
 const CommandTable& program_commands() {
   static const CommandTable table({
@@ -31,6 +32,7 @@ const CommandTable& program_commands() {
       webview_commands(),
       debugger_commands(),
       secret_commands(),
+      auth_commands(),
   });
   return table;
 }

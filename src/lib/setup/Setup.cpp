@@ -4,6 +4,8 @@
 #include <memory>
 #include <system_error>
 
+#include "auth/AuthState.hpp"
+#include "auth/DeepLinkListener.hpp"
 #include "debugger/DebuggerManager.hpp"
 #include "framework/core/Log.hpp"
 #include "lib/log/DailyFileSink.hpp"
@@ -58,11 +60,13 @@ std::expected<void, std::string> setup_app(AppHandle& app) {
   app.state().manage(std::make_shared<MetricsState>(std::move(nvml)));
   // 4. ProcessSnapshotCache: no snapshot yet.
   // 5. AuthState: no pending sign-in.
+  app.state().manage(std::make_shared<auth::AuthState>());
   // 6. DebuggerManager: debug sessions, empty.
   app.state().manage(std::make_shared<debugger::DebuggerManager>());
 
   // Deep links: the sign-in completion subscribes to "deep-link://new-url"
   // (a JSON array of URL texts) here, through app.events().listen.
+  app.events().listen("deep-link://new-url", [&app](const json& urls) { auth::handle_deep_links(app, urls); });
 
   // 7. MediaState: no sender, ever, on this platform.
   app.state().manage(std::make_shared<MediaState>());
