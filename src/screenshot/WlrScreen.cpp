@@ -1,15 +1,19 @@
-// wlroots screen copy over shared memory: one wl_output per monitor, a
-// memfd-backed wl_shm buffer per frame, copied once and converted.
+// wlroots screen copy over shared memory: one wl_output per monitor (its
+// place from xdg-output), a memfd-backed wl_shm buffer per frame, copied
+// once and converted.
 #include <sys/mman.h>
 #include <unistd.h>
 #include <wayland-client.h>
 
+#include <algorithm>
 #include <cstring>
+#include <optional>
+#include <utility>
 #include <fmt/format.h>
 
 #include "screenshot/PixelFormats.hpp"
 #include "screenshot/WaylandScreen.hpp"
-#include "screenshot/WlrScreencopyProtocol.h"
+#include "screenshot/WaylandProtocols.h"
 
 namespace zarn::screenshot {
 
@@ -17,7 +21,9 @@ namespace {
 
 struct Output {
   wl_output* proxy = nullptr;
-  std::int32_t x = 0, y = 0;
+  wl_proxy* xdg = nullptr;
+  std::int32_t x = 0, y = 0, scale = 1;
+  std::optional<std::pair<std::int32_t, std::int32_t>> layout_position;  // from xdg-output, logical
   std::uint32_t width = 0, height = 0;
 };
 
@@ -34,9 +40,17 @@ void output_mode(void* data, wl_output*, std::uint32_t flags, std::int32_t width
   out->height = static_cast<std::uint32_t>(height);
 }
 void output_done(void*, wl_output*) {}
-void output_scale(void*, wl_output*, std::int32_t) {}
+void output_scale(void* data, wl_output*, std::int32_t scale) { static_cast<Output*>(data)->scale = std::max(1, scale); }
 void output_text(void*, wl_output*, const char*) {}
 const wl_output_listener kOutputListener = {output_geometry, output_mode, output_done, output_scale, output_text, output_text};
+
+void xdg_position(void* data, wl_proxy*, std::int32_t x, std::int32_t y) {
+  static_cast<Output*>(data)->layout_position = std::pair{x, y};
+}
+void xdg_size(void*, wl_proxy*, std::int32_t, std::int32_t) {}
+void xdg_done(void*, wl_proxy*) {}
+void xdg_text(void*, wl_proxy*, const char*) {}
+const zarn_xdg_output_listener kXdgOutputListener = {xdg_position, xdg_size, xdg_done, xdg_text, xdg_text};
 
 struct Frame {
   bool have_buffer = false, buffer_done = false, ready = false, failed = false;
@@ -68,7 +82,15 @@ class WlrScreen final : public ScreenSource {
  public:
   explicit WlrScreen(wl_display* display) : display_(display) {}
   ~WlrScreen() override {
-    for (auto& out : outputs_) wl_output_destroy(out->proxy);
+    for (auto& out : outputs_) {
+      if (out->xdg)
+        wl_proxy_marshal_flags(out->xdg, ZARN_XDG_OUTPUT_DESTROY, nullptr, wl_proxy_get_version(out->xdg),
+                               WL_MARSHAL_FLAG_DESTROY);
+      wl_output_destroy(out->proxy);
+    }
+    if (xdg_manager_)
+      wl_proxy_marshal_flags(xdg_manager_, ZARN_XDG_OUTPUT_MANAGER_DESTROY, nullptr, wl_proxy_get_version(xdg_manager_),
+                             WL_MARSHAL_FLAG_DESTROY);
     if (manager_)
       wl_proxy_marshal_flags(manager_, ZARN_SCREENCOPY_MANAGER_DESTROY, nullptr, wl_proxy_get_version(manager_),
                              WL_MARSHAL_FLAG_DESTROY);
@@ -85,9 +107,18 @@ class WlrScreen final : public ScreenSource {
         [](void*, wl_registry*, std::uint32_t) {}};
     registry_ = wl_display_get_registry(display_);
     wl_registry_add_listener(registry_, &listener, this);
-    // The first round trip lists the globals, the second their outputs' modes.
-    if (wl_display_roundtrip(display_) < 0 || wl_display_roundtrip(display_) < 0)
-      return std::unexpected("the Wayland connection failed");
+    // The first round trip lists the globals, the second their outputs'
+    // modes, scales and places in the layout.
+    if (wl_display_roundtrip(display_) < 0) return std::unexpected("the Wayland connection failed");
+    for (auto& out : outputs_) {
+      if (!xdg_manager_) break;
+      out->xdg = wl_proxy_marshal_flags(xdg_manager_, ZARN_XDG_OUTPUT_MANAGER_GET_XDG_OUTPUT,
+                                        &zarn_xdg_output_v1_interface, wl_proxy_get_version(xdg_manager_), 0, nullptr,
+                                        out->proxy);
+      wl_proxy_add_listener(out->xdg, reinterpret_cast<void (**)(void)>(const_cast<zarn_xdg_output_listener*>(&kXdgOutputListener)),
+                            out.get());
+    }
+    if (wl_display_roundtrip(display_) < 0) return std::unexpected("the Wayland connection failed");
     if (!manager_) return std::unexpected("the compositor does not offer wlr screen copy");
     if (!shm_) return std::unexpected("the compositor does not offer shared memory");
     return {};
@@ -95,7 +126,13 @@ class WlrScreen final : public ScreenSource {
 
   std::expected<std::vector<Monitor>, std::string> monitors() override {
     std::vector<Monitor> list;
-    for (const auto& out : outputs_) list.push_back(Monitor{out->x, out->y, out->width, out->height, std::nullopt});
+    // wlroots puts every wl_output at 0,0; the layout place comes from
+    // xdg-output in logical pixels, which the output's scale makes physical.
+    for (const auto& out : outputs_) {
+      auto [x, y] = out->layout_position.value_or(std::pair{out->x, out->y});
+      if (out->layout_position) x *= out->scale, y *= out->scale;
+      list.push_back(Monitor{x, y, out->width, out->height, std::nullopt});
+    }
     return list;
   }
 
@@ -124,6 +161,9 @@ class WlrScreen final : public ScreenSource {
       outputs_.push_back(std::move(out));
     } else if (which == wl_shm_interface.name) {
       shm_ = static_cast<wl_shm*>(wl_registry_bind(registry, name, &wl_shm_interface, 1));
+    } else if (which == zarn_xdg_output_manager_v1_interface.name) {
+      xdg_manager_ = static_cast<wl_proxy*>(
+          wl_registry_bind(registry, name, &zarn_xdg_output_manager_v1_interface, std::min(version, 2u)));
     } else if (which == zarn_wlr_screencopy_manager_v1_interface.name) {
       manager_ = static_cast<wl_proxy*>(
           wl_registry_bind(registry, name, &zarn_wlr_screencopy_manager_v1_interface, std::min(version, 3u)));
@@ -179,6 +219,7 @@ class WlrScreen final : public ScreenSource {
   wl_registry* registry_ = nullptr;
   wl_shm* shm_ = nullptr;
   wl_proxy* manager_ = nullptr;
+  wl_proxy* xdg_manager_ = nullptr;
   std::vector<std::unique_ptr<Output>> outputs_;
 };
 

@@ -1,5 +1,6 @@
-/* Interface tables of the wlroots screen-copy protocol; see the header. */
-#include "screenshot/WlrScreencopyProtocol.h"
+/* Interface tables of the wlroots screen-copy and xdg-output protocols; see
+ * the header. */
+#include "screenshot/WaylandProtocols.h"
 
 #include <stddef.h>
 
@@ -25,6 +26,9 @@ static const struct wl_interface* types[] = {
     NULL,
     /* 14: copy(object buffer), copy_with_damage(object buffer) */
     &wl_buffer_interface,
+    /* 15: get_xdg_output(new_id xdg_output, object output) */
+    &zarn_xdg_output_v1_interface,
+    &wl_output_interface,
 };
 
 static const struct wl_message manager_requests[] = {
@@ -55,4 +59,29 @@ const struct wl_interface zarn_wlr_screencopy_manager_v1_interface = {
 
 const struct wl_interface zarn_wlr_screencopy_frame_v1_interface = {
     "zwlr_screencopy_frame_v1", 3, 3, frame_requests, 7, frame_events,
+};
+
+static const struct wl_message xdg_manager_requests[] = {
+    {"destroy", "", types + 0},
+    {"get_xdg_output", "no", types + 15},
+};
+
+static const struct wl_message xdg_output_requests[] = {
+    {"destroy", "", types + 0},
+};
+
+static const struct wl_message xdg_output_events[] = {
+    {"logical_position", "ii", types + 0},
+    {"logical_size", "ii", types + 0},
+    {"done", "", types + 0},
+    {"name", "2s", types + 0},
+    {"description", "2s", types + 0},
+};
+
+const struct wl_interface zarn_xdg_output_manager_v1_interface = {
+    "zxdg_output_manager_v1", 2, 2, xdg_manager_requests, 0, NULL,
+};
+
+const struct wl_interface zarn_xdg_output_v1_interface = {
+    "zxdg_output_v1", 2, 1, xdg_output_requests, 5, xdg_output_events,
 };
