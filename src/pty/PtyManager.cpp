@@ -36,6 +36,34 @@ std::span<const std::uint8_t> as_bytes(std::string_view text) {
 PtyManager::PtyManager(Opener opener, ShellSurroundings surroundings)
     : opener_(std::move(opener)), surroundings_(std::move(surroundings)) {}
 
+template <class Body>
+void PtyManager::start_thread(Body body) {
+  {
+    std::lock_guard lock(sessions_->threads_mutex);
+    ++sessions_->threads;
+  }
+  // The thread keeps the record alive to count itself out.
+  auto finished = [sessions = sessions_] {
+    std::lock_guard lock(sessions->threads_mutex);
+    --sessions->threads;
+    sessions->threads_done.notify_all();
+  };
+  try {
+    std::thread([body = std::move(body), finished]() mutable {
+      body();
+      finished();
+    }).detach();
+  } catch (...) {
+    finished();
+    throw;
+  }
+}
+
+bool PtyManager::wait_for_threads(std::chrono::milliseconds limit) {
+  std::unique_lock lock(sessions_->threads_mutex);
+  return sessions_->threads_done.wait_for(lock, limit, [&] { return sessions_->threads == 0; });
+}
+
 std::shared_ptr<PtySession> PtyManager::find(const std::string& id) {
   std::lock_guard lock(sessions_->mutex);
   auto it = sessions_->map.find(id);
@@ -78,8 +106,10 @@ std::expected<std::string, PtyError> PtyManager::spawn(const SpawnRequest& reque
     sessions_->map.insert_or_assign(id, session);
   }
   try {
-    std::thread([stream = session->stream, id] { stream->flush_loop(id); }).detach();
-    std::thread(pty_reader_loop, session, sessions_, std::move(on_exit)).detach();
+    start_thread([stream = session->stream, id] { stream->flush_loop(id); });
+    start_thread([session, sessions = sessions_, on_exit = std::move(on_exit)]() mutable {
+      pty_reader_loop(std::move(session), std::move(sessions), std::move(on_exit));
+    });
   } catch (const std::system_error&) {
     // No thread to carry the session: take it back out, as if it was never started.
     kill(id);

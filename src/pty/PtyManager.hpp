@@ -6,6 +6,8 @@
 // Lock order: map lock before a session lock; the stream's lock is never
 // taken while a session lock is held.
 #pragma once
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <expected>
 #include <filesystem>
@@ -40,6 +42,10 @@ class PtyManager {
   struct Sessions {
     std::mutex mutex;  // the map lock
     SessionMap map;
+    // Reader and flusher threads still running, for wait_for_threads.
+    std::mutex threads_mutex;
+    std::condition_variable threads_done;
+    std::size_t threads = 0;
   };
   // Opens the terminal device; tests give one that fails on purpose.
   using Opener = std::function<std::expected<PtyPair, int>(PtySize)>;
@@ -67,7 +73,14 @@ class PtyManager {
   // The session, or null (for tests and the agent detection's pid lookup).
   std::shared_ptr<PtySession> find(const std::string& id);
 
+  // For tests and tools that outlive their sessions' listeners: waits until
+  // every reader and flusher thread has finished (exit notices included).
+  bool wait_for_threads(std::chrono::milliseconds limit);
+
  private:
+  template <class Body>
+  void start_thread(Body body);
+
   std::shared_ptr<Sessions> sessions_ = std::make_shared<Sessions>();
   Opener opener_;
   ShellSurroundings surroundings_;

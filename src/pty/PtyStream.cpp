@@ -15,9 +15,10 @@ void PtyStream::append_output(std::span<const std::uint8_t> bytes) {
     scrollback_.append(bytes);
     if (scrollback_.size() > kScrollbackLimit) scrollback_.keep_newest(kScrollbackKeep);
     pending_.append(bytes);
-    // Detached output is bounded here rather than by waking the flusher.
+    // Detached output is bounded here rather than by waking the flusher,
+    // which has nothing to do until a channel is attached.
     if (!channel_) pending_.keep_newest(kDetachedLimit);
-    wake = flusher_idle_ || (batching_ && pending_.size() >= kBatchThreshold);
+    wake = channel_ && (flusher_idle_ || (batching_ && pending_.size() >= kBatchThreshold));
   }
   if (wake) wake_flusher_.notify_all();
 }

@@ -107,6 +107,7 @@ TEST_F(Diagnostics, AppDiagReportsTheFigures) {
   pid_t shell = terminals->find(*id)->child.pid();
   terminals->kill(*id);
   EXPECT_TRUE(testing::eventually([&] { return testing::process_gone(shell); }));
+  EXPECT_TRUE(terminals->wait_for_threads(std::chrono::seconds(10)));
 }
 
 TEST_F(Diagnostics, IsDebugBuildAnswersFalse) { EXPECT_EQ(call("is_debug_build").value, false); }

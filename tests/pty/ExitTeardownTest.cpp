@@ -39,6 +39,7 @@ TEST(ExitTeardown, LeavesNoneOfTheShellsAlive) {
   exit_teardown(harness.app());  // a run with nothing left
 
   for (pid_t pid : shells) EXPECT_TRUE(testing::eventually([&] { return testing::process_gone(pid); })) << pid;
+  EXPECT_TRUE(manager->wait_for_threads(10s));
   EXPECT_TRUE(testing::eventually([&] { return testing::own_thread_count() == threads_before; }));
 }
 

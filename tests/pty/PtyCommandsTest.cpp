@@ -42,13 +42,12 @@ class Terminals : public ::testing::Test {
       : harness(home_paths()), manager(std::move(record)) {
     harness.app().state().manage(manager);
     harness.set_channels(&channels);
-    threads_before = testing::own_thread_count();
   }
   // Every session's threads end before the harness they report to goes away.
   ~Terminals() override {
     for (const auto& id : spawned) manager->kill(id);
     for (pid_t pid : pids) EXPECT_TRUE(testing::eventually([&] { return testing::process_gone(pid); })) << pid;
-    EXPECT_TRUE(testing::eventually([&] { return testing::own_thread_count() <= threads_before; }));
+    EXPECT_TRUE(manager->wait_for_threads(10s));
   }
   AppPaths home_paths() {
     AppPaths paths;
@@ -90,7 +89,6 @@ class Terminals : public ::testing::Test {
   CommandTable table{{pty_commands()}};
   std::vector<std::string> spawned;
   std::vector<pid_t> pids;
-  std::size_t threads_before = 0;
 };
 
 TEST_F(Terminals, ShellSeesItsEnvironmentAndFolder) {
@@ -331,6 +329,7 @@ TEST(ShellChoice, NamesPickTheProgram) {
     EXPECT_TRUE(testing::eventually([&] { return exe_of(pid) == row.exe; })) << exe_of(pid);
     manager->kill(id);
     EXPECT_TRUE(testing::eventually([&] { return testing::process_gone(pid); }));
+    EXPECT_TRUE(manager->wait_for_threads(10s)) << "its exit notice went out before the harness goes";
   }
 }
 

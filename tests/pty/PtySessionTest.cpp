@@ -43,7 +43,10 @@ class HeldTerminal : public ::testing::Test {
     slave = keeper.take();
     ASSERT_TRUE(slave);
   }
-  void TearDown() override { manager.kill(session_id); }
+  void TearDown() override {
+    manager.kill(session_id);
+    EXPECT_TRUE(manager.wait_for_threads(10s));
+  }
 
   void write_slave(std::string_view bytes) {
     ASSERT_EQ(::write(slave.get(), bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
@@ -195,6 +198,7 @@ TEST(TerminalReadError, IsLoggedAndEndsTheSession) {
   EXPECT_EQ(manager.count(), 0u);
   EXPECT_EQ(recording->copy(),
             std::vector<std::string>{"2 zarnholt::pty read error on " + *id + ": Invalid argument (os error 22)"});
+  EXPECT_TRUE(manager.wait_for_threads(10s));
   log::install(nullptr);
 }
 
