@@ -1,0 +1,102 @@
+// The schemes the main web view loads from: the app scheme answers with the
+// embedded interface (no file or asset protocol exists: nothing on disk is
+// ever served), and each custom scheme answers through the program's own
+// synchronous handler. Both are secure and CORS-enabled so the interface can
+// use module workers, fetch and crypto, and frames of them are not mixed content.
+#include <libsoup/soup.h>
+
+#include <exception>
+#include <string>
+
+#include "assets/AssetTable.hpp"
+#include "framework/core/Log.hpp"
+#include "framework/gtk/MainWindow.hpp"
+
+namespace zarn::framework {
+
+namespace {
+
+constexpr const char* kLogTarget = "zarn_framework::scheme";
+
+void mark_secure(WebKitWebContext* context, const char* scheme) {
+  WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
+  webkit_security_manager_register_uri_scheme_as_secure(security, scheme);
+  webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme);
+}
+
+// Moves `bytes` into a stream the response reads without copying.
+GInputStream* stream_of(std::vector<std::uint8_t> bytes) {
+  auto* owned = new std::vector<std::uint8_t>(std::move(bytes));
+  GBytes* data = g_bytes_new_with_free_func(owned->data(), owned->size(),
+                                            [](gpointer p) { delete static_cast<std::vector<std::uint8_t>*>(p); },
+                                            owned);
+  GInputStream* stream = g_memory_input_stream_new_from_bytes(data);
+  g_bytes_unref(data);
+  return stream;
+}
+
+void finish_not_found(WebKitURISchemeRequest* request, const char* what) {
+  GError* error = g_error_new(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "%s", what);
+  webkit_uri_scheme_request_finish_error(request, error);
+  g_error_free(error);
+}
+
+void serve_app(WebKitURISchemeRequest* request, gpointer data) {
+  const auto* table = static_cast<const assets::AssetTable*>(data);
+  const char* path = webkit_uri_scheme_request_get_path(request);
+  auto served = assets::serve_asset(*table, path ? path : "");
+  if (!served) return finish_not_found(request, "the interface has no such file");
+  auto size = static_cast<gint64>(served->bytes.size());
+  GInputStream* stream = stream_of(std::move(served->bytes));
+  WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, size);
+  webkit_uri_scheme_response_set_status(response, 200, nullptr);
+  webkit_uri_scheme_response_set_content_type(response, served->mime_type.c_str());
+  webkit_uri_scheme_request_finish_with_response(request, response);
+  g_object_unref(response);
+  g_object_unref(stream);
+}
+
+void serve_custom(WebKitURISchemeRequest* request, gpointer data) {
+  const auto* handler = static_cast<const SchemeHandler*>(data);
+  SchemeRequest in;
+  if (const char* uri = webkit_uri_scheme_request_get_uri(request)) in.uri = uri;
+  if (const char* path = webkit_uri_scheme_request_get_path(request)) in.path = path;
+  if (const char* method = webkit_uri_scheme_request_get_http_method(request)) in.method = method;
+  SchemeResponse out;
+  try {
+    out = (*handler)(in);
+  } catch (const std::exception& e) {
+    log::error(kLogTarget, "handler for {} failed: {}", in.uri, e.what());
+    out = SchemeResponse{500, {{"Content-Type", "text/plain"}}, {}};
+  }
+  std::string content_type = "application/octet-stream";
+  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+  for (auto& [name, value] : out.headers) {
+    if (g_ascii_strcasecmp(name.c_str(), "Content-Type") == 0) content_type = value;
+    soup_message_headers_append(headers, name.c_str(), value.c_str());
+  }
+  auto size = static_cast<gint64>(out.body.size());
+  GInputStream* stream = stream_of(std::move(out.body));
+  WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, size);
+  webkit_uri_scheme_response_set_status(response, static_cast<guint>(out.status), nullptr);
+  webkit_uri_scheme_response_set_content_type(response, content_type.c_str());
+  webkit_uri_scheme_response_set_http_headers(response, headers);  // takes the headers
+  webkit_uri_scheme_request_finish_with_response(request, response);
+  g_object_unref(response);
+  g_object_unref(stream);
+}
+
+}  // namespace
+
+void register_app_scheme(WebKitWebContext* context, const assets::AssetTable* table) {
+  webkit_web_context_register_uri_scheme(context, kAppScheme, serve_app, const_cast<assets::AssetTable*>(table),
+                                         nullptr);
+  mark_secure(context, kAppScheme);
+}
+
+void register_custom_scheme(WebKitWebContext* context, const std::string& scheme, SchemeHandler* handler) {
+  webkit_web_context_register_uri_scheme(context, scheme.c_str(), serve_custom, handler, nullptr);
+  mark_secure(context, scheme.c_str());
+}
+
+}  // namespace zarn::framework

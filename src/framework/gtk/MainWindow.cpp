@@ -1,0 +1,214 @@
+// Creating the window "main" with its web view, and the few window-level
+// signals the rest of the layer needs (the last pointer press for dragging,
+// the resize event, the page lifecycle for IPC).
+#include "framework/gtk/MainWindow.hpp"
+
+#include <fmt/format.h>
+
+#include "framework/core/Log.hpp"
+#include "framework/gtk/Bootstrap.hpp"
+
+namespace zarn::framework {
+
+namespace {
+constexpr const char* kLogTarget = "zarn_framework::window";
+constexpr const char* kResizeEvent = "zarn://resize";
+}  // namespace
+
+std::expected<std::unique_ptr<MainWindow>, std::string> MainWindow::create(MainWindowOptions options) {
+  if (!options.context || !options.application || !options.ipc || !options.events)
+    return std::unexpected("the window layer was not given its parts");
+  const auto& config = options.context->window;
+  if (config.label.empty()) return std::unexpected("the window has no label");
+  if (!options.context->assets) return std::unexpected("the app has no interface assets to show");
+  if (config.width <= 0 || config.height <= 0) return std::unexpected("the window size is not positive");
+
+  std::unique_ptr<MainWindow> self(new MainWindow());
+  self->label_ = std::string(config.label);
+  self->app_prefix_ = fmt::format("{}://{}/", kAppScheme, kAppHost);
+  self->ipc_ = options.ipc;
+  self->events_ = options.events;
+  self->app_context_ = options.context;
+  self->build_context(options);
+  self->build_view(options);
+  self->build_window(options);
+  return self;
+}
+
+MainWindow::~MainWindow() {
+  if (file_drop_) detach_file_drop(file_drop_);
+  file_drop_ = nullptr;
+  if (window_) gtk_widget_destroy(GTK_WIDGET(window_));  // runs on_destroy
+  if (content_) g_object_unref(content_);
+  if (context_) g_object_unref(context_);
+}
+
+void MainWindow::build_context(const MainWindowOptions& options) {
+  WebKitWebsiteDataManager* data = nullptr;
+  if (options.data_dir) {
+    auto base = (*options.data_dir / "webkit").string();
+    auto cache = (*options.data_dir / "webkit-cache").string();
+    data = webkit_website_data_manager_new("base-data-directory", base.c_str(), "base-cache-directory", cache.c_str(),
+                                           nullptr);
+  } else {
+    data = webkit_website_data_manager_new_ephemeral();
+  }
+  context_ = webkit_web_context_new_with_website_data_manager(data);
+  g_object_unref(data);
+
+  register_app_scheme(context_, options.context->assets);
+  for (auto& [scheme, handler] : options.schemes) {
+    scheme_handlers_.push_back(std::make_unique<SchemeHandler>(handler));
+    register_custom_scheme(context_, scheme, scheme_handlers_.back().get());
+  }
+  if (options.automation) {
+    webkit_web_context_set_automation_allowed(context_, TRUE);
+    g_signal_connect(context_, "automation-started", G_CALLBACK(on_automation_started), this);
+  }
+}
+
+void MainWindow::build_view(const MainWindowOptions& options) {
+  content_ = webkit_user_content_manager_new();
+  std::string handler(kIpcHandlerName);
+  webkit_user_content_manager_register_script_message_handler_with_reply(content_, handler.c_str(), nullptr);
+  g_signal_connect(content_, ("script-message-with-reply-received::" + handler).c_str(),
+                   G_CALLBACK(on_script_message), this);
+
+  // Top frame only, and only on pages of the app origin: extension frames,
+  // other origins and other views never get the bridge or its key.
+  std::string allowed = app_prefix_ + "*";
+  const char* allow_list[] = {allowed.c_str(), nullptr};
+  WebKitUserScript* script =
+      webkit_user_script_new(options.bootstrap_script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow_list, nullptr);
+  webkit_user_content_manager_add_script(content_, script);
+  webkit_user_script_unref(script);
+
+  view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context_, "user-content-manager",
+                                       content_, "is-controlled-by-automation", options.automation ? TRUE : FALSE,
+                                       nullptr));
+  g_signal_connect(view_, "button-press-event", G_CALLBACK(on_button_press), this);
+  g_signal_connect(view_, "load-changed", G_CALLBACK(on_load_changed), this);
+  g_signal_connect(view_, "close", G_CALLBACK(on_view_close), this);
+  file_drop_ = attach_file_drop(view_, events_);
+}
+
+void MainWindow::build_window(const MainWindowOptions& options) {
+  const auto& config = options.context->window;
+  window_ = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
+  std::string title(config.title);
+  gtk_window_set_title(window_, title.c_str());
+  gtk_window_set_default_size(window_, config.width, config.height);
+  if (config.min_width > 0 && config.min_height > 0) {
+    GdkGeometry hints{};
+    hints.min_width = config.min_width;
+    hints.min_height = config.min_height;
+    gtk_window_set_geometry_hints(window_, nullptr, &hints, GDK_HINT_MIN_SIZE);
+  }
+  gtk_window_set_decorated(window_, config.decorations ? TRUE : FALSE);
+
+  const auto& icon = options.context->icon;
+  if (icon.width > 0 && icon.height > 0 &&
+      icon.rgba.size() == static_cast<std::size_t>(icon.width) * static_cast<std::size_t>(icon.height) * 4) {
+    GBytes* bytes = g_bytes_new_static(icon.rgba.data(), icon.rgba.size());
+    GdkPixbuf* pixbuf =
+        gdk_pixbuf_new_from_bytes(bytes, GDK_COLORSPACE_RGB, TRUE, 8, icon.width, icon.height, icon.width * 4);
+    gtk_window_set_icon(window_, pixbuf);
+    g_object_unref(pixbuf);
+    g_bytes_unref(bytes);
+  }
+
+  gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
+  g_signal_connect(window_, "configure-event", G_CALLBACK(on_configure), this);
+  g_signal_connect(window_, "destroy", G_CALLBACK(on_destroy), this);
+  gtk_application_add_window(options.application, window_);
+  gtk_widget_show_all(GTK_WIDGET(window_));
+}
+
+void MainWindow::load_app(std::string_view url) {
+  if (!view_) return;
+  auto uri = app_prefix_ + std::string(url.starts_with('/') ? url.substr(1) : url);
+  webkit_web_view_load_uri(view_, uri.c_str());
+}
+
+bool MainWindow::shows_app_origin() const {
+  if (!view_) return false;
+  const char* uri = webkit_web_view_get_uri(view_);
+  return uri && std::string_view(uri).starts_with(app_prefix_);
+}
+
+int MainWindow::scale_factor() const { return window_ ? gtk_widget_get_scale_factor(GTK_WIDGET(window_)) : 1; }
+
+gboolean MainWindow::on_button_press(GtkWidget*, GdkEventButton* event, gpointer data) {
+  auto* self = static_cast<MainWindow*>(data);
+  if (event->type == GDK_BUTTON_PRESS)
+    self->last_press_ = PointerPress{event->button, event->x_root, event->y_root, event->time};
+  return FALSE;  // the page still gets the press
+}
+
+gboolean MainWindow::on_configure(GtkWidget* widget, GdkEventConfigure* event, gpointer data) {
+  auto* self = static_cast<MainWindow*>(data);
+  int scale = gtk_widget_get_scale_factor(widget);
+  int width = event->width * scale, height = event->height * scale;
+  if (width != self->reported_width_ || height != self->reported_height_) {
+    self->reported_width_ = width;
+    self->reported_height_ = height;
+    self->events_->emit(kResizeEvent, json{{"height", height}, {"width", width}});
+  }
+  return FALSE;
+}
+
+void MainWindow::on_destroy(GtkWidget*, gpointer data) {
+  auto* self = static_cast<MainWindow*>(data);
+  if (self->file_drop_) detach_file_drop(self->file_drop_);
+  self->file_drop_ = nullptr;
+  self->window_ = nullptr;
+  self->view_ = nullptr;
+  self->ipc_->page_committed();  // whatever page there was is gone
+}
+
+void MainWindow::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
+  auto* self = static_cast<MainWindow*>(data);
+  if (event != WEBKIT_LOAD_COMMITTED) return;
+  // Whatever the old document listened for or streamed into ends here; a
+  // document of another origin never gets the bridge to ask again.
+  self->ipc_->page_committed();
+  if (!self->shows_app_origin()) {
+    const char* uri = webkit_web_view_get_uri(view);
+    log::warn(kLogTarget, "the main view left the app for {}", uri ? uri : "(none)");
+  }
+}
+
+void MainWindow::on_view_close(WebKitWebView*, gpointer data) {
+  auto* self = static_cast<MainWindow*>(data);
+  if (self->window_) gtk_window_close(self->window_);
+}
+
+gboolean MainWindow::on_script_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
+                                       gpointer data) {
+  auto* self = static_cast<MainWindow*>(data);
+  self->ipc_->receive(read_posted_message(value), reply_to(reply, value));
+  return TRUE;  // answered now or later through reply_to
+}
+
+void MainWindow::on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer data) {
+  auto* self = static_cast<MainWindow*>(data);
+  WebKitApplicationInfo* info = webkit_application_info_new();
+  std::string name(self->app_context_->product_name);
+  webkit_application_info_set_name(info, name.c_str());
+  unsigned major = 0, minor = 0, micro = 0;
+  std::string version(self->app_context_->version);
+  if (std::sscanf(version.c_str(), "%u.%u.%u", &major, &minor, &micro) >= 1)
+    webkit_application_info_set_version(info, major, minor, micro);
+  webkit_automation_session_set_application_info(session, info);
+  webkit_application_info_unref(info);
+  g_signal_connect(session, "create-web-view", G_CALLBACK(on_automation_create_view), self);
+}
+
+WebKitWebView* MainWindow::on_automation_create_view(WebKitAutomationSession*, gpointer data) {
+  // The session drives the one main view; it never gets a window of its own.
+  auto* self = static_cast<MainWindow*>(data);
+  return self->view_;
+}
+
+}  // namespace zarn::framework

@@ -1,0 +1,112 @@
+// The window "main" and its web view, inside the window layer only. The view
+// gets its own web context (website data kept under the app's data folder, so
+// local storage survives restarts), the app scheme serving the embedded
+// interface, the program's custom schemes, and the IPC bridge: the message
+// handler and the bootstrap script, top frame and app origin only.
+#pragma once
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <expected>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "config/AppContext.hpp"
+#include "framework/core/EventBus.hpp"
+#include "framework/gtk/IpcSession.hpp"
+#include "framework/gtk/PageOutbox.hpp"
+#include "framework/gtk/UriScheme.hpp"
+
+namespace zarn::framework {
+
+// The app's own origin: the embedded interface is served from here.
+inline constexpr const char* kAppScheme = "zarn-app";
+inline constexpr const char* kAppHost = "localhost";
+
+struct PointerPress {
+  guint button = 0;
+  gdouble x_root = 0, y_root = 0;
+  guint32 time = 0;
+};
+
+struct MainWindowOptions {
+  const config::AppContext* context = nullptr;
+  GtkApplication* application = nullptr;
+  std::optional<std::filesystem::path> data_dir;  // none: website data is not kept
+  std::string bootstrap_script;
+  bool automation = false;
+  std::vector<std::pair<std::string, SchemeHandler>> schemes;
+  IpcSession* ipc = nullptr;
+  EventBus* events = nullptr;
+};
+
+class MainWindow {
+ public:
+  static std::expected<std::unique_ptr<MainWindow>, std::string> create(MainWindowOptions options);
+  ~MainWindow();
+  MainWindow(const MainWindow&) = delete;
+  MainWindow& operator=(const MainWindow&) = delete;
+
+  // Null once the window is gone.
+  GtkWindow* window() const { return window_; }
+  WebKitWebView* view() const { return view_; }
+  WebKitWebContext* web_context() const { return context_; }
+  const std::string& label() const { return label_; }
+
+  // Loads `url` ("index.html") from the app origin.
+  void load_app(std::string_view url);
+  bool shows_app_origin() const;
+  std::optional<PointerPress> last_press() const { return last_press_; }
+  int scale_factor() const;
+  // Hands one batch to the page (the outbox's sender).
+  void send_batch(const std::string& page, Batch batch, BatchDone done);
+
+ private:
+  MainWindow() = default;
+  void build_context(const MainWindowOptions& options);
+  void build_view(const MainWindowOptions& options);
+  void build_window(const MainWindowOptions& options);
+
+  static gboolean on_button_press(GtkWidget*, GdkEventButton* event, gpointer self);
+  static gboolean on_configure(GtkWidget*, GdkEventConfigure* event, gpointer self);
+  static void on_destroy(GtkWidget*, gpointer self);
+  static void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self);
+  static void on_view_close(WebKitWebView*, gpointer self);
+  static gboolean on_script_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
+                                    gpointer self);
+  static void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer self);
+  static WebKitWebView* on_automation_create_view(WebKitAutomationSession*, gpointer self);
+
+  std::string label_;
+  std::string app_prefix_;  // "zarn-app://localhost/"
+  GtkWindow* window_ = nullptr;
+  WebKitWebView* view_ = nullptr;
+  WebKitWebContext* context_ = nullptr;
+  WebKitUserContentManager* content_ = nullptr;
+  IpcSession* ipc_ = nullptr;
+  EventBus* events_ = nullptr;
+  const config::AppContext* app_context_ = nullptr;
+  std::vector<std::unique_ptr<SchemeHandler>> scheme_handlers_;
+  std::optional<PointerPress> last_press_;
+  int reported_width_ = -1, reported_height_ = -1;
+  struct FileDrop* file_drop_ = nullptr;
+};
+
+// Serving the app scheme and the program's custom schemes (AppSchemes.cpp).
+void register_app_scheme(WebKitWebContext* context, const assets::AssetTable* table);
+void register_custom_scheme(WebKitWebContext* context, const std::string& scheme, SchemeHandler* handler);
+
+// File drops onto the view become "zarn://drag-drop" events (FileDrop.cpp).
+struct FileDrop* attach_file_drop(WebKitWebView* view, EventBus* events);
+void detach_file_drop(struct FileDrop* drop);
+
+// Copies the fields of a post to the IPC handler (ScriptMessage.cpp).
+RawIpcMessage read_posted_message(JSCValue* value);
+// Answers a post later, exactly once (ScriptMessage.cpp).
+ReplyFn reply_to(WebKitScriptMessageReply* reply, JSCValue* posted);
+
+}  // namespace zarn::framework

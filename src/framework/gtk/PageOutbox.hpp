@@ -1,0 +1,91 @@
+// Everything the native side sends to one page (channel messages and events)
+// goes through that page's outbox. Senders on any thread append; the main
+// thread hands the page everything pending in one web-engine call per loop
+// turn, and sends nothing more until the page has taken that batch, so a slow
+// page paces its senders instead of piling up calls. One queue per page keeps
+// every channel's messages (and events) in the order they were sent.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "framework/core/Channel.hpp"
+#include "framework/core/MainThread.hpp"
+
+namespace zarn::framework {
+
+// The id an event envelope carries in a batch; channel ids are 1 and up.
+inline constexpr std::int64_t kEventEntryId = -1;
+inline constexpr std::int64_t kMaxChannelId = 9007199254740991;  // what a page number can hold exactly
+
+struct Batch {
+  std::vector<std::int64_t> ids;   // channel id, or kEventEntryId
+  std::vector<std::string> texts;  // JSON text of the message, or the event envelope
+};
+
+// Called by the window layer when the page has handled a batch: ok=false when
+// the page could not take it (it is not ours any more), and the channel ids
+// the page no longer listens on.
+using BatchDone = std::function<void(bool ok, std::vector<std::int64_t> dropped_channels)>;
+// Hands one batch to the page; runs on the main thread.
+using BatchSender = std::function<void(const std::string& page, Batch batch, BatchDone done)>;
+
+class PageOutbox : public std::enable_shared_from_this<PageOutbox> {
+ public:
+  static std::shared_ptr<PageOutbox> create(std::shared_ptr<MainThread> main, std::string page, BatchSender send);
+
+  const std::string& page() const { return page_; }
+  // Any thread. False once the page is gone or the page dropped this channel.
+  bool push(std::int64_t id, std::string text);
+  // Whether a channel with this id can still deliver.
+  bool accepts(std::int64_t channel_id) const;
+  // The page committed a new document or was replaced: nothing more is sent.
+  void retire();
+  bool retired() const;
+  std::size_t pending() const;
+
+ private:
+  PageOutbox(std::shared_ptr<MainThread> main, std::string page, BatchSender send);
+  void flush();
+  void delivered(bool ok, const std::vector<std::int64_t>& dropped);
+  void schedule_locked();
+
+  std::shared_ptr<MainThread> main_;
+  std::string page_;
+  BatchSender send_;
+  mutable std::mutex mutex_;
+  Batch pending_;
+  std::set<std::int64_t> dropped_;
+  bool scheduled_ = false;
+  bool in_flight_ = false;
+  bool retired_ = false;
+};
+
+// A channel of one page.
+class PageChannel final : public Channel {
+ public:
+  PageChannel(std::weak_ptr<PageOutbox> outbox, std::int64_t id) : outbox_(std::move(outbox)), id_(id) {}
+  bool send(std::string json_text) override;
+  unsigned long long id() const override { return static_cast<unsigned long long>(id_); }
+
+ private:
+  std::weak_ptr<PageOutbox> outbox_;
+  std::int64_t id_;
+};
+
+// Turns the channel references of one page's calls into channels to it.
+class PageChannels final : public ChannelFactory {
+ public:
+  explicit PageChannels(std::weak_ptr<PageOutbox> outbox) : outbox_(std::move(outbox)) {}
+  ChannelPtr open(unsigned long long id) override;
+
+ private:
+  std::weak_ptr<PageOutbox> outbox_;
+};
+
+}  // namespace zarn::framework

@@ -1,0 +1,28 @@
+// A custom URI scheme the program serves to the main web view (for example
+// the extension pages' "zarnext"). The handler answers synchronously on the
+// main thread; the window layer turns its answer into the web engine's
+// response. No web-engine types, so handlers stay testable without a display.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace zarn::framework {
+
+struct SchemeRequest {
+  std::string uri;     // "zarnext://localhost/media-player/index.html"
+  std::string path;    // "/media-player/index.html", as the URI carries it (not decoded)
+  std::string method;  // "GET", ...
+};
+
+struct SchemeResponse {
+  int status = 200;
+  std::vector<std::pair<std::string, std::string>> headers;  // "Content-Type" sets the MIME type
+  std::vector<std::uint8_t> body;
+};
+
+using SchemeHandler = std::function<SchemeResponse(const SchemeRequest&)>;
+
+}  // namespace zarn::framework

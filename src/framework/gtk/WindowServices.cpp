@@ -1,0 +1,19 @@
+#include "framework/gtk/WindowServices.hpp"
+
+#include "framework/gtk/ChildWebViews.hpp"
+#include "framework/gtk/ClipboardGtk.hpp"
+
+namespace zarn::framework {
+
+void attach_window_services(AppHandle& app, GtkApplication* application, GtkWindow* window, WebKitWebView* main_view,
+                            const std::optional<std::filesystem::path>& data_dir) {
+  // Both live as long as the process: commands on other threads may still
+  // hold the clipboard while the window goes, and the process ends with
+  // _exit, never by unwinding. Both outlive their widgets safely.
+  auto* clipboard = new ClipboardGtk(application);
+  auto* panes = ChildWebViews::attach(window, main_view, "main", data_dir).release();
+  app.set_clipboard(clipboard);
+  app.set_child_views(panes);
+}
+
+}  // namespace zarn::framework

@@ -1,0 +1,142 @@
+// What reaches a page: everything sent before the main loop gets round to it
+// goes in one batch, nothing more goes while the page is busy with a batch,
+// each channel keeps its order across threads, and a channel stops working
+// once its page is gone or the page dropped it.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <thread>
+#include <vector>
+
+#include "framework/gtk/PageOutbox.hpp"
+
+namespace zarn::framework {
+namespace {
+
+struct SentBatch {
+  Batch batch;
+  BatchDone done;
+};
+
+class Outbox : public ::testing::Test {
+ protected:
+  std::shared_ptr<ManualMainThread> main = std::make_shared<ManualMainThread>();
+  std::vector<SentBatch> sent;
+  std::shared_ptr<PageOutbox> outbox = PageOutbox::create(
+      main, "page-1", [this](const std::string& page, Batch batch, BatchDone done) {
+        EXPECT_EQ(page, "page-1");
+        sent.push_back({std::move(batch), std::move(done)});
+      });
+  PageChannels channels{outbox};
+};
+
+TEST_F(Outbox, CoalescesOneBatchPerTurnAndWaitsForThePage) {
+  auto a = channels.open(1);
+  auto b = channels.open(2);
+  ASSERT_TRUE(a && b);
+  EXPECT_TRUE(a->send("\"a1\""));
+  EXPECT_TRUE(b->send("\"b1\""));
+  EXPECT_TRUE(a->send("\"a2\""));
+  EXPECT_TRUE(sent.empty()) << "nothing goes out before the main loop runs";
+  main->run_pending();
+  ASSERT_EQ(sent.size(), 1u) << "three sends, one call into the page";
+  EXPECT_EQ(sent[0].batch.ids, (std::vector<std::int64_t>{1, 2, 1}));
+  EXPECT_EQ(sent[0].batch.texts, (std::vector<std::string>{"\"a1\"", "\"b1\"", "\"a2\""}));
+
+  EXPECT_TRUE(a->send("\"a3\""));
+  main->run_pending();
+  EXPECT_EQ(sent.size(), 1u) << "the page has not taken the first batch yet";
+  sent[0].done(true, {});
+  main->run_pending();
+  ASSERT_EQ(sent.size(), 2u);
+  EXPECT_EQ(sent[1].batch.texts, (std::vector<std::string>{"\"a3\""}));
+}
+
+TEST_F(Outbox, ChannelsStopWhenDroppedOrWhenThePageIsGone) {
+  auto kept = channels.open(1);
+  auto dropped = channels.open(2);
+  kept->send("1");
+  dropped->send("2");
+  main->run_pending();
+  ASSERT_EQ(sent.size(), 1u);
+  dropped->send("queued for a channel about to be dropped");
+  kept->send("3");
+  sent[0].done(true, {2});  // the page no longer listens on channel 2
+  main->run_pending();
+  ASSERT_EQ(sent.size(), 2u);
+  EXPECT_EQ(sent[1].batch.ids, (std::vector<std::int64_t>{1})) << "queued messages of a dropped channel are discarded";
+  EXPECT_FALSE(dropped->send("4"));
+  EXPECT_EQ(channels.open(2), nullptr) << "a dropped channel cannot be opened again";
+
+  struct Row {
+    const char* what;
+    unsigned long long id;
+  } refused_ids[] = {{"zero", 0}, {"beyond what a page can number", 1ull << 60}};
+  for (const auto& row : refused_ids) {
+    SCOPED_TRACE(row.what);
+    EXPECT_EQ(channels.open(row.id), nullptr);
+  }
+
+  outbox->retire();
+  EXPECT_FALSE(kept->send("5")) << "the page committed a new document";
+  EXPECT_EQ(channels.open(3), nullptr);
+}
+
+TEST_F(Outbox, APageThatCannotTakeABatchEndsTheOutbox) {
+  auto channel = channels.open(1);
+  channel->send("1");
+  main->run_pending();
+  ASSERT_EQ(sent.size(), 1u);
+  channel->send("2");
+  sent[0].done(false, {});
+  main->run_pending();
+  EXPECT_EQ(sent.size(), 1u);
+  EXPECT_TRUE(outbox->retired());
+  EXPECT_FALSE(channel->send("3"));
+}
+
+TEST_F(Outbox, ChannelsOutliveTheirOutboxSafely) {
+  auto channel = channels.open(1);
+  outbox.reset();
+  EXPECT_FALSE(channel->send("1"));
+  EXPECT_EQ(channels.open(2), nullptr);
+}
+
+TEST_F(Outbox, KeepsEachChannelsOrderAcrossThreads) {
+  constexpr int kThreads = 4, kMessages = 2000;
+  std::vector<std::thread> senders;
+  for (int t = 1; t <= kThreads; ++t) {
+    senders.emplace_back([this, t] {
+      auto channel = channels.open(static_cast<unsigned long long>(t));
+      for (int i = 0; i < kMessages; ++i) ASSERT_TRUE(channel->send(std::to_string(i)));
+    });
+  }
+  std::map<std::int64_t, std::vector<int>> received;
+  std::size_t taken = 0;
+  auto take_all = [&] {
+    for (; taken < sent.size(); ++taken) {
+      auto& batch = sent[taken].batch;
+      for (std::size_t i = 0; i < batch.ids.size(); ++i) received[batch.ids[i]].push_back(std::stoi(batch.texts[i]));
+      sent[taken].done(true, {});
+    }
+  };
+  std::size_t total = 0;
+  main->run_until([&] {
+    take_all();
+    total = 0;
+    for (auto& [id, list] : received) total += list.size();
+    return total == static_cast<std::size_t>(kThreads * kMessages);
+  });
+  for (auto& s : senders) s.join();
+  ASSERT_EQ(total, static_cast<std::size_t>(kThreads * kMessages));
+  std::vector<int> in_order(kMessages);
+  for (int i = 0; i < kMessages; ++i) in_order[i] = i;
+  for (auto& [id, list] : received) {
+    SCOPED_TRACE(id);
+    EXPECT_EQ(list, in_order);
+  }
+  EXPECT_LT(sent.size(), static_cast<std::size_t>(kThreads * kMessages)) << "sends were coalesced";
+}
+
+}  // namespace
+}  // namespace zarn::framework
