@@ -36,6 +36,14 @@ class ByteQueue {
   void keep_newest(std::size_t count) {
     if (size() > count) drop_front(size() - count);
   }
+  // Hands every byte over by swapping storage with `spare` (whose old
+  // contents are dropped and whose room this queue reuses): no copy, no
+  // allocation, however big the queue.
+  void take_all(std::vector<std::uint8_t>& spare) {
+    if (start_ > 0) compact();
+    spare.clear();
+    bytes_.swap(spare);
+  }
   void clear() {
     bytes_.clear();
     start_ = 0;

@@ -19,6 +19,7 @@ void PtyStream::wait_idle(std::unique_lock<std::mutex>& lock) {
 
 void PtyStream::flush_loop(const std::string& id) {
   std::string message;
+  std::vector<std::uint8_t> batch;  // swapped with pending, so both keep their room
   std::unique_lock lock(mutex_);
   while (true) {
     if (pending_.empty() || !channel_) {
@@ -38,11 +39,12 @@ void PtyStream::flush_loop(const std::string& id) {
     }
     // Only an unfinished character is pending: wait for its rest (or the
     // close) with no deadline instead of waking every window.
-    if (!send_batch(lock, id, message)) wait_idle(lock);
+    if (!send_batch(lock, id, batch, message)) wait_idle(lock);
   }
 }
 
-bool PtyStream::send_batch(std::unique_lock<std::mutex>& lock, const std::string& id, std::string& message) {
+bool PtyStream::send_batch(std::unique_lock<std::mutex>& lock, const std::string& id, std::vector<std::uint8_t>& batch,
+                           std::string& message) {
   lock.unlock();
   std::unique_lock send(send_mutex_);
   lock.lock();
@@ -55,9 +57,14 @@ bool PtyStream::send_batch(std::unique_lock<std::mutex>& lock, const std::string
     take = closed_ ? view.size() : complete_prefix_length(view);
   }
   if (take == 0) return false;
-  // Copy out and encode with the lock free, so the reader is never held up.
-  std::vector<std::uint8_t> batch(view.begin(), view.begin() + static_cast<std::ptrdiff_t>(take));
-  pending_.drop_front(take);
+  // Take the bytes out and encode with the lock free, so the reader is never
+  // held up: all of pending by a swap, a part by a copy.
+  if (take == view.size()) {
+    pending_.take_all(batch);
+  } else {
+    batch.assign(view.begin(), view.begin() + static_cast<std::ptrdiff_t>(take));
+    pending_.drop_front(take);
+  }
   ChannelPtr channel = channel_;
   lock.unlock();
 

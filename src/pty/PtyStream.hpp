@@ -16,6 +16,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "framework/core/Channel.hpp"
 #include "pty/ByteQueue.hpp"
@@ -56,7 +57,8 @@ class PtyStream {
  private:
   // Flusher steps (PtyFlusher.cpp).
   void wait_idle(std::unique_lock<std::mutex>& lock);
-  bool send_batch(std::unique_lock<std::mutex>& lock, const std::string& id, std::string& message);
+  bool send_batch(std::unique_lock<std::mutex>& lock, const std::string& id, std::vector<std::uint8_t>& batch,
+                  std::string& message);
   void clear_failed(const ChannelPtr& failed, const std::string& id);
 
   mutable std::mutex mutex_;
