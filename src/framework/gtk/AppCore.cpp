@@ -5,6 +5,7 @@
 // SIGHUP all lead to the same exit, which ends the process with _exit so no
 // detached thread ever races the static destructors.
 #include "framework/gtk/AppCore.hpp"
+#include "framework/gtk/WindowServices.hpp"
 
 #include <gdk/gdkx.h>
 #include <dirent.h>
@@ -219,6 +220,7 @@ std::expected<void, std::string> AppCore::create_main_window() {
   auto window = MainWindow::create(std::move(options));
   if (!window) return std::unexpected(window.error());
   window_ = std::move(*window);
+  attach_window_services(*handle_, gtk_app_, window_->window(), window_->view(), handle_->paths().data_dir);
   handle_->events().set_page_sink([this](const std::string& event, const json& payload) {
     if (ipc_) ipc_->deliver_event(event, payload);
   });
