@@ -79,7 +79,8 @@ void run() {
       .plugin(framework::dialog_plugin())
       .plugin(framework::updater_plugin())
       .plugin(framework::process_plugin());
-  // Custom URI schemes: builder.register_uri_scheme("zarnext", <extension file handler>);
+  // Custom URI schemes, answered on the main thread:
+  //   builder.register_uri_scheme("zarnext", [](AppHandle& app, const framework::SchemeRequest& request) { ... });
   builder.invoke_handler([](Invoke& invoke) { return dispatch_command(invoke); });
   builder.setup([](AppHandle& app) { return setup_app(app); });
 

@@ -215,6 +215,7 @@ std::expected<void, std::string> AppCore::create_main_window() {
   options.bootstrap_script = bootstrap_script({parts_.key->text(), kAppScheme, kAppHost, automation_});
   options.automation = automation_;
   options.schemes = parts_.schemes;
+  options.app = handle_.get();
   options.ipc = ipc_.get();
   options.events = &handle_->events();
   auto window = MainWindow::create(std::move(options));

@@ -41,10 +41,19 @@ void finish_not_found(WebKitURISchemeRequest* request, const char* what) {
   g_error_free(error);
 }
 
+bool from_main_view(WebKitURISchemeRequest* request, const SchemeEntry& entry) {
+  WebKitWebView* asking = webkit_uri_scheme_request_get_web_view(request);
+  return asking && entry.main_view && asking == *entry.main_view;
+}
+
 void serve_app(WebKitURISchemeRequest* request, gpointer data) {
-  const auto* table = static_cast<const assets::AssetTable*>(data);
+  const auto* entry = static_cast<const SchemeEntry*>(data);
+  // Requests without a view (the page's own workers) are the main view's:
+  // no other view shares this web context.
+  WebKitWebView* asking = webkit_uri_scheme_request_get_web_view(request);
+  if (asking && !from_main_view(request, *entry)) return finish_not_found(request, "not served to this view");
   const char* path = webkit_uri_scheme_request_get_path(request);
-  auto served = assets::serve_asset(*table, path ? path : "");
+  auto served = assets::serve_asset(*entry->assets, path ? path : "");
   if (!served) return finish_not_found(request, "the interface has no such file");
   auto size = static_cast<gint64>(served->bytes.size());
   GInputStream* stream = stream_of(std::move(served->bytes));
@@ -57,14 +66,15 @@ void serve_app(WebKitURISchemeRequest* request, gpointer data) {
 }
 
 void serve_custom(WebKitURISchemeRequest* request, gpointer data) {
-  const auto* handler = static_cast<const SchemeHandler*>(data);
+  const auto* entry = static_cast<const SchemeEntry*>(data);
   SchemeRequest in;
   if (const char* uri = webkit_uri_scheme_request_get_uri(request)) in.uri = uri;
   if (const char* path = webkit_uri_scheme_request_get_path(request)) in.path = path;
   if (const char* method = webkit_uri_scheme_request_get_http_method(request)) in.method = method;
+  in.from_main_view = from_main_view(request, *entry);
   SchemeResponse out;
   try {
-    out = (*handler)(in);
+    out = entry->handler(*entry->app, in);
   } catch (const std::exception& e) {
     log::error(kLogTarget, "handler for {} failed: {}", in.uri, e.what());
     out = SchemeResponse{500, {{"Content-Type", "text/plain"}}, {}};
@@ -88,15 +98,14 @@ void serve_custom(WebKitURISchemeRequest* request, gpointer data) {
 
 }  // namespace
 
-void register_app_scheme(WebKitWebContext* context, const assets::AssetTable* table) {
-  webkit_web_context_register_uri_scheme(context, kAppScheme, serve_app, const_cast<assets::AssetTable*>(table),
-                                         nullptr);
+void register_app_scheme(WebKitWebContext* context, SchemeEntry* entry) {
+  webkit_web_context_register_uri_scheme(context, kAppScheme, serve_app, entry, nullptr);
   mark_secure(context, kAppScheme);
 }
 
-void register_custom_scheme(WebKitWebContext* context, const std::string& scheme, SchemeHandler* handler) {
-  webkit_web_context_register_uri_scheme(context, scheme.c_str(), serve_custom, handler, nullptr);
-  mark_secure(context, scheme.c_str());
+void register_custom_scheme(WebKitWebContext* context, SchemeEntry* entry) {
+  webkit_web_context_register_uri_scheme(context, entry->scheme.c_str(), serve_custom, entry, nullptr);
+  mark_secure(context, entry->scheme.c_str());
 }
 
 }  // namespace zarn::framework

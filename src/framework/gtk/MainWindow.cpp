@@ -16,7 +16,7 @@ constexpr const char* kResizeEvent = "zarn://resize";
 }  // namespace
 
 std::expected<std::unique_ptr<MainWindow>, std::string> MainWindow::create(MainWindowOptions options) {
-  if (!options.context || !options.application || !options.ipc || !options.events)
+  if (!options.context || !options.application || !options.ipc || !options.events || !options.app)
     return std::unexpected("the window layer was not given its parts");
   const auto& config = options.context->window;
   if (config.label.empty()) return std::unexpected("the window has no label");
@@ -56,10 +56,12 @@ void MainWindow::build_context(const MainWindowOptions& options) {
   context_ = webkit_web_context_new_with_website_data_manager(data);
   g_object_unref(data);
 
-  register_app_scheme(context_, options.context->assets);
+  schemes_.push_back(std::make_unique<SchemeEntry>(
+      SchemeEntry{kAppScheme, {}, options.context->assets, options.app, &view_}));
+  register_app_scheme(context_, schemes_.back().get());
   for (auto& [scheme, handler] : options.schemes) {
-    scheme_handlers_.push_back(std::make_unique<SchemeHandler>(handler));
-    register_custom_scheme(context_, scheme, scheme_handlers_.back().get());
+    schemes_.push_back(std::make_unique<SchemeEntry>(SchemeEntry{scheme, handler, nullptr, options.app, &view_}));
+    register_custom_scheme(context_, schemes_.back().get());
   }
   if (options.automation) {
     webkit_web_context_set_automation_allowed(context_, TRUE);

@@ -40,6 +40,7 @@ struct MainWindowOptions {
   std::string bootstrap_script;
   bool automation = false;
   std::vector<std::pair<std::string, SchemeHandler>> schemes;
+  AppHandle* app = nullptr;  // handed to the scheme handlers
   IpcSession* ipc = nullptr;
   EventBus* events = nullptr;
 };
@@ -90,15 +91,23 @@ class MainWindow {
   IpcSession* ipc_ = nullptr;
   EventBus* events_ = nullptr;
   const config::AppContext* app_context_ = nullptr;
-  std::vector<std::unique_ptr<SchemeHandler>> scheme_handlers_;
+  std::vector<std::unique_ptr<struct SchemeEntry>> schemes_;
   std::optional<PointerPress> last_press_;
   int reported_width_ = -1, reported_height_ = -1;
   struct FileDrop* file_drop_ = nullptr;
 };
 
 // Serving the app scheme and the program's custom schemes (AppSchemes.cpp).
-void register_app_scheme(WebKitWebContext* context, const assets::AssetTable* table);
-void register_custom_scheme(WebKitWebContext* context, const std::string& scheme, SchemeHandler* handler);
+// Both answer the main view only; `main_view` is read at each request.
+struct SchemeEntry {
+  std::string scheme;
+  SchemeHandler handler;      // empty for the app scheme
+  const assets::AssetTable* assets = nullptr;
+  AppHandle* app = nullptr;
+  WebKitWebView* const* main_view = nullptr;
+};
+void register_app_scheme(WebKitWebContext* context, SchemeEntry* entry);
+void register_custom_scheme(WebKitWebContext* context, SchemeEntry* entry);
 
 // File drops onto the view become "zarn://drag-drop" events (FileDrop.cpp).
 struct FileDrop* attach_file_drop(WebKitWebView* view, EventBus* events);

@@ -9,12 +9,16 @@
 #include <utility>
 #include <vector>
 
+#include "framework/core/AppHandle.hpp"
+
 namespace zarn::framework {
 
 struct SchemeRequest {
   std::string uri;     // "zarnext://localhost/media-player/index.html"
   std::string path;    // "/media-player/index.html", as the URI carries it (not decoded)
   std::string method;  // "GET", ...
+  // Whether a frame of the main web view asked (not another view).
+  bool from_main_view = false;
 };
 
 struct SchemeResponse {
@@ -23,6 +27,6 @@ struct SchemeResponse {
   std::vector<std::uint8_t> body;
 };
 
-using SchemeHandler = std::function<SchemeResponse(const SchemeRequest&)>;
+using SchemeHandler = std::function<SchemeResponse(AppHandle& app, const SchemeRequest& request)>;
 
 }  // namespace zarn::framework
