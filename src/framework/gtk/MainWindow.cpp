@@ -28,6 +28,7 @@ std::expected<std::unique_ptr<MainWindow>, std::string> MainWindow::create(MainW
   self->app_prefix_ = fmt::format("{}://{}/", kAppScheme, kAppHost);
   self->ipc_ = options.ipc;
   self->events_ = options.events;
+  self->app_ = options.app;
   self->app_context_ = options.context;
   self->build_context(options);
   self->build_view(options);
@@ -189,7 +190,7 @@ void MainWindow::on_view_close(WebKitWebView*, gpointer data) {
 gboolean MainWindow::on_script_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
                                        gpointer data) {
   auto* self = static_cast<MainWindow*>(data);
-  self->ipc_->receive(read_posted_message(value), reply_to(reply, value));
+  self->ipc_->receive(read_posted_message(value), reply_to(reply, value, self->app_->main_thread_ptr()));
   return TRUE;  // answered now or later through reply_to
 }
 

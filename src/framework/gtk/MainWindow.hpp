@@ -90,6 +90,7 @@ class MainWindow {
   WebKitUserContentManager* content_ = nullptr;
   IpcSession* ipc_ = nullptr;
   EventBus* events_ = nullptr;
+  AppHandle* app_ = nullptr;
   const config::AppContext* app_context_ = nullptr;
   std::vector<std::unique_ptr<struct SchemeEntry>> schemes_;
   std::optional<PointerPress> last_press_;
@@ -115,7 +116,8 @@ void detach_file_drop(struct FileDrop* drop);
 
 // Copies the fields of a post to the IPC handler (ScriptMessage.cpp).
 RawIpcMessage read_posted_message(JSCValue* value);
-// Answers a post later, exactly once (ScriptMessage.cpp).
-ReplyFn reply_to(WebKitScriptMessageReply* reply, JSCValue* posted);
+// Answers a post later, exactly once; the engine's objects are released on
+// `main` whatever thread drops the last copy (ScriptMessage.cpp).
+ReplyFn reply_to(WebKitScriptMessageReply* reply, JSCValue* posted, std::shared_ptr<MainThread> main);
 
 }  // namespace zarn::framework

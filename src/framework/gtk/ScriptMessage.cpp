@@ -122,9 +122,24 @@ RawIpcMessage read_posted_message(JSCValue* value) {
   return raw;
 }
 
-ReplyFn reply_to(WebKitScriptMessageReply* reply, JSCValue* posted) {
-  auto pending = std::make_shared<PendingReply>(reply, jsc_value_get_context(posted));
-  return [pending](std::string text) { pending->answer(text); };
+namespace {
+
+// The engine's objects may only be released on the main thread, but the last
+// copy of a reply function can end with a command's task on a worker thread.
+struct ReplyHandle {
+  std::shared_ptr<PendingReply> pending;
+  std::shared_ptr<MainThread> main;
+  ~ReplyHandle() {
+    if (pending && main && !main->is_current()) main->post([last = std::move(pending)]() mutable { last.reset(); });
+  }
+};
+
+}  // namespace
+
+ReplyFn reply_to(WebKitScriptMessageReply* reply, JSCValue* posted, std::shared_ptr<MainThread> main) {
+  auto handle = std::make_shared<ReplyHandle>(
+      ReplyHandle{std::make_shared<PendingReply>(reply, jsc_value_get_context(posted)), std::move(main)});
+  return [handle](std::string text) { handle->pending->answer(text); };  // answers come on the main thread
 }
 
 void MainWindow::send_batch(const std::string& page, Batch batch, BatchDone done) {
