@@ -21,6 +21,7 @@ import { activeOf } from '../../workspace/model/workspaceStore';
 import { WorkspaceArea } from '../../workspace/components/WorkspaceArea';
 import { WorkspaceEnvContext, type WorkspaceEnv } from '../../workspace/components/workspaceContext';
 import '../../workspace/components/panes.css';
+import '../../workspace/launcher/components/registerLauncher';
 import { TabStrip } from '../../tabs/components/TabStrip';
 import '../../tabs/components/tabs.css';
 import { LibraryDialog } from '../../library/components/LibraryDialog';
@@ -79,6 +80,7 @@ export function MainView() {
     bookmarks: bookmarkStore,
     wallpaper: wallpaperStore,
     defaultDistro: () => defaultDistribution(settingsStore.getState(), distrosRef.current),
+    distros: () => distrosRef.current,
   }), []);
   useFileDrop(workspaceStore);
   useFocusHandoff(workspaceStore);

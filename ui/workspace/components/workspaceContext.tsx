@@ -1,7 +1,7 @@
 // What the pane frames and the layout renderer act on, handed down by the
-// workspace area: the workspace store, the default WSL distribution, the
-// bookmark store and the backdrop settings the media bar reads. Tests give
-// their own.
+// workspace area: the workspace store, the WSL distributions and the
+// default one, the bookmark store and the backdrop settings the media bar
+// reads. Tests give their own.
 
 import { createContext, useContext } from 'react';
 import type { StoreApi } from 'zustand/vanilla';
@@ -14,6 +14,7 @@ export interface WorkspaceEnv {
   bookmarks: StoreApi<BookmarkState> | null;
   wallpaper: StoreApi<WallpaperState> | null;
   defaultDistro(): string;
+  distros?(): readonly string[];
 }
 
 export const WorkspaceEnvContext = createContext<WorkspaceEnv | null>(null);

@@ -1,0 +1,89 @@
+// The launcher's first tab: the agents found on this machine, the ones that
+// could be installed, the shells, the WSL distributions, web and tool panes.
+
+import { useState, type ReactNode } from 'react';
+import { open } from '../../../ipc';
+import { settingsRequest } from '../../../state/model/uiFlags';
+import { agentName, type GroupedHarness } from '../../model/agentClis';
+import type { LauncherPick } from '../../model/launcherPick';
+import {
+  CONSOLE_ENTRY, TOOL_ENTRIES, WEB_ENTRIES, WINDOWS_ENTRIES, executableDialog, runExePick, wslEntries, type OptionEntry,
+} from '../model/optionPicks';
+
+export interface OptionsTabProps {
+  harnesses: readonly GroupedHarness[];
+  distros: readonly string[];
+  windowsHost: boolean;
+  onAgent(harness: GroupedHarness): void;
+  onPick(pick: LauncherPick): void;
+  onDismiss(): void;
+}
+
+function Entry({ label, line, onClick }: { label: string; line?: string; onClick(): void }) {
+  return (
+    <button type="button" className="zarn-launcher-entry" onClick={onClick}>
+      <span className="zarn-launcher-entry-label">{label}</span>
+      {line && <span className="zarn-launcher-entry-line">{line}</span>}
+    </button>
+  );
+}
+
+const Section = ({ title, children }: { title: string; children: ReactNode }) => (
+  <section className="zarn-launcher-section" aria-label={title}>
+    <div className="zarn-popup-label">{title}</div>
+    {children}
+  </section>
+);
+
+const nameOf = (id: string) => agentName(id) || id;
+
+export function OptionsTab({ harnesses, distros, windowsHost, onAgent, onPick, onDismiss }: OptionsTabProps) {
+  const [installOpen, setInstallOpen] = useState(false);
+  const found = harnesses.filter((h) => h.group !== 'available');
+  const available = harnesses.filter((h) => h.group === 'available');
+  const entry = (e: OptionEntry) => <Entry key={e.key} label={e.label} line={e.line} onClick={() => onPick(e.pick)} />;
+
+  const openHarnessSettings = () => {
+    onDismiss();
+    settingsRequest.getState().openSettings('harnesses');
+  };
+  const runExecutable = () => {
+    open(executableDialog(windowsHost)).then(
+      (path) => { if (typeof path === 'string' && path) onPick(runExePick(path)); },
+      (e) => console.warn('file dialog failed', e),
+    );
+  };
+
+  return (
+    <div className="zarn-launcher-options">
+      {found.length > 0 && (
+        <Section title="AI AGENTS">
+          {found.map((h) => (
+            <Entry key={h.id} label={`✦ ${nameOf(h.id)}`} onClick={() => onAgent(h)}
+              line={h.windows ? 'folder + override, then launch' : 'WSL · folder + override, then launch'} />
+          ))}
+        </Section>
+      )}
+      {available.length > 0 && (
+        <section className="zarn-launcher-section" aria-label="TO INSTALL">
+          <button type="button" className="zarn-launcher-fold" aria-expanded={installOpen} onClick={() => setInstallOpen((o) => !o)}>
+            <span>{installOpen ? '▾' : '▸'}</span> TO INSTALL <span className="zarn-launcher-count">{available.length}</span>
+          </button>
+          {installOpen && available.map((h) => (
+            <Entry key={h.id} label={`⤓ ${nameOf(h.id)}`} line="set up in Settings → Harnesses" onClick={openHarnessSettings} />
+          ))}
+        </section>
+      )}
+      <Section title="WINDOWS">{WINDOWS_ENTRIES.map(entry)}</Section>
+      <Section title="WSL">
+        {distros.length > 0 ? wslEntries(distros).map(entry) : <div className="zarn-launcher-none">none</div>}
+      </Section>
+      <Section title="WEB">{WEB_ENTRIES.map(entry)}</Section>
+      <Section title="TOOLS">
+        {TOOL_ENTRIES.map(entry)}
+        <Entry label="▶ Run executable…" line="run a console .exe in a terminal pane" onClick={runExecutable} />
+        {entry(CONSOLE_ENTRY)}
+      </Section>
+    </div>
+  );
+}

@@ -1,0 +1,20 @@
+// Puts the launcher into the pane headers of the running program, with the
+// program's settings, bookmarks and WSL distributions.
+
+import { settingsStore } from '../../../state/stores';
+import { registerPaneLauncher, type PaneLauncherProps } from '../../components/paneSlots';
+import { useWorkspaceEnv } from '../../components/workspaceContext';
+import { isWindowsHost } from '../model/launchRules';
+import { PaneLauncher } from './PaneLauncher';
+
+function ProgramLauncher({ block, anchor, request, onPick, onClose }: PaneLauncherProps) {
+  const env = useWorkspaceEnv();
+  const session = block.kind === 'terminal' || block.kind === 'console';
+  return (
+    <PaneLauncher mode={request.mode === 'swap' ? 'replace' : 'new'} anchor={anchor} distros={env.distros?.() ?? []}
+      bookmarks={env.bookmarks} paneCwd={session ? block.cwd : undefined} paneDistro={session ? block.distro : undefined}
+      defaultDistro={env.defaultDistro()} settings={settingsStore} windowsHost={isWindowsHost()} onPick={onPick} onDismiss={onClose} />
+  );
+}
+
+registerPaneLauncher(ProgramLauncher);
