@@ -21,6 +21,7 @@ import { activeOf } from '../../workspace/model/workspaceStore';
 import { WorkspaceArea } from '../../workspace/components/WorkspaceArea';
 import { WorkspaceEnvContext, type WorkspaceEnv } from '../../workspace/components/workspaceContext';
 import '../../workspace/components/panes.css';
+import '../../panes/terminal';
 import '../../workspace/launcher/components/registerLauncher';
 import { TabStrip } from '../../tabs/components/TabStrip';
 import '../../tabs/components/tabs.css';

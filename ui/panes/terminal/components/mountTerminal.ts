@@ -1,0 +1,261 @@
+// One terminal pane's widget and session, outside React: builds the widget
+// into its element, joins the session, moves output, input, pastes, sizes
+// and the clipboard between them, and takes all of it down again on
+// unmount without ending the session.
+
+import type { StoreApi } from 'zustand/vanilla';
+import { Channel, invoke, errorText } from '../../../ipc';
+import { pushToast, toasts } from '../../../state/model/toasts';
+import { shortcutStore, themeStore } from '../../../state/stores';
+import { matchesShortcut } from '../../../theme/model/shortcuts';
+import { paneStatus } from '../../../workspace/model/paneStatusStore';
+import { registerSelectionReader } from '../../../workspace/model/paneRegistry';
+import { workspaceOfBlock, type WorkspaceState } from '../../../workspace/model/workspaceStore';
+import { isSessionCapable, launchLine, providerArgs } from '../../../workspace/model/agentClis';
+import type { Block } from '../../../workspace/model/types';
+import { FlowControl } from '../model/flowControl';
+import { installParserHooks } from '../model/parserHooks';
+import { StatusDetector } from '../model/statusDetector';
+import { startSession, type PtyInfo } from '../model/sessionStart';
+import { agentLaunch } from '../model/agentLaunch';
+import { registerTerminal, type RegisteredTerminal } from '../model/terminalRegistry';
+import { pasteText, isTypeablePath, quoteForShell, shellFamilyOf } from '../model/shellQuoting';
+import { bufferText, createTerminalWidget, fitWidget, loadWebgl, lookOf, MIN_ELEMENT_PX, type TerminalWidget } from './terminalWidget';
+
+export type TerminalPhase = 'spawning' | 'ready' | 'error';
+
+export interface MountOptions {
+  blockId: string;
+  workspaces: StoreApi<WorkspaceState>;
+  isActive(): boolean;
+  onPhase(phase: TerminalPhase): void;
+}
+
+export interface MountedTerminal {
+  // Focus and fit on the next frame (the pane became the active one).
+  activate(): void;
+  // Fit, scroll to the bottom and redraw (its workspace is shown again).
+  refresh(): void;
+  sessionId(): string | null;
+  dispose(): void;
+}
+
+const IMAGE_WAIT_TOAST_MS = 300;
+const IMAGE_TOAST_MS = 30_000;
+
+interface Capture { path: string }
+
+export function mountTerminal(element: HTMLElement, options: MountOptions): MountedTerminal {
+  const { blockId, workspaces } = options;
+  const findBlock = (): Block | undefined => workspaceOfBlock(workspaces.getState().workspaces, blockId)?.blocks[blockId];
+  const updateBlock = (patch: Partial<Block>) => workspaces.getState().updateBlock(blockId, patch);
+  const cleanups: (() => void)[] = [];
+  let unmounted = false;
+  let session: PtyInfo | null = null;
+
+  const theme = themeStore.getState();
+  const widget: TerminalWidget = createTerminalWidget(lookOf(theme.themeId, theme.customThemes), openLink(workspaces));
+  const { term } = widget;
+  cleanups.push(themeStore.subscribe((s) => Object.assign(term.options, lookOf(s.themeId, s.customThemes))));
+
+  let outputLength = 0;
+  const entry: RegisteredTerminal = {
+    focus: () => term.focus(),
+    getSelection: () => term.getSelection(),
+    bufferText: () => bufferText(term),
+    outputLength: () => outputLength,
+  };
+  cleanups.push(registerTerminal(blockId, entry));
+  cleanups.push(registerSelectionReader(blockId, () => term.getSelection()));
+
+  // The paste key goes to the web view, which raises the paste event below.
+  term.attachCustomKeyEventHandler((e) =>
+    !(e.type === 'keydown' && matchesShortcut('terminal.paste', e, shortcutStore.getState().overrides)));
+  cleanups.push(installParserHooks(term.parser, {
+    folderChanged(path) {
+      if (findBlock() && findBlock()!.cwd !== path) updateBlock({ cwd: path });
+    },
+    copyToClipboard(text) {
+      invoke('clipboard_write_text', { text }).catch(() => void pushToast('Copy failed', 'error'));
+    },
+  }));
+
+  const status = new StatusDetector(findBlock()?.status, (s) => {
+    if (!unmounted) paneStatus.getState().setStatus(blockId, { status: s, statusSince: Date.now() });
+  });
+  const flow = new FlowControl({
+    write: (text, drawn) => term.write(text, drawn),
+    pause: () => void (session && invoke('pty_pause', { id: session.id }).catch(() => {})),
+    resume: () => void (session && invoke('pty_resume', { id: session.id }).catch(() => {})),
+  });
+
+  // Opening waits until the element can be measured.
+  let opened = false;
+  const open = () => {
+    if (opened || unmounted || element.clientWidth < MIN_ELEMENT_PX || element.clientHeight < MIN_ELEMENT_PX) return;
+    opened = true;
+    term.open(element);
+    cleanups.push(loadWebgl(term));
+    const input = term.textarea;
+    if (input) {
+      const onPaste = (e: ClipboardEvent) => handlePaste(e);
+      input.addEventListener('paste', onPaste, true);
+      cleanups.push(() => input.removeEventListener('paste', onPaste, true));
+    }
+    element.addEventListener('mouseup', onMouseUp);
+    cleanups.push(() => element.removeEventListener('mouseup', onMouseUp));
+    fitWidget(widget, element);
+    if (options.isActive()) requestAnimationFrame(() => !unmounted && term.focus());
+  };
+  const onSizeChange = () => {
+    open();
+    if (opened) fitWidget(widget, element);
+  };
+  if (typeof ResizeObserver !== 'undefined') {
+    const sizes = new ResizeObserver(onSizeChange);
+    sizes.observe(element);
+    cleanups.push(() => sizes.disconnect());
+  }
+  open();
+
+  const onMouseUp = (e: MouseEvent) => {
+    if (e.button !== 0) return;
+    const text = term.getSelection();
+    if (text.trim() === '') return;
+    invoke('clipboard_write_text', { text }).then(
+      () => void pushToast(`Copied ${text.length} ${text.length === 1 ? 'char' : 'chars'}`, 'success'),
+      () => void pushToast('Copy failed', 'error'),
+    );
+  };
+
+  const handlePaste = (e: ClipboardEvent) => {
+    e.preventDefault();
+    e.stopPropagation();
+    const text = e.clipboardData?.getData('text/plain') ?? '';
+    if (text !== '') {
+      if (!session) pushToast('Terminal is still starting — paste again in a moment', 'info');
+      else invoke('pty_write', { id: session.id, data: pasteText(text) }).catch((err) => console.error(`paste failed: ${errorText(err)}`));
+      return;
+    }
+    void pasteImage();
+  };
+
+  const pasteImage = async () => {
+    let waiting: number | null = null;
+    const timer = setTimeout(() => { waiting = pushToast('Saving clipboard image…', 'info', IMAGE_TOAST_MS); }, IMAGE_WAIT_TOAST_MS);
+    try {
+      const capture = await invoke<Capture | null>('clipboard_image');
+      if (capture) typeImagePath(capture.path);
+    } catch (err) {
+      pushToast(`Couldn't paste image: ${errorText(err)}`, 'error');
+    } finally {
+      clearTimeout(timer);
+      if (waiting !== null) toasts.getState().dismiss(waiting);
+    }
+  };
+
+  const typeImagePath = (path: string) => {
+    if (unmounted || !session) {
+      pushToast('Pane is gone — paste cancelled', 'error');
+      return;
+    }
+    if (!isTypeablePath(path)) {
+      pushToast('Path holds control characters — not typed', 'error');
+      return;
+    }
+    const data = `${quoteForShell(path, shellFamilyOf(session.program))} `;
+    invoke('pty_write', { id: session.id, data }).catch((err) => console.error(`paste failed: ${errorText(err)}`));
+    pushToast('Image path pasted into terminal', 'success');
+  };
+
+  const input = term.onData((data) => {
+    if (!session) return;
+    invoke('pty_write', { id: session.id, data }).catch((err) => console.error(errorText(err)));
+    status.onInput();
+  });
+  const resize = term.onResize(({ cols, rows }) => {
+    if (session) invoke('pty_resize', { id: session.id, cols, rows }).catch((err) => console.error(errorText(err)));
+  });
+  cleanups.push(() => input.dispose(), () => resize.dispose());
+
+  let channel: Channel<string> | null = null;
+  const timers: ReturnType<typeof setTimeout>[] = [];
+  options.onPhase('spawning');
+  void startSession({
+    invoke: (cmd, args) => invoke(cmd, args),
+    block: findBlock,
+    updateBlock,
+    unmounted: () => unmounted,
+    openChannel(onMessage) {
+      channel = new Channel<string>((text) => {
+        if (unmounted || typeof text !== 'string') return;
+        outputLength += text.length;
+        onMessage(text);
+      });
+      return channel;
+    },
+    size: () => ({ cols: term.cols, rows: term.rows }),
+    onHistory: (text) => flow.push(text),
+    onOutput(text) {
+      flow.push(text);
+      status.onOutput(text);
+    },
+    onReady(info) {
+      session = info;
+      entry.program = info.program;
+      options.onPhase('ready');
+    },
+    onFailed: () => options.onPhase('error'),
+    agentLaunch: (block) => agentLaunch(block, { isSessionCapable, launchLine, providerArgs }, () => crypto.randomUUID()),
+    after: (ms, run) => void timers.push(setTimeout(run, ms)),
+    toast: (message) => void pushToast(message, 'error'),
+    warn: (message) => console.warn(message),
+    error: (message) => console.error(message),
+  });
+
+  return {
+    activate() {
+      requestAnimationFrame(() => {
+        if (unmounted) return;
+        term.focus();
+        if (opened) fitWidget(widget, element);
+      });
+    },
+    refresh() {
+      requestAnimationFrame(() => requestAnimationFrame(() => {
+        if (unmounted || !opened) return;
+        fitWidget(widget, element);
+        term.scrollToBottom();
+        term.refresh(0, term.rows - 1);
+      }));
+    },
+    sessionId: () => session?.id ?? null,
+    dispose() {
+      if (unmounted) return;
+      unmounted = true;
+      status.stop();
+      flow.dispose();
+      timers.forEach(clearTimeout);
+      channel?.close();
+      for (const cleanup of cleanups.reverse()) cleanup();
+      term.dispose();
+    },
+  };
+}
+
+// A plain click opens the link in a new web pane; with Ctrl or Cmd, in the
+// desktop's browser.
+function openLink(workspaces: StoreApi<WorkspaceState>) {
+  return (event: MouseEvent, uri: string) => {
+    if (event.ctrlKey || event.metaKey) {
+      invoke('open_external', { url: uri }).catch(() => void window.open(uri, '_blank', 'noopener'));
+      return;
+    }
+    let host = uri;
+    try {
+      host = new URL(uri).host || uri;
+    } catch { /* not a URL: the text itself */ }
+    workspaces.getState().addRootBlock({ kind: 'web', url: uri, title: host });
+    pushToast(`Opened ${host} in Zarn`, 'info');
+  };
+}

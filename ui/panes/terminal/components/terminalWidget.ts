@@ -1,0 +1,92 @@
+// The terminal widget of a pane: its settings, its colours from the theme,
+// and its add-ons (fitting to the element, clickable links, WebGL drawing
+// while the GPU context lives).
+
+import { Terminal, type ITheme } from '@xterm/xterm';
+import { FitAddon } from '@xterm/addon-fit';
+import { WebLinksAddon } from '@xterm/addon-web-links';
+import { WebglAddon } from '@xterm/addon-webgl';
+import '@xterm/xterm/css/xterm.css';
+import { DEFAULT_TERM_FONT, resolveTheme, terminalColors } from '../../../theme/model/themeStore';
+import type { Theme } from '../../../theme/model/themes';
+
+export const MIN_ELEMENT_PX = 20;
+
+export function widgetLook(theme: Theme): { theme: ITheme; fontFamily: string } {
+  return { theme: terminalColors(theme) as ITheme, fontFamily: theme.font?.mono || DEFAULT_TERM_FONT };
+}
+
+export function lookOf(themeId: string, customThemes: readonly Theme[]): { theme: ITheme; fontFamily: string } {
+  return widgetLook(resolveTheme(themeId, customThemes));
+}
+
+export interface TerminalWidget {
+  term: Terminal;
+  fit: FitAddon;
+}
+
+export function createTerminalWidget(
+  look: { theme: ITheme; fontFamily: string },
+  openLink: (event: MouseEvent, uri: string) => void,
+): TerminalWidget {
+  const term = new Terminal({
+    fontSize: 13,
+    lineHeight: 1.15,
+    scrollback: 5000,
+    smoothScrollDuration: 80,
+    cursorBlink: true,
+    cursorStyle: 'bar',
+    allowProposedApi: true,
+    allowTransparency: true,
+    ...look,
+  });
+  const fit = new FitAddon();
+  term.loadAddon(fit);
+  term.loadAddon(new WebLinksAddon(openLink));
+  return { term, fit };
+}
+
+// WebGL when the web view can give a context; on its loss the widget goes
+// on with its default renderer. Returns the disposer.
+export function loadWebgl(term: Terminal): () => void {
+  let webgl: WebglAddon | null = null;
+  try {
+    webgl = new WebglAddon();
+    const addon = webgl;
+    addon.onContextLoss(() => {
+      addon.dispose();
+      if (webgl === addon) webgl = null;
+    });
+    term.loadAddon(addon);
+  } catch {
+    webgl?.dispose();
+    webgl = null;
+  }
+  return () => {
+    webgl?.dispose();
+    webgl = null;
+  };
+}
+
+// Resizes the widget to the fit add-on's proposal, unless the element is too
+// small to measure or the proposal is not a usable size.
+export function fitWidget({ term, fit }: TerminalWidget, element: HTMLElement): void {
+  if (element.clientWidth < MIN_ELEMENT_PX || element.clientHeight < MIN_ELEMENT_PX) return;
+  const size = fit.proposeDimensions();
+  if (!size || !Number.isFinite(size.cols) || !Number.isFinite(size.rows) || size.cols < 1 || size.rows < 1) return;
+  if (size.cols !== term.cols || size.rows !== term.rows) term.resize(size.cols, size.rows);
+}
+
+export function bufferText(term: Terminal): string {
+  const buffer = term.buffer.active;
+  const lines: string[] = [];
+  for (let i = 0; i < buffer.length; i++) {
+    const line = buffer.getLine(i);
+    if (!line) continue;
+    // A wrapped row goes on the line above it, as the program printed it.
+    const text = line.translateToString(true);
+    if (line.isWrapped && lines.length > 0) lines[lines.length - 1] += text;
+    else lines.push(text);
+  }
+  return lines.join('\n');
+}

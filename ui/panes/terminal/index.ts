@@ -1,0 +1,8 @@
+// The terminal pane: registers its body with the pane frame.
+
+import { registerPaneBody } from '../../workspace/components/paneSlots';
+import { TerminalPane } from './components/TerminalPane';
+import { exposeTerminalsToTests } from './model/testReader';
+
+registerPaneBody('terminal', TerminalPane);
+exposeTerminalsToTests();

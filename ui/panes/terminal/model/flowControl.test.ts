@@ -1,0 +1,89 @@
+import { describe, expect, it, vi } from 'vitest';
+import { FlowControl } from './flowControl';
+import { QUIET_MS, StatusDetector } from './statusDetector';
+
+// A widget that draws when told to: each write waits in a queue.
+function slowWidget() {
+  const pending: (() => void)[] = [];
+  const log: string[] = [];
+  const flow = new FlowControl({
+    write: (_text, drawn) => void pending.push(drawn),
+    pause: () => void log.push('pause'),
+    resume: () => void log.push('resume'),
+  });
+  const drawNext = () => pending.shift()?.();
+  return { flow, log, pending, drawNext };
+}
+
+describe('FlowControl', () => {
+  it('pauses once for a 150,000-character burst and resumes only once the backlog is below 10,000', () => {
+    const { flow, log, pending, drawNext } = slowWidget();
+    for (let i = 0; i < 15; i++) flow.push('x'.repeat(10_000));
+    expect(log).toEqual(['pause']);
+    expect(flow.queued).toBe(150_000);
+    // 140,000 drawn leaves exactly 10,000 queued: not yet below.
+    for (let i = 0; i < 14; i++) drawNext();
+    expect(flow.queued).toBe(10_000);
+    expect(log).toEqual(['pause']);
+    flow.push('y');
+    drawNext();
+    expect(log).toEqual(['pause', 'resume']);
+    expect(flow.paused).toBe(false);
+    expect(pending).toHaveLength(1);
+  });
+
+  it('stays running while the backlog is at most 100,000', () => {
+    const { flow, log } = slowWidget();
+    flow.push('x'.repeat(100_000));
+    expect(log).toEqual([]);
+    flow.push('x');
+    expect(log).toEqual(['pause']);
+  });
+
+  it('resumes a session it paused when the pane goes away, and ignores later output and draws', () => {
+    const { flow, log, drawNext } = slowWidget();
+    flow.push('x'.repeat(120_000));
+    flow.dispose();
+    expect(log).toEqual(['pause', 'resume']);
+    flow.push('late');
+    drawNext();
+    flow.dispose();
+    expect(log).toEqual(['pause', 'resume']);
+  });
+
+  it('leaves a session it never paused alone on unmount', () => {
+    const { flow, log } = slowWidget();
+    flow.push('short');
+    flow.dispose();
+    expect(log).toEqual([]);
+  });
+});
+
+describe('StatusDetector', () => {
+  it('goes thinking on output, awaiting after a quiet question, thinking on a key, idle at a shell prompt', () => {
+    vi.useFakeTimers();
+    try {
+      const published: string[] = [];
+      const detector = new StatusDetector(undefined, (s) => void published.push(s));
+      detector.onOutput('Delete the branch? (y/n) ');
+      expect(published).toEqual(['thinking']);
+      vi.advanceTimersByTime(QUIET_MS - 1);
+      expect(published).toEqual(['thinking']);
+      vi.advanceTimersByTime(1);
+      expect(published).toEqual(['thinking', 'awaiting']);
+      detector.onInput();
+      expect(published).toEqual(['thinking', 'awaiting', 'thinking']);
+      // Only the last 4,000 characters count: the question scrolls out.
+      detector.onOutput(`${'.'.repeat(4000)}\nme@host:~$ `);
+      vi.advanceTimersByTime(QUIET_MS);
+      expect(published).toEqual(['thinking', 'awaiting', 'thinking', 'idle']);
+      detector.onInput();
+      detector.stop();
+      detector.onOutput('more');
+      vi.advanceTimersByTime(QUIET_MS);
+      expect(published).toHaveLength(4);
+    } finally {
+      vi.useRealTimers();
+    }
+  });
+});

@@ -1,0 +1,139 @@
+import { describe, expect, it } from 'vitest';
+import type { Block } from '../../../workspace/model/types';
+import { LAUNCH_DELAY_MS, PROGRAM_DELAY_MS, PROGRAM_PATH_REFUSED, SNIPPET_DELAY_MS, startSession, type SessionStartDeps } from './sessionStart';
+
+type Answer = unknown | ((args: Record<string, unknown>) => unknown);
+
+// A session start against a table of native answers; timers run when the
+// test says so, in order of their delay.
+function harness(block: Block, answers: Record<string, Answer>) {
+  const calls: { cmd: string; args: Record<string, unknown> }[] = [];
+  const logs: string[] = [];
+  const toasts: string[] = [];
+  const timers: { ms: number; run: () => void }[] = [];
+  let current: Block | undefined = { ...block };
+  let unmounted = false;
+  const phases: string[] = [];
+  let gate: Promise<void> | null = null;
+  const deps: SessionStartDeps = {
+    async invoke<T>(cmd: string, args: Record<string, unknown> = {}) {
+      calls.push({ cmd, args });
+      if (cmd === 'pty_spawn' && gate) await gate;
+      const answer = answers[cmd];
+      if (answer instanceof Error) throw answer.message;
+      return (typeof answer === 'function' ? answer(args) : answer ?? null) as T;
+    },
+    block: () => current,
+    updateBlock: (patch) => { current = { ...current!, ...patch }; },
+    unmounted: () => unmounted,
+    openChannel: () => 'channel-ref',
+    size: () => ({ cols: 80, rows: 24 }),
+    onHistory: () => {},
+    onOutput: () => {},
+    onReady: (s) => void phases.push(`ready ${s.id} ${s.program ?? '?'}`),
+    onFailed: () => void phases.push('error'),
+    agentLaunch: (b) => (b.agent === 'claude' ? { line: 'claude --session-id NEW', newSessionId: 'NEW' } : { line: '' }),
+    after: (ms, run) => void timers.push({ ms, run }),
+    toast: (m) => void toasts.push(m),
+    warn: (m) => void logs.push(m),
+    error: (m) => void logs.push(m),
+  };
+  return {
+    deps, calls, logs, toasts, phases,
+    block: () => current,
+    unmount: () => { unmounted = true; },
+    holdSpawn(): () => void {
+      let release!: () => void;
+      gate = new Promise((r) => { release = r; });
+      return release;
+    },
+    runTimers() {
+      for (const t of [...timers].sort((a, b) => a.ms - b.ms)) t.run();
+    },
+    delays: () => timers.map((t) => t.ms).sort((a, b) => a - b),
+    writes: () => calls.filter((c) => c.cmd === 'pty_write').map((c) => c.args.data),
+    commands: () => calls.map((c) => c.cmd),
+  };
+}
+
+const terminal = (fields: Partial<Block> = {}): Block => ({ id: 'b1', kind: 'terminal', title: 't', shell: 'pwsh', ...fields });
+
+describe('startSession', () => {
+  it('spawns a new session, attaches without replay, sizes it and types the snippet, launch line and program for its program', async () => {
+    const h = harness(terminal({ agent: 'claude', cwd: '/home/me/app', env: { KEY: 'secret' }, runProgram: '/opt/x y/run' }),
+      { pty_spawn: { id: 'p1', cols: 80, rows: 24, program: 'bash' } });
+    await startSession(h.deps);
+    expect(h.commands()).toEqual(['pty_spawn', 'pty_attach_stream', 'pty_resize']);
+    expect(h.calls[0]!.args).toEqual({ shell: 'pwsh', cwd: '/home/me/app', distro: null, env: { KEY: 'secret' } });
+    expect(h.calls[1]!.args).toEqual({ id: 'p1', channel: 'channel-ref', replay: false });
+    expect(h.calls[2]!.args).toEqual({ id: 'p1', cols: 80, rows: 24 });
+    expect(h.block()!.ptyId).toBe('p1');
+    expect(h.phases).toEqual(['ready p1 bash']);
+    expect(h.delays()).toEqual([SNIPPET_DELAY_MS, LAUNCH_DELAY_MS, PROGRAM_DELAY_MS]);
+    h.runTimers();
+    const [snippet, launch, program] = h.writes() as string[];
+    expect(snippet).toMatch(/^__zarn_osc7\(\) .*clear\n$/);
+    expect(launch).toBe('claude --session-id NEW\n');
+    expect(program).toBe(`'/opt/x y/run'\n`);
+    expect(h.block()!.agentSessionId).toBe('NEW');
+  });
+
+  it('re-attaches to a session still listed, with the replay, and types nothing', async () => {
+    const h = harness(terminal({ ptyId: 'p7', agent: 'claude' }),
+      { pty_list: [{ id: 'p3' }, { id: 'p7', cols: 80, rows: 24, program: 'bash' }] });
+    await startSession(h.deps);
+    expect(h.commands()).toEqual(['pty_list', 'pty_attach_stream', 'pty_resize']);
+    expect(h.calls[1]!.args).toMatchObject({ id: 'p7', replay: true });
+    expect(h.delays()).toEqual([]);
+  });
+
+  it('starts a new session when the block\'s session is gone', async () => {
+    const h = harness(terminal({ ptyId: 'old' }), { pty_list: [], pty_spawn: 'p2' });
+    await startSession(h.deps);
+    expect(h.commands()).toEqual(['pty_list', 'pty_spawn', 'pty_attach_stream', 'pty_resize']);
+    expect(h.block()!.ptyId).toBe('p2');
+    expect(h.phases).toEqual(['ready p2 ?']);
+    h.runTimers();
+    // Without the started program's name no snippet is typed.
+    expect(h.writes()).toEqual([]);
+  });
+
+  it('kills the session a spawn returns after the pane went away', async () => {
+    const h = harness(terminal(), { pty_spawn: 'p9' });
+    const release = h.holdSpawn();
+    const started = startSession(h.deps);
+    h.unmount();
+    release();
+    await started;
+    expect(h.calls.slice(1)).toEqual([{ cmd: 'pty_kill', args: { id: 'p9' } }]);
+    expect(h.block()!.ptyId).toBeUndefined();
+  });
+
+  it('types nothing when the pane went away before the delays ran out', async () => {
+    const h = harness(terminal({ agent: 'claude', runProgram: '/bin/x' }), { pty_spawn: { id: 'p1', program: 'bash' } });
+    await startSession(h.deps);
+    h.unmount();
+    h.runTimers();
+    expect(h.writes()).toEqual([]);
+  });
+
+  it('refuses a program path with control characters', async () => {
+    const h = harness(terminal({ runProgram: '/tmp/a\nrm -rf ~' }), { pty_spawn: { id: 'p1', program: 'bash' } });
+    await startSession(h.deps);
+    h.runTimers();
+    expect(h.writes()).toEqual([expect.stringMatching(/^__zarn_osc7/)]);
+    expect(h.toasts).toEqual([PROGRAM_PATH_REFUSED]);
+  });
+
+  it.each([
+    ['spawn', { pty_spawn: new Error('spawn error: unsupported shell: secret-shell --token=abc') }, ['pty attach/spawn failed (spawn: spawn error)']],
+    ['attach', { pty_spawn: 'p1', pty_attach_stream: new Error('pty not found: p1') }, ['pty attach/spawn failed (attach: pty not found)']],
+    ['resize', { pty_spawn: 'p1', pty_resize: new Error('io error: x') }, ['initial resize failed']],
+  ])('a failed %s is logged by its step and kind only', async (step, answers, logs) => {
+    const h = harness(terminal({ env: { ANTHROPIC_AUTH_TOKEN: 'sk-secret' }, cwd: '/home/me/private' }), answers);
+    await startSession(h.deps);
+    expect(h.logs).toEqual(logs);
+    expect(h.logs.join(' ')).not.toMatch(/secret|private|token/i);
+    expect(h.phases.includes('error')).toBe(step !== 'resize');
+  });
+});

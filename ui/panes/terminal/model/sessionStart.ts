@@ -1,0 +1,142 @@
+// Joining a terminal block to its session: re-attach when the session still
+// runs (its scrollback is replayed by the attach itself, so nothing shows
+// twice), else start one; then size it and, for a new session only, type the
+// shell snippet, the agent's launch line and the block's program. Every wait
+// is followed by a look at whether the pane is still there.
+
+import type { Block, BlockPatch } from '../../../workspace/model/types';
+import type { AgentLaunch } from './agentLaunch';
+import { programLine, snippetFor, lineEndFor } from './shellLines';
+
+export interface PtyInfo { id: string; program?: string }
+
+export const SNIPPET_DELAY_MS = 700;
+export const LAUNCH_DELAY_MS = 1100;
+export const PROGRAM_DELAY_MS = 1200;
+
+export const PROGRAM_PATH_REFUSED = 'Program path holds control characters — not typed';
+
+export interface SessionStartDeps {
+  invoke<T>(cmd: string, args?: Record<string, unknown>): Promise<T>;
+  // The block as the store has it now (undefined once it left the model).
+  block(): Block | undefined;
+  updateBlock(patch: BlockPatch): void;
+  unmounted(): boolean;
+  // Opens the channel the session's output arrives on; the value goes into
+  // the attach call as its `channel` argument.
+  openChannel(onMessage: (text: string) => void): unknown;
+  size(): { cols: number; rows: number };
+  // The replayed scrollback of a re-attach, and the live output after it.
+  onHistory(text: string): void;
+  onOutput(text: string): void;
+  onReady(session: PtyInfo): void;
+  onFailed(): void;
+  agentLaunch(block: Block): AgentLaunch;
+  after(ms: number, run: () => void): void;
+  toast(message: string): void;
+  warn(message: string): void;
+  error(message: string): void;
+}
+
+// `pty_spawn` answers with the id, or with the session's record.
+function ptyInfoOf(answer: unknown): PtyInfo {
+  if (typeof answer === 'string') return { id: answer };
+  if (answer && typeof answer === 'object' && typeof (answer as PtyInfo).id === 'string') {
+    const { id, program } = answer as PtyInfo;
+    return typeof program === 'string' ? { id, program } : { id };
+  }
+  throw new Error('pty_spawn gave no session id');
+}
+
+// The running session with that id; null when it is gone. When the list
+// cannot be read the attach itself will tell.
+async function runningSession(deps: SessionStartDeps, id: string): Promise<PtyInfo | null> {
+  let list: unknown;
+  try {
+    list = await deps.invoke<unknown>('pty_list');
+  } catch {
+    return { id };
+  }
+  if (!Array.isArray(list)) return { id };
+  const entry = list.find((e) => e && typeof e === 'object' && (e as PtyInfo).id === id) as PtyInfo | undefined;
+  return entry ? ptyInfoOf(entry) : null;
+}
+
+// Failure texts name the step and the error's kind only: the spawn's
+// arguments (its environment holds provider keys) never reach the log.
+const errorKind = (e: unknown): string => {
+  const text = typeof e === 'string' ? e : e instanceof Error ? e.message : '';
+  return text.split(':')[0]!.slice(0, 40);
+};
+
+export async function startSession(deps: SessionStartDeps): Promise<void> {
+  const block = deps.block();
+  if (!block) return;
+  let session: PtyInfo | null = null;
+  let fresh = false;
+  try {
+    if (block.ptyId) session = await runningSession(deps, block.ptyId);
+    if (deps.unmounted()) return;
+    if (!session) {
+      fresh = true;
+      const answer = await deps.invoke<unknown>('pty_spawn', {
+        shell: block.shell ?? 'pwsh', cwd: block.cwd ?? null, distro: block.distro ?? null, env: block.env ?? null,
+      });
+      session = ptyInfoOf(answer);
+      if (deps.unmounted()) {
+        deps.invoke('pty_kill', { id: session.id }).catch(() => {});
+        return;
+      }
+      deps.updateBlock({ ptyId: session.id });
+    }
+  } catch (e) {
+    deps.error(`pty attach/spawn failed (spawn: ${errorKind(e)})`);
+    deps.onFailed();
+    return;
+  }
+
+  const { id } = session;
+  deps.onReady(session);
+  // Until the attach answers, what arrives is the replayed history.
+  let live = fresh;
+  const channel = deps.openChannel((text) => (live ? deps.onOutput(text) : deps.onHistory(text)));
+  try {
+    await deps.invoke('pty_attach_stream', { id, channel, replay: !fresh });
+  } catch (e) {
+    deps.error(`pty attach/spawn failed (attach: ${errorKind(e)})`);
+    deps.onFailed();
+    return;
+  }
+  live = true;
+  if (deps.unmounted()) return;
+
+  try {
+    await deps.invoke('pty_resize', { id, ...deps.size() });
+  } catch {
+    deps.warn('initial resize failed');
+  }
+  if (fresh && !deps.unmounted()) typeStartLines(deps, session);
+}
+
+function typeStartLines(deps: SessionStartDeps, session: PtyInfo): void {
+  const type = (data: string) => {
+    if (data && !deps.unmounted()) deps.invoke('pty_write', { id: session.id, data }).catch(() => {});
+  };
+  const lineEnd = (block: Block) => (session.program ? lineEndFor(session.program) : block.shell === 'wsl' ? '\n' : '\r');
+
+  deps.after(SNIPPET_DELAY_MS, () => type(snippetFor(session.program)));
+  deps.after(LAUNCH_DELAY_MS, () => {
+    const block = deps.block();
+    if (!block || deps.unmounted()) return;
+    const launch = deps.agentLaunch(block);
+    if (launch.newSessionId) deps.updateBlock({ agentSessionId: launch.newSessionId });
+    if (launch.line) type(launch.line + lineEnd(block));
+  });
+  deps.after(PROGRAM_DELAY_MS, () => {
+    const block = deps.block();
+    if (!block?.runProgram || deps.unmounted()) return;
+    const line = programLine(block.runProgram, session.program);
+    if (line === null) deps.toast(PROGRAM_PATH_REFUSED);
+    else type(line);
+  });
+}

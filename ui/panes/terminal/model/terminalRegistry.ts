@@ -1,0 +1,35 @@
+// The terminal widgets of the mounted panes by block id, with the program
+// each one's session started. The pane menu's "Copy", the capture and paste
+// dialogs and the jump actions read selections and focus panes through it.
+// A pane removes only its own entry, so a rebuilt pane that registered
+// first keeps its place.
+
+export interface RegisteredTerminal {
+  focus(): void;
+  getSelection(): string;
+  // The widget's whole buffer as lines of text (scrollback and screen).
+  bufferText(): string;
+  // Characters of output taken in since the pane was built.
+  outputLength(): number;
+  // The base name of the program the session runs, once known.
+  program?: string;
+}
+
+const terminals = new Map<string, RegisteredTerminal>();
+
+export function registerTerminal(blockId: string, terminal: RegisteredTerminal): () => void {
+  terminals.set(blockId, terminal);
+  return () => {
+    if (terminals.get(blockId) === terminal) terminals.delete(blockId);
+  };
+}
+
+export const terminalOf = (blockId: string): RegisteredTerminal | undefined => terminals.get(blockId);
+
+export function focusTerminal(blockId: string): boolean {
+  const terminal = terminals.get(blockId);
+  terminal?.focus();
+  return terminal !== undefined;
+}
+
+export const sessionProgramOf = (blockId: string): string | undefined => terminals.get(blockId)?.program;
