@@ -11,4 +11,4 @@ export {
 export type { DragDropPayload, PhysicalPosition, PhysicalSize } from './window';
 export { getVersion, setWebviewZoom, relaunch, getCurrent, open } from './app';
 export type { OpenDialogOptions, DialogFilter } from './app';
-export { installTestHook } from './testHook';
+export { exposeStoresToTests, installTestHook } from './testHook';

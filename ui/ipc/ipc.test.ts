@@ -11,6 +11,7 @@ afterEach(() => {
   fake?.uninstall();
   fake = undefined;
   delete window.__zarnTest;
+  delete window.__zarnTestStores;
 });
 
 describe('invoke', () => {
@@ -124,6 +125,10 @@ describe('test hook', () => {
     fake = createFakeNative({ 'plugin:app|version': () => '1.1.1' }, { automation });
     expect(ipc.installTestHook()).toBe(installed);
     expect(window.__zarnTest !== undefined).toBe(installed);
+    // The stores are reachable exactly where the hook is.
+    const stores = { theme: {} };
+    expect(ipc.exposeStoresToTests(stores)).toBe(installed);
+    expect(window.__zarnTestStores?.theme).toBe(installed ? stores.theme : undefined);
     if (!installed) return;
     const hook = window.__zarnTest!;
     expect(Object.keys(hook).sort()).toEqual(['Channel', 'emit', 'invoke', 'listen']);

@@ -16,6 +16,7 @@ export interface ZarnTestHook {
 declare global {
   interface Window {
     __zarnTest?: ZarnTestHook;
+    __zarnTestStores?: Readonly<Record<string, unknown>>;
   }
 }
 
@@ -23,5 +24,13 @@ export function installTestHook(): boolean {
   const bridge = currentBridge();
   if (!bridge || bridge.automation !== true) return false;
   window.__zarnTest = Object.freeze({ invoke, listen, emit, Channel });
+  return true;
+}
+
+// The window tests prepare state and read it back through the running
+// program's stores; they are reachable only where the test hook is.
+export function exposeStoresToTests(stores: Record<string, unknown>): boolean {
+  if (typeof window === 'undefined' || !window.__zarnTest) return false;
+  window.__zarnTestStores = Object.freeze({ ...stores });
   return true;
 }

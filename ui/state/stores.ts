@@ -3,7 +3,7 @@
 // the notifications. Everything here is the glue; the behaviour is in the
 // model folders, which tests build with fakes instead.
 
-import { invoke, setWebviewZoom } from '../ipc';
+import { exposeStoresToTests, invoke, setWebviewZoom } from '../ipc';
 import { createDebouncedStorage } from './model/debouncedStorage';
 import { pageStorage } from './model/storage';
 import { pushToast } from './model/toasts';
@@ -18,7 +18,7 @@ import { paneStatus } from '../workspace/model/paneStatusStore';
 import { isSessionKind } from '../workspace/model/blocks';
 import { createLibraryStore } from '../library/model/library';
 import { createBookmarkStore } from '../bookmarks/model/bookmarks';
-import { createThemeStore } from '../theme/model/themeStore';
+import { createThemeStore, resolveTheme, terminalColors } from '../theme/model/themeStore';
 import { createWallpaperStore } from '../theme/model/wallpaper';
 import { createTabActions } from '../tabs/model/tabActions';
 
@@ -94,3 +94,12 @@ if (typeof window !== 'undefined') {
   window.addEventListener('beforeunload', () => void flushPendingWrites());
 }
 
+
+exposeStoresToTests({
+  workspaces: workspaceStore, settings: settingsStore, library: libraryStore, theme: themeStore, flushPendingWrites,
+  // What the terminal panes are coloured with now.
+  terminalColors: () => {
+    const { themeId, customThemes } = themeStore.getState();
+    return terminalColors(resolveTheme(themeId, customThemes));
+  },
+});
