@@ -2,7 +2,7 @@
 
 import { registerPaneBody } from '../../workspace/components/paneSlots';
 import { TerminalPane } from './components/TerminalPane';
-import { exposeTerminalsToTests } from './model/testReader';
+import { exposeTerminalsToTests } from './components/testReader';
 
 registerPaneBody('terminal', TerminalPane);
 exposeTerminalsToTests();

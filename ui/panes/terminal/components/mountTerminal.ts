@@ -59,11 +59,15 @@ export function mountTerminal(element: HTMLElement, options: MountOptions): Moun
   cleanups.push(themeStore.subscribe((s) => Object.assign(term.options, lookOf(s.themeId, s.customThemes))));
 
   let outputLength = 0;
+  let parsedWaiters: (() => void)[] = [];
   const entry: RegisteredTerminal = {
     focus: () => term.focus(),
     getSelection: () => term.getSelection(),
     bufferText: () => bufferText(term),
     outputLength: () => outputLength,
+    pendingLength: () => flow.queued,
+    input: (data) => term.input(data),
+    nextOutputParsed: () => new Promise<void>((resolve) => void parsedWaiters.push(resolve)),
   };
   cleanups.push(registerTerminal(blockId, entry));
   cleanups.push(registerSelectionReader(blockId, () => term.getSelection()));
@@ -84,7 +88,13 @@ export function mountTerminal(element: HTMLElement, options: MountOptions): Moun
     if (!unmounted) paneStatus.getState().setStatus(blockId, { status: s, statusSince: Date.now() });
   });
   const flow = new FlowControl({
-    write: (text, drawn) => term.write(text, drawn),
+    write: (text, drawn) => term.write(text, () => {
+      drawn();
+      if (parsedWaiters.length === 0) return;
+      const waiting = parsedWaiters;
+      parsedWaiters = [];
+      waiting.forEach((resolve) => resolve());
+    }),
     pause: () => void (session && invoke('pty_pause', { id: session.id }).catch(() => {})),
     resume: () => void (session && invoke('pty_resume', { id: session.id }).catch(() => {})),
   });

@@ -9,8 +9,13 @@ export interface RegisteredTerminal {
   getSelection(): string;
   // The widget's whole buffer as lines of text (scrollback and screen).
   bufferText(): string;
-  // Characters of output taken in since the pane was built.
+  // For the window tests and the benchmark: characters of output taken in
+  // since the pane was built, those not parsed yet, keys as if typed, and
+  // the moment the next output has been parsed.
   outputLength(): number;
+  pendingLength(): number;
+  input(data: string): void;
+  nextOutputParsed(): Promise<void>;
   // The base name of the program the session runs, once known.
   program?: string;
 }

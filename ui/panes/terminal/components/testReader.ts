@@ -1,0 +1,60 @@
+// In the test-mode program only (where the window tests' hook exists), the
+// window tests and the benchmark read what a terminal pane shows and how
+// far its output has got, type into it as a keyboard would, and make a bare
+// widget with the pane's own settings to compare against.
+
+import { terminalOf } from '../model/terminalRegistry';
+import { themeStore } from '../../../state/stores';
+import { createTerminalWidget, loadWebgl, lookOf } from './terminalWidget';
+
+export interface BareWidget {
+  write(text: string): Promise<void>;
+  dispose(): void;
+}
+
+export interface TerminalTestReader {
+  text(blockId: string): string | null;
+  outputLength(blockId: string): number | null;
+  pendingLength(blockId: string): number | null;
+  input(blockId: string, data: string): boolean;
+  nextOutputParsed(blockId: string): Promise<void> | null;
+  bareWidget(element: HTMLElement): BareWidget;
+}
+
+declare global {
+  interface Window {
+    __zarnTestTerminals?: TerminalTestReader;
+  }
+}
+
+function bareWidget(element: HTMLElement): BareWidget {
+  const { themeId, customThemes } = themeStore.getState();
+  const widget = createTerminalWidget(lookOf(themeId, customThemes), () => {});
+  widget.term.open(element);
+  const dropWebgl = loadWebgl(widget.term);
+  widget.fit.fit();
+  return {
+    write: (text) => new Promise<void>((resolve) => widget.term.write(text, resolve)),
+    dispose() {
+      dropWebgl();
+      widget.term.dispose();
+    },
+  };
+}
+
+export function exposeTerminalsToTests(): boolean {
+  if (typeof window === 'undefined' || !window.__zarnTest) return false;
+  window.__zarnTestTerminals = Object.freeze({
+    text: (id: string) => terminalOf(id)?.bufferText() ?? null,
+    outputLength: (id: string) => terminalOf(id)?.outputLength() ?? null,
+    pendingLength: (id: string) => terminalOf(id)?.pendingLength() ?? null,
+    input(id: string, data: string) {
+      const terminal = terminalOf(id);
+      terminal?.input(data);
+      return terminal !== undefined;
+    },
+    nextOutputParsed: (id: string) => terminalOf(id)?.nextOutputParsed() ?? null,
+    bareWidget,
+  });
+  return true;
+}
