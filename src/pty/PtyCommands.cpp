@@ -56,7 +56,7 @@ Reply kill(CommandCall& call) {
 Reply list(CommandCall& call) {
   auto manager = call.state<PtyManager>("state");
   json infos = json::array();
-  for (const auto& info : manager->list()) infos.push_back({{"id", info.id}, {"cols", info.cols}, {"rows", info.rows}});
+  for (const auto& info : manager->list()) infos.push_back({{"id", info.id}, {"cols", info.cols}, {"rows", info.rows}, {"program", info.program}});
   return infos;
 }
 

@@ -91,6 +91,7 @@ std::expected<std::string, PtyError> PtyManager::spawn(const SpawnRequest& reque
 
   auto session = std::make_shared<PtySession>();
   session->id = id;
+  session->program = std::filesystem::path(*program).filename().string();
   session->master = pair->master;
   session->wake = std::make_shared<WakeFd>();
   if (!session->wake->valid()) {
@@ -155,7 +156,7 @@ std::vector<PtyInfo> PtyManager::list() {
   std::lock_guard lock(sessions_->mutex);
   for (const auto& [id, session] : sessions_->map) {
     std::lock_guard session_lock(session->mutex);
-    infos.push_back({id, session->size.cols, session->size.rows});
+    infos.push_back({id, session->size.cols, session->size.rows, session->program});
   }
   return infos;
 }

@@ -18,6 +18,7 @@ namespace zarn::pty {
 struct PtySession {
   // Set at creation, never changed.
   std::string id;
+  std::string program;  // base name of the program started, e.g. "bash"
   std::shared_ptr<PtyMaster> master;
   std::shared_ptr<WakeFd> wake;
   std::shared_ptr<PtyWriter> writer;
@@ -29,11 +30,13 @@ struct PtySession {
   process::Child child;
 };
 
-// "id", "cols", "rows", in that order.
+// "id", "cols", "rows", "program", in that order. `program` says which shell
+// really runs: a requested "pwsh" or "wsl" may have fallen back to $SHELL.
 struct PtyInfo {
   std::string id;
   std::uint16_t cols;
   std::uint16_t rows;
+  std::string program;
 };
 
 }  // namespace zarn::pty

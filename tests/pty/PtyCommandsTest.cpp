@@ -165,7 +165,8 @@ TEST_F(Terminals, BadArgumentsChangeNothing) {
     EXPECT_FALSE(answer.ok);
     EXPECT_TRUE(answer.error().starts_with(row.starts)) << answer.error();
   }
-  EXPECT_EQ(call("pty_list").value, json::parse(R"([{"cols":100,"id":")" + id + R"(","rows":30}])"));
+  EXPECT_EQ(call("pty_list").value,
+            json::parse(R"([{"cols":100,"id":")" + id + R"(","program":"sh","rows":30}])"));
 }
 
 TEST_F(Terminals, ResizeReachesTheShell) {
@@ -290,20 +291,21 @@ TEST(ShellChoice, NamesPickTheProgram) {
     std::string search_path;
     json env;
     std::string exe;  // what runs, or the error text
+    std::string program = {};  // what pty_list says runs
   } rows[] = {
-      {"bash by name", "bash", std::nullopt, "/usr/bin", nullptr, "/usr/bin/bash"},
-      {"sh by name", "sh", std::nullopt, "/usr/bin", nullptr, "/usr/bin/dash"},
+      {"bash by name", "bash", std::nullopt, "/usr/bin", nullptr, "/usr/bin/bash", "bash"},
+      {"sh by name", "sh", std::nullopt, "/usr/bin", nullptr, "/usr/bin/dash", "sh"},
       {"zsh missing from the child's PATH", "zsh", std::nullopt, "/usr/bin", {{"PATH", with_pwsh}},
        "spawn error: spawning shell"},
       {"names are case-sensitive", "PowerShell", std::nullopt, "/usr/bin", nullptr,
        "spawn error: unsupported shell: PowerShell"},
-      {"cmd starts $SHELL", "cmd", "/bin/sh", "/usr/bin", nullptr, "/usr/bin/dash"},
-      {"a blank $SHELL gives bash", "wsl", "   ", "/usr/bin", nullptr, "/usr/bin/bash"},
-      {"no $SHELL gives bash", "powershell", std::nullopt, "/usr/bin", nullptr, "/usr/bin/bash"},
-      {"invalid UTF-8 in $SHELL gives bash", "cmd", "/bin/\xFFsh", "/usr/bin", nullptr, "/usr/bin/bash"},
-      {"pwsh absent goes on like cmd", "pwsh", "/bin/sh", "/usr/bin", nullptr, "/usr/bin/dash"},
+      {"cmd starts $SHELL", "cmd", "/bin/sh", "/usr/bin", nullptr, "/usr/bin/dash", "sh"},
+      {"a blank $SHELL gives bash", "wsl", "   ", "/usr/bin", nullptr, "/usr/bin/bash", "bash"},
+      {"no $SHELL gives bash", "powershell", std::nullopt, "/usr/bin", nullptr, "/usr/bin/bash", "bash"},
+      {"invalid UTF-8 in $SHELL gives bash", "cmd", "/bin/\xFFsh", "/usr/bin", nullptr, "/usr/bin/bash", "bash"},
+      {"pwsh absent goes on like cmd", "pwsh", "/bin/sh", "/usr/bin", nullptr, "/usr/bin/dash", "sh"},
       {"pwsh found on our PATH", "pwsh", "/bin/sh", with_pwsh, {{"PATH", with_pwsh + ":/usr/bin:/bin"}},
-       "/usr/bin/sleep"},
+       "/usr/bin/sleep", "pwsh"},
       {"an env name a shell cannot carry", "sh", std::nullopt, "/usr/bin", {{"A=B", "1"}},
        "spawn error: spawning shell"},
   };
@@ -327,6 +329,7 @@ TEST(ShellChoice, NamesPickTheProgram) {
     EXPECT_EQ(id.size(), 36u);
     pid_t pid = testing::shell_pid(*manager, id);
     EXPECT_TRUE(testing::eventually([&] { return exe_of(pid) == row.exe; })) << exe_of(pid);
+    EXPECT_EQ(harness.call(table, "pty_list")->value[0]["program"], row.program);
     manager->kill(id);
     EXPECT_TRUE(testing::eventually([&] { return testing::process_gone(pid); }));
     EXPECT_TRUE(manager->wait_for_threads(10s)) << "its exit notice went out before the harness goes";
