@@ -10,6 +10,7 @@ CommandGroup extension_commands();
 CommandGroup git_commands();
 CommandGroup editor_commands();
 CommandGroup pty_commands();
+CommandGroup harness_commands();
 CommandGroup diagnostics_commands();
 CommandGroup screenshot_commands();
 CommandGroup clipboard_commands();
@@ -26,6 +27,7 @@ const CommandTable& program_commands() {
       git_commands(),
       editor_commands(),
       pty_commands(),
+      harness_commands(),
       diagnostics_commands(),
       screenshot_commands(),
       clipboard_commands(),

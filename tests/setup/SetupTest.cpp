@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "framework/core/Log.hpp"
+#include "harness/ProcessSnapshotCache.hpp"
 #include "lib/log/FileLog.hpp"
 #include "lib/log/LineFormat.hpp"
 #include "lib/setup/ManagedRecords.hpp"
@@ -80,6 +81,8 @@ TEST(Setup, OpensTheDailyLogAndRegistersTheShellRecords) {
   EXPECT_FALSE(status.runtime_name || status.runtime_path || status.system_name || status.last_probe_ms ||
                status.probe_error);
   EXPECT_FALSE(vr->probe_trigger.has_value());
+
+  EXPECT_NE(app.state().get<zarn::harness::ProcessSnapshotCache>(), nullptr);
 }
 
 TEST(Setup, WithoutALogFolderTheTemporaryFolderIsUsed) {

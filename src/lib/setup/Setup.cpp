@@ -8,6 +8,7 @@
 #include "auth/DeepLinkListener.hpp"
 #include "debugger/DebuggerManager.hpp"
 #include "framework/core/Log.hpp"
+#include "harness/ProcessSnapshotCache.hpp"
 #include "lib/log/DailyFileSink.hpp"
 #include "lib/log/FileLog.hpp"
 #include "lib/log/GlibForwarding.hpp"
@@ -59,6 +60,7 @@ std::expected<void, std::string> setup_app(AppHandle& app) {
   // 3. MetricsState: takes its first CPU sample now.
   app.state().manage(std::make_shared<MetricsState>(std::move(nvml)));
   // 4. ProcessSnapshotCache: no snapshot yet.
+  app.state().manage(std::make_shared<harness::ProcessSnapshotCache>());
   // 5. AuthState: no pending sign-in.
   app.state().manage(std::make_shared<auth::AuthState>());
   // 6. DebuggerManager: debug sessions, empty.

@@ -1,0 +1,43 @@
+// The agent CLI commands. Both run on the blocking pool: the listing starts
+// a child and looks at files, the detection may walk /proc.
+#include "harness/HarnessDetection.hpp"
+#include "harness/HarnessList.hpp"
+#include "lib/dispatch/CommandSpec.hpp"
+
+namespace zarn {
+namespace {
+
+json info_json(const harness::HarnessInfo& info) {
+  return {{"id", info.id}, {"windows", info.windows}, {"wsl", info.wsl}, {"authed", info.authed}};
+}
+
+Reply list_harnesses(CommandCall&) {
+  json infos = json::array();
+  try {
+    for (const auto& info : harness::list_harnesses(harness::HarnessSurroundings::current()))
+      infos.push_back(info_json(info));
+  } catch (const std::exception&) {
+    return json::array();  // the listing never fails; nothing found instead
+  }
+  return infos;
+}
+
+Reply detect_harness(CommandCall& call) {
+  auto id = call.text("id");
+  auto terminals = call.state<pty::PtyManager>("state");
+  auto cache = call.state<harness::ProcessSnapshotCache>("cache");
+  auto found = harness::detect_harness(*terminals, *cache, id);
+  if (!found) return nullptr;
+  return *found;
+}
+
+const CommandSpec kHarnessCommands[] = {
+    {"detect_harness", CommandMode::AsyncBlocking, detect_harness},
+    {"list_harnesses", CommandMode::AsyncBlocking, list_harnesses},
+};
+
+}  // namespace
+
+CommandGroup harness_commands() { return kHarnessCommands; }
+
+}  // namespace zarn
