@@ -33,9 +33,14 @@ async function freePort() {
   return port;
 }
 
-// A fresh home with the folders the program and WebKit write into.
-function makeHome() {
-  const home = mkdtempSync(join(tmpdir(), 'zarn-e2e-home-'));
+// A new empty home for a test that launches the program more than once on
+// it (see launchApp's `home`); the test removes it when done.
+export function makeHomeFolder() {
+  return mkdtempSync(join(tmpdir(), 'zarn-e2e-home-'));
+}
+
+// The folders the program and WebKit write into, in a fresh home or the given one.
+function makeHome(home = makeHomeFolder()) {
   const dirs = {
     HOME: home,
     XDG_DATA_HOME: join(home, '.local/share'),
@@ -63,9 +68,15 @@ async function startBus(env) {
   return { daemon, address: address.trim() };
 }
 
-async function startDriver(env) {
+// With `keyringSandbox` the driver, and so the program, runs as root of a
+// user namespace of its own in a session keyring of its own: its user
+// keyring is new and empty and goes away with it, so a test that stores
+// secrets never touches the real user's keys.
+async function startDriver(env, { keyringSandbox = false } = {}) {
   const port = await freePort();
-  const driver = spawn('WebKitWebDriver', [`--port=${port}`], { env, stdio: ['ignore', 'ignore', 'pipe'] });
+  const command = ['WebKitWebDriver', `--port=${port}`];
+  if (keyringSandbox) command.unshift('unshare', '--user', '--map-root-user', 'keyctl', 'session', '-');
+  const driver = spawn(command[0], command.slice(1), { env, stdio: ['ignore', 'ignore', 'pipe'] });
   let stderr = '';
   driver.stderr.on('data', (chunk) => { stderr = (stderr + chunk).slice(-4000); });
   await waitFor(`WebKitWebDriver to listen on port ${port}`, async () => {
@@ -76,10 +87,11 @@ async function startDriver(env) {
   return { driver, port, stderr: () => stderr };
 }
 
-// A fresh home and, unless `bus` is false, a private session bus. Without a
-// bus the address points nowhere, so nothing can start one behind our back.
-export async function freshEnvironment({ bus = true } = {}) {
-  const homeDirs = makeHome();
+// A fresh home (or `home`, which is kept) and, unless `bus` is false, a
+// private session bus. Without a bus the address points nowhere, so nothing
+// can start one behind our back.
+export async function freshEnvironment({ bus = true, home } = {}) {
+  const homeDirs = makeHome(home);
   const env = { ...process.env, ...homeDirs };
   delete env.DBUS_SESSION_BUS_ADDRESS;
   const daemon = bus ? await startBus(env) : undefined;
@@ -89,18 +101,23 @@ export async function freshEnvironment({ bus = true } = {}) {
     home: homeDirs.HOME,
     async close() {
       if (daemon) await stopProcess(daemon.daemon.pid, 'the session bus');
-      rmSync(homeDirs.HOME, { recursive: true, force: true });
+      if (!home) rmSync(homeDirs.HOME, { recursive: true, force: true });
     },
   };
 }
 
-// Launches the program with a fresh home. `args` go after --automation.
-export async function launchApp({ args = [], binary = programPath(), bus = true, startTimeout = 30_000 } = {}) {
-  const fresh = await freshEnvironment({ bus });
+// Launches the program with a fresh home, or with `home` (from
+// makeHomeFolder) as a relaunch would find it. `args` go after --automation;
+// the folders in `path` come first on the program's PATH.
+export async function launchApp({
+  args = [], binary = programPath(), bus = true, home, keyringSandbox = false, path = [], startTimeout = 30_000,
+} = {}) {
+  const fresh = await freshEnvironment({ bus, home });
+  if (path.length > 0) fresh.env.PATH = [...path, fresh.env.PATH].join(':');
   const app = { env: fresh.env, home: fresh.home, fresh, driver: undefined, browser: undefined, pid: undefined };
   app.close = () => closeApp(app);
   try {
-    app.driver = await startDriver(app.env);
+    app.driver = await startDriver(app.env, { keyringSandbox });
     app.browser = await remote({
       hostname: '127.0.0.1',
       port: app.driver.port,
