@@ -14,8 +14,10 @@
 #include <exception>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "config/AppContext.hpp"
+#include "extensions/FileScheme.hpp"
 #include "framework/gtk/App.hpp"
 #include "lib/CommandRegistry.hpp"
 #include "lib/RunEvents.hpp"
@@ -65,6 +67,12 @@ config::AppContext build_context_on_large_stack() {
   return *build.context;
 }
 
+// The extension pages' files, answered synchronously on the main thread.
+framework::SchemeResponse serve_extension_scheme(AppHandle& app, const framework::SchemeRequest& request) {
+  auto answer = extensions::serve_extension_file(app, {request.uri, request.from_main_view});
+  return {answer.status, std::move(answer.headers), std::move(answer.body)};
+}
+
 RunEvent program_event(framework::RunEvent event) {
   return event == framework::RunEvent::Exit ? RunEvent::Exit : RunEvent::ExitRequested;
 }
@@ -79,8 +87,7 @@ void run() {
       .plugin(framework::dialog_plugin())
       .plugin(framework::updater_plugin())
       .plugin(framework::process_plugin());
-  // Custom URI schemes, answered on the main thread:
-  //   builder.register_uri_scheme("zarnext", [](AppHandle& app, const framework::SchemeRequest& request) { ... });
+  builder.register_uri_scheme("zarnext", serve_extension_scheme);
   builder.invoke_handler([](Invoke& invoke) { return dispatch_command(invoke); });
   builder.setup([](AppHandle& app) { return setup_app(app); });
 
