@@ -99,35 +99,6 @@ export function mountTerminal(element: HTMLElement, options: MountOptions): Moun
     resume: () => void (session && invoke('pty_resume', { id: session.id }).catch(() => {})),
   });
 
-  // Opening waits until the element can be measured.
-  let opened = false;
-  const open = () => {
-    if (opened || unmounted || element.clientWidth < MIN_ELEMENT_PX || element.clientHeight < MIN_ELEMENT_PX) return;
-    opened = true;
-    term.open(element);
-    cleanups.push(loadWebgl(term));
-    const input = term.textarea;
-    if (input) {
-      const onPaste = (e: ClipboardEvent) => handlePaste(e);
-      input.addEventListener('paste', onPaste, true);
-      cleanups.push(() => input.removeEventListener('paste', onPaste, true));
-    }
-    element.addEventListener('mouseup', onMouseUp);
-    cleanups.push(() => element.removeEventListener('mouseup', onMouseUp));
-    fitWidget(widget, element);
-    if (options.isActive()) requestAnimationFrame(() => !unmounted && term.focus());
-  };
-  const onSizeChange = () => {
-    open();
-    if (opened) fitWidget(widget, element);
-  };
-  if (typeof ResizeObserver !== 'undefined') {
-    const sizes = new ResizeObserver(onSizeChange);
-    sizes.observe(element);
-    cleanups.push(() => sizes.disconnect());
-  }
-  open();
-
   const onMouseUp = (e: MouseEvent) => {
     if (e.button !== 0) return;
     const text = term.getSelection();
@@ -177,6 +148,35 @@ export function mountTerminal(element: HTMLElement, options: MountOptions): Moun
     invoke('pty_write', { id: session.id, data }).catch((err) => console.error(`paste failed: ${errorText(err)}`));
     pushToast('Image path pasted into terminal', 'success');
   };
+
+  // Opening waits until the element can be measured.
+  let opened = false;
+  const open = () => {
+    if (opened || unmounted || element.clientWidth < MIN_ELEMENT_PX || element.clientHeight < MIN_ELEMENT_PX) return;
+    opened = true;
+    term.open(element);
+    cleanups.push(loadWebgl(term));
+    const input = term.textarea;
+    if (input) {
+      const onPaste = (e: ClipboardEvent) => handlePaste(e);
+      input.addEventListener('paste', onPaste, true);
+      cleanups.push(() => input.removeEventListener('paste', onPaste, true));
+    }
+    element.addEventListener('mouseup', onMouseUp);
+    cleanups.push(() => element.removeEventListener('mouseup', onMouseUp));
+    fitWidget(widget, element);
+    if (options.isActive()) requestAnimationFrame(() => !unmounted && term.focus());
+  };
+  const onSizeChange = () => {
+    open();
+    if (opened) fitWidget(widget, element);
+  };
+  if (typeof ResizeObserver !== 'undefined') {
+    const sizes = new ResizeObserver(onSizeChange);
+    sizes.observe(element);
+    cleanups.push(() => sizes.disconnect());
+  }
+  open();
 
   const input = term.onData((data) => {
     if (!session) return;

@@ -87,14 +87,18 @@ describe('startSession', () => {
     expect(h.delays()).toEqual([]);
   });
 
-  it('starts a new session when the block\'s session is gone', async () => {
-    const h = harness(terminal({ ptyId: 'old' }), { pty_list: [], pty_spawn: 'p2' });
+  it('starts a new session when the block\'s session is gone, and learns its program from the list', async () => {
+    let listed: unknown[] = [];
+    const h = harness(terminal({ ptyId: 'old' }), {
+      pty_list: () => listed,
+      pty_spawn: () => { listed = [{ id: 'p2', cols: 80, rows: 24, program: 'zsh' }]; return 'p2'; },
+    });
     await startSession(h.deps);
-    expect(h.commands()).toEqual(['pty_list', 'pty_spawn', 'pty_attach_stream', 'pty_resize']);
+    expect(h.commands()).toEqual(['pty_list', 'pty_spawn', 'pty_list', 'pty_attach_stream', 'pty_resize']);
     expect(h.block()!.ptyId).toBe('p2');
-    expect(h.phases).toEqual(['ready p2 ?']);
+    expect(h.phases).toEqual(['ready p2 zsh']);
     h.runTimers();
-    // Without the started program's name no snippet is typed.
+    // zsh gets no snippet: neither the bash nor the PowerShell one.
     expect(h.writes()).toEqual([]);
   });
 
@@ -105,7 +109,7 @@ describe('startSession', () => {
     h.unmount();
     release();
     await started;
-    expect(h.calls.slice(1)).toEqual([{ cmd: 'pty_kill', args: { id: 'p9' } }]);
+    expect(h.calls.slice(1).filter((c) => c.cmd !== 'pty_list')).toEqual([{ cmd: 'pty_kill', args: { id: 'p9' } }]);
     expect(h.block()!.ptyId).toBeUndefined();
   });
 

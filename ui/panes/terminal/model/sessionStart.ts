@@ -83,6 +83,9 @@ export async function startSession(deps: SessionStartDeps): Promise<void> {
         shell: block.shell ?? 'pwsh', cwd: block.cwd ?? null, distro: block.distro ?? null, env: block.env ?? null,
       });
       session = ptyInfoOf(answer);
+      // The list names the program that really started when the spawn's
+      // answer does not.
+      if (session.program === undefined) session = (await runningSession(deps, session.id)) ?? session;
       if (deps.unmounted()) {
         deps.invoke('pty_kill', { id: session.id }).catch(() => {});
         return;
