@@ -23,7 +23,12 @@ export async function dismissWelcome(browser) {
 // returns its JSON result; a throw fails the test with the page's message.
 export async function withStores(browser, body, ...args) {
   const answer = await inPage(browser, `async (...args) => {
-    const stores = window.__zarnTestStores;
+    // The stores come with the main view's chunk, a moment after the bridge.
+    let stores = window.__zarnTestStores;
+    for (let i = 0; !stores && i < 200; i += 1) {
+      await new Promise((resolve) => setTimeout(resolve, 50));
+      stores = window.__zarnTestStores;
+    }
     if (!stores) throw new Error('no stores in the page (is this the test-mode build?)');
     return (${body})(stores, ...args);
   }`, ...args);

@@ -1,0 +1,206 @@
+// What the interface keeps across a relaunch and a reload, and what it must
+// never keep: a split resized and closed at once keeps its sizes in the next
+// launch on the same home; a reload keeps the one terminal session that is
+// still alive and drops the session ids that name nothing; a provider key
+// set in the interface is in the kernel keyring and nowhere in the page's
+// storage or the home's files.
+
+import { execFile } from 'node:child_process';
+import { readdirSync, readFileSync, rmSync, statSync } from 'node:fs';
+import { join } from 'node:path';
+import { promisify } from 'node:util';
+import { describe, it } from 'node:test';
+import { launchApp, makeHomeFolder } from '../lib/app.js';
+import { invoke, waitForTestBridge } from '../lib/page.js';
+import { waitForExit } from '../lib/processes.js';
+import { assertRows } from '../lib/rows.js';
+import { waitFor } from '../lib/wait.js';
+import { mainWindowOf } from '../lib/x11.js';
+import {
+  activeWorkspace, dismissWelcome, leaf, pane, path, pointer, pointOf, showWorkspace, split, withStores,
+} from '../lib/ui.js';
+
+const run = promisify(execFile);
+
+// Every value in the page's local storage, by key.
+const localStorageValues = (browser) => browser.execute(() =>
+  Object.fromEntries(Object.keys(localStorage).map((key) => [key, localStorage.getItem(key)])));
+
+const restored = (browser) => waitFor('the sessions to be restored',
+  () => browser.execute(() => document.querySelector('.zarn-workspace-area:not(.zarn-restoring)') !== null), { timeout: 20_000 });
+
+async function reload(browser) {
+  await browser.execute(() => { window.__oldPage = true; location.reload(); });
+  await waitFor('the reloaded page with its stores', () => browser.execute(
+    () => window.__oldPage === undefined && window.__zarnTestStores !== undefined).catch(() => false), { timeout: 30_000 });
+  await waitForTestBridge(browser);
+  await restored(browser);
+}
+
+// Files below `folder` that hold `secret`, as text or as the UTF-16 text a
+// web engine's storage database keeps.
+function filesHolding(folder, secret) {
+  const forms = [Buffer.from(secret, 'utf8'), Buffer.from(secret, 'utf16le')];
+  const found = [];
+  const walk = (dir) => {
+    for (const entry of readdirSync(dir, { withFileTypes: true })) {
+      const file = join(dir, entry.name);
+      if (entry.isDirectory()) walk(file);
+      else if (entry.isFile() && statSync(file).size < 64 * 1024 * 1024) {
+        const bytes = readFileSync(file);
+        if (forms.some((form) => bytes.includes(form))) found.push(file.slice(folder.length));
+      }
+    }
+  };
+  walk(folder);
+  return found;
+}
+
+// Reads a provider key straight from the kernel, in the program's own user
+// namespace (launchApp's keyring sandbox): a new session keyring that
+// possesses that namespace's user keyring. Empty when there is no such key.
+async function keyringValue(programPid, provider) {
+  const description = `Tarnbeck-Zarn:provider-key:${provider}`;
+  try {
+    const { stdout } = await run('nsenter', ['--user', '--target', String(programPid), '--',
+      'keyctl', 'session', '-', 'sh', '-c', 'keyctl link @u @s >/dev/null && id=$(keyctl search @u user "$1") && keyctl pipe "$id"', 'read-key', description],
+    { timeout: 10_000 });
+    return stdout;
+  } catch (error) {
+    if (/Required key not available|Can't find/.test(error.stderr ?? '')) return '';
+    return `(keyctl failed: ${error.stderr ?? error.message})`;
+  }
+}
+
+describe('persistence', () => {
+  it('keeps the sizes of a split resized and closed within 100 ms after a relaunch', async () => {
+    const home = makeHomeFolder();
+    try {
+      const first = await launchApp({ home });
+      let expectedShare;
+      try {
+        await waitForTestBridge(first.browser);
+        await dismissWelcome(first.browser);
+        await showWorkspace(first.browser, {
+          id: 'w', name: 'Kept', blocks: { a: pane('a'), b: pane('b') },
+          root: split('s', 'horizontal', [50, 50], [leaf('a'), leaf('b')]),
+        });
+        const windowId = await mainWindowOf(first.pid);
+        const from = await pointOf(first.browser, '[data-node-id="s"] > .zarn-resize-handle');
+        const closeAt = await pointOf(first.browser, '.zarn-window-buttons button[title="Close"]');
+        const { areaWidth, scale } = await first.browser.execute(() => ({
+          areaWidth: document.querySelector('.zarn-workspace-area').getBoundingClientRect().width, scale: window.devicePixelRatio,
+        }));
+        expectedShare = 50 + (-300 / scale / areaWidth) * 100;
+        await pointer(windowId, [['move', from], ['down'], ...path(from, { x: from.x - 300, y: from.y })]);
+        // Let go, and press Close 20 ms later: well inside the 300 ms the workspace writes wait.
+        await pointer(windowId, [['up'], ['move', closeAt], ['down'], ['up']], { gap: 0.02 });
+        await waitForExit(first.pid, 'the program after Close', 15_000);
+      } finally {
+        await first.close();
+      }
+
+      const second = await launchApp({ home });
+      try {
+        await waitForTestBridge(second.browser);
+        await restored(second.browser);
+        const ws = await activeWorkspace(second.browser);
+        const sizes = ws?.root?.sizes ?? [];
+        assertRows([
+          ['workspace after the relaunch', ws?.name, 'Kept'],
+          ['sizes add up to 100', Math.round((sizes[0] + sizes[1]) * 100) / 100, 100],
+          ['first share is where the handle was let go', Math.abs(sizes[0] - expectedShare) < 2, true],
+          ['drawn width follows the kept share', await second.browser.execute(() => {
+            const widthOf = (id) => document.querySelector(`.zarn-pane[data-block-id="${id}"]`).getBoundingClientRect().width;
+            return Math.round((widthOf('a') / (widthOf('a') + widthOf('b'))) * 100);
+          }), Math.round(sizes[0])],
+        ]);
+      } finally {
+        await second.close();
+      }
+    } finally {
+      rmSync(home, { recursive: true, force: true });
+    }
+  });
+
+  it('keeps the live terminal session over a reload and drops the stale ones', async () => {
+    const app = await launchApp();
+    try {
+      const { browser } = app;
+      await waitForTestBridge(browser);
+      await dismissWelcome(browser);
+      const spawned = await invoke(browser, 'pty_spawn', { shell: 'bash', cwd: '/tmp' });
+      if (!spawned.ok) throw new Error(`pty_spawn: ${JSON.stringify(spawned)}`);
+      const live = spawned.value;
+      await showWorkspace(browser, {
+        id: 'w', name: 'Sessions',
+        blocks: {
+          a: pane('a', { kind: 'console', ptyId: live, agent: 'claude' }),
+          b: pane('b', { kind: 'console', ptyId: 'pty-gone-1', agent: 'claude' }),
+          c: pane('c', { kind: 'console', ptyId: 'pty-gone-2' }),
+        },
+        root: split('s', 'horizontal', [34, 33, 33], [leaf('a'), leaf('b'), leaf('c')]),
+      });
+      await withStores(browser, (s) => s.flushPendingWrites());
+      await reload(browser);
+
+      const blocks = (await activeWorkspace(browser))?.blocks ?? {};
+      // The workspaces are written out within 300 ms of a change.
+      const storedText = await waitFor('the stored workspaces without the stale sessions', async () => {
+        const text = (await localStorageValues(browser))['zarnholt-workspaces'] ?? '';
+        return /pty-gone/.test(text) ? undefined : text;
+      }, { timeout: 3_000 }).catch(async () => (await localStorageValues(browser))['zarnholt-workspaces'] ?? '');
+      const sessions = await invoke(browser, 'pty_list');
+      assertRows([
+        ['live session kept', blocks.a?.ptyId, live],
+        ['stale session ids dropped', [blocks.b?.ptyId, blocks.c?.ptyId].filter((id) => id?.startsWith('pty-gone')), []],
+        ['panes kept', Object.keys(blocks).sort(), ['a', 'b', 'c']],
+        ['stored text names no stale session', /pty-gone/.test(storedText), false],
+        ['stored text keeps the live one', storedText.includes(live), true],
+        ['no resume offer while a session lives', await browser.execute(() => document.querySelector('.zarn-resume') !== null), false],
+        ['the session still runs', sessions.ok && sessions.value.some((p) => p.id === live), true],
+      ]);
+    } finally {
+      await app.close();
+    }
+  });
+
+  it('keeps a provider key set in the interface in the keyring and out of local storage', async () => {
+    const app = await launchApp({ keyringSandbox: true });
+    try {
+      const { browser } = app;
+      await waitForTestBridge(browser);
+      await dismissWelcome(browser);
+      const key = `sk-e2e-${process.pid}-Qw9xZ`;
+      const set = await withStores(browser, (s, k) => s.settings.getState().setProviderKey('deepseek', k), key);
+      await withStores(browser, (s) => s.flushPendingWrites());
+      const afterSet = {
+        kernel: await keyringValue(app.pid, 'deepseek'),
+        program: await invoke(browser, 'secret_provider_keys_get'),
+        inMemory: await withStores(browser, (s) => s.settings.getState().providerKeys.deepseek),
+        storageKeysHolding: Object.entries(await localStorageValues(browser)).filter(([, v]) => v.includes(key)).map(([k]) => k),
+      };
+      // The page's storage reaches the disk on its own schedule; a reload writes it out.
+      await reload(browser);
+      const afterReload = {
+        inMemory: await withStores(browser, (s) => s.settings.getState().providerKeys.deepseek),
+        filesHolding: filesHolding(app.home, key),
+      };
+      const cleared = await withStores(browser, (s) => s.settings.getState().setProviderKey('deepseek', ''));
+      assertRows([
+        ['setProviderKey answered', set, true],
+        ['key in the kernel keyring', afterSet.kernel, key],
+        ['key read back by the program', afterSet.program, { ok: true, value: { deepseek: key } }],
+        ['key held by the interface', afterSet.inMemory, key],
+        ['local storage values holding the key', afterSet.storageKeysHolding, []],
+        ['key read from the keyring after a reload', afterReload.inMemory, key],
+        ['files in the home holding the key', afterReload.filesHolding, []],
+        ['clearing answered', cleared, true],
+        ['key in the kernel keyring after clearing', await keyringValue(app.pid, 'deepseek'), ''],
+        ['program after clearing', await invoke(browser, 'secret_provider_keys_get'), { ok: true, value: {} }],
+      ]);
+    } finally {
+      await app.close();
+    }
+  });
+});
