@@ -13,8 +13,8 @@ struct HarnessPattern {
   std::array<std::string_view, 3> words;  // lower case; unused places are empty
 };
 
-// Earlier rows win, so "claude-code" is not taken for another agent whose
-// word it happens to contain; a backslash is one character (Windows paths).
+// A line with words of two agents names the earlier row. Words with a
+// backslash match Windows paths ("\\" is one character).
 inline constexpr std::array<HarnessPattern, 14> HARNESS_PATTERNS = {{
     {"claude", {"claude-code", "claude"}},
     {"codex", {"openai/codex", "openai\\codex", "codex"}},
