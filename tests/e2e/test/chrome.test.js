@@ -1,7 +1,8 @@
 // The interface's own title bar under a real window manager (openbox on the
 // test display): Minimize iconifies the window, Maximize fills the screen and
-// a second press gives the old size back, and Close ends the
-// program. Ctrl+= zooms the whole page.
+// turns into Restore, whose press gives the old size back (and the button
+// reads Maximize again), and Close ends the program. Ctrl+= zooms the whole
+// page.
 
 import { execFile, spawn } from 'node:child_process';
 import { promisify } from 'node:util';
@@ -34,6 +35,14 @@ async function windowState(windowId) {
 }
 
 const buttonTitled = (browser, title) => browser.$(`.zarn-window-buttons button[title="${title}"]`);
+
+// The middle window button's title once it reads `expected`, or what it
+// still reads after a while.
+async function buttonTitleAfter(browser, expected) {
+  const read = () => browser.execute(() => document.querySelectorAll('.zarn-window-buttons button')[1]?.title);
+  return waitFor(`the button to read "${expected}"`, async () => ((await read()) === expected ? expected : undefined), { timeout: 3_000 })
+    .catch(read);
+}
 
 // A real pointer click from the X server at the button's centre. (A WebDriver
 // click waits for the page to settle, which an iconified window never does.)
@@ -82,8 +91,9 @@ describe('title bar and zoom', () => {
     await clickButton(app.browser, windowId, 'Maximize');
     await waitFor('the window to be maximized', async () => (await windowState(windowId)).maximized);
     const maximizedSize = await geometry(windowId);
-    // The button's second role; its title is not checked here (see the title bar's unit tests).
-    await clickButton(app.browser, windowId, (await (await buttonTitled(app.browser, 'Restore')).isExisting()) ? 'Restore' : 'Maximize');
+    // The button follows the window's state: "Restore" while maximized.
+    const maximizedTitle = await buttonTitleAfter(app.browser, 'Restore');
+    await clickButton(app.browser, windowId, maximizedTitle);
     await waitFor('the window to be restored', async () => !(await windowState(windowId)).maximized);
     const restored = await waitFor('the earlier size', async () => {
       const size = await geometry(windowId);
@@ -91,7 +101,9 @@ describe('title bar and zoom', () => {
     });
     assertRows([
       ['maximized is larger', maximizedSize.width > before.width && maximizedSize.height > before.height, true],
+      ['button title while maximized', maximizedTitle, 'Restore'],
       ['restored size', restored, before],
+      ['button title once restored', await buttonTitleAfter(app.browser, 'Maximize'), 'Maximize'],
     ]);
   });
 
