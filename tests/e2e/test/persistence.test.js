@@ -1,7 +1,8 @@
 // What the interface keeps across a relaunch and a reload, and what it must
 // never keep: a split resized and closed at once keeps its sizes in the next
 // launch on the same home; a reload keeps the one terminal session that is
-// still alive and drops the session ids that name nothing; a provider key
+// still alive and drops the session ids that name nothing (and with none
+// alive, offers to resume the agent panes); a provider key
 // set in the interface is in the kernel keyring and nowhere in the page's
 // storage or the home's files.
 
@@ -151,7 +152,7 @@ describe('persistence', () => {
         return /pty-gone/.test(text) ? undefined : text;
       }, { timeout: 3_000 }).catch(async () => (await localStorageValues(browser))['zarnholt-workspaces'] ?? '');
       const sessions = await invoke(browser, 'pty_list');
-      assertRows([
+      const rows = [
         ['live session kept', blocks.a?.ptyId, live],
         ['stale session ids dropped', [blocks.b?.ptyId, blocks.c?.ptyId].filter((id) => id?.startsWith('pty-gone')), []],
         ['panes kept', Object.keys(blocks).sort(), ['a', 'b', 'c']],
@@ -159,7 +160,19 @@ describe('persistence', () => {
         ['stored text keeps the live one', storedText.includes(live), true],
         ['no resume offer while a session lives', await browser.execute(() => document.querySelector('.zarn-resume') !== null), false],
         ['the session still runs', sessions.ok && sessions.value.some((p) => p.id === live), true],
-      ]);
+      ];
+
+      // With no session left, the two panes that name an agent may resume.
+      await invoke(browser, 'pty_kill', { id: live });
+      await waitFor('the session to end', async () => {
+        const list = await invoke(browser, 'pty_list');
+        return list.ok && list.value.length === 0;
+      });
+      await reload(browser);
+      const offer = await waitFor('the resume offer', () => browser.execute(
+        () => document.querySelector('.zarn-resume p')?.textContent), { timeout: 5_000 }).catch(() => null);
+      rows.push(['resume offer with no session alive', offer, /^2 agent panes can relaunch/]);
+      assertRows(rows);
     } finally {
       await app.close();
     }
