@@ -1,0 +1,247 @@
+// Figures for the terminal pane in the real window (started by
+// bench/terminal-pane, which provides the display and the program's path):
+//
+// - throughput: 64 MiB of plain text and of escape-heavy text printed by
+//   `cat` in a pane, from the keystroke until the widget has parsed the last
+//   of it, next to the same characters written straight into a bare widget
+//   with the pane's settings in the same page (the floor);
+// - key-to-echo latency: a key put into the widget until its echo is
+//   parsed, idle and while three other panes flood their terminals;
+// - resident memory of the web process with 1 and with 16 terminal panes.
+//
+// performance.now() ticks in whole milliseconds in this web engine, so the
+// latencies are whole milliseconds.
+
+import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { setTimeout as delay } from 'node:timers/promises';
+import { launchApp } from '../tests/e2e/lib/app.js';
+import { inPage, setScriptTimeout, waitForTestBridge } from '../tests/e2e/lib/page.js';
+import { descendantsOf, residentKiB } from '../tests/e2e/lib/processes.js';
+import { dismissWelcome, leaf, showWorkspace, split, terminal } from '../tests/e2e/lib/ui.js';
+import { waitFor } from '../tests/e2e/lib/wait.js';
+
+const quick = process.env.ZARN_BENCH_QUICK === '1';
+const MIB = 1024 * 1024;
+const settings = { bytes: (quick ? 4 : 64) * MIB, latencySamples: quick ? 40 : 300 };
+
+// The benchmark's text, made the same way here (for the file `cat` prints)
+// and in the page (for the bare widget). Lines end in "\n" in the file; the
+// terminal turns them into "\r\n", so the page's copy has those.
+function makeText(kind, bytes, lineEnd) {
+  const plainLine = 'the quick brown fox jumps over the lazy dog 0123456789 ABCDEFGHIJKLMNOPQRSTUVWXYZ';
+  const colours = [];
+  for (let i = 0; i < 16; i += 1) colours.push(`\x1b[38;5;${16 + i * 13}m${'ab'.repeat(1 + (i % 3))}\x1b[1;4m#\x1b[0m`);
+  const escapeLine = colours.join('');
+  const line = (kind === 'plain' ? plainLine : escapeLine) + '\n';
+  const count = Math.floor(bytes / line.length);
+  return { text: line.slice(0, -1) + lineEnd, count };
+}
+
+const mbps = (chars, ms) => `${((chars / MIB) / (ms / 1000)).toFixed(1)} MiB/s`;
+const percentile = (sorted, p) => sorted[Math.min(sorted.length - 1, Math.max(0, Math.ceil((p / 100) * sorted.length) - 1))];
+const mib = (kib) => `${(kib / 1024).toFixed(1)} MiB`;
+
+const reader = (browser, body, ...args) => inPage(browser, `async (...args) => {
+  const t = window.__zarnTestTerminals;
+  if (!t) throw new Error('no terminal reader in the page (is this the test-mode build?)');
+  return (${body})(t, ...args);
+}`, ...args).then((answer) => {
+  if (answer.thrown) throw new Error(`in the page: ${answer.thrown}`);
+  return answer.value;
+});
+
+const screen = (browser, id) => reader(browser, (t, blockId) => t.text(blockId), id);
+
+async function waitForPrompt(browser, id) {
+  await waitFor(`a prompt in ${id}`, async () => /[$#]\s*$/.test(((await screen(browser, id)) ?? '').trimEnd()), { timeout: 30_000 });
+}
+
+async function typeCommand(browser, id, line) {
+  await reader(browser, (t, blockId, data) => t.input(blockId, data), id, `${line}\r`);
+}
+
+function webProcessKiB(app) {
+  return descendantsOf(app.pid)
+    .filter((p) => p.comm.startsWith('WebKitWebProces'))
+    .reduce((total, p) => total + (residentKiB(p.pid) ?? 0), 0);
+}
+
+function grid(count) {
+  const ids = Array.from({ length: count }, (_, i) => `m${i + 1}`);
+  const rows = [];
+  const perRow = Math.ceil(Math.sqrt(count));
+  for (let i = 0; i < ids.length; i += perRow) rows.push(ids.slice(i, i + perRow));
+  const row = (r, i) => (r.length === 1 ? leaf(r[0]) : split(`row${i}`, 'horizontal', r.map(() => 100 / r.length), r.map(leaf)));
+  const root = rows.length === 1 ? row(rows[0], 0) : split('rows', 'vertical', rows.map(() => 100 / rows.length), rows.map(row));
+  return { ids, root };
+}
+
+async function showTerminals(browser, folder, workspaceId, ids, root) {
+  const blocks = Object.fromEntries(ids.map((id) => [id, terminal(id, { cwd: folder })]));
+  await showWorkspace(browser, { id: workspaceId, name: workspaceId, root, blocks });
+  for (const id of ids) await waitForPrompt(browser, id);
+}
+
+async function memory(app, folder) {
+  const one = grid(1);
+  await showTerminals(app.browser, folder, 'mem1', one.ids, one.root);
+  await delay(3000);
+  const withOne = webProcessKiB(app);
+  const sixteen = grid(16);
+  await showTerminals(app.browser, folder, 'mem16', sixteen.ids, sixteen.root);
+  await delay(3000);
+  const withSixteen = webProcessKiB(app);
+  return { withOne, withSixteen };
+}
+
+// From the keystroke until the widget has parsed `expected` characters more.
+async function paneThroughput(browser, id, file, expected) {
+  return reader(browser, async (t, blockId, command, chars) => {
+    const start = t.outputLength(blockId);
+    const t0 = performance.now();
+    t.input(blockId, command);
+    for (;;) {
+      await new Promise((resolve) => setTimeout(resolve, 5));
+      if (t.outputLength(blockId) - start >= chars && t.pendingLength(blockId) === 0) break;
+    }
+    return { ms: performance.now() - t0, received: t.outputLength(blockId) - start };
+  }, id, `cat '${file}'\r`, expected);
+}
+
+// The same characters into a bare widget over the pane, written as the
+// pane's flow control would let them through (at most 100,000 waiting).
+async function floorThroughput(browser, id, kind, bytes) {
+  return reader(browser, async (t, blockId, makeSource, textKind, size) => {
+    const make = new Function(`return (${makeSource})`)();
+    const { text, count } = make(textKind, size, '\r\n');
+    const pane = document.querySelector(`.zarn-pane[data-block-id="${blockId}"] .zarn-terminal-host`).getBoundingClientRect();
+    const host = document.createElement('div');
+    Object.assign(host.style, { position: 'fixed', left: `${pane.left}px`, top: `${pane.top}px`, width: `${pane.width}px`, height: `${pane.height}px`, zIndex: 9999 });
+    document.body.append(host);
+    const bare = t.bareWidget(host);
+    const chunk = text.repeat(Math.max(1, Math.floor(65536 / text.length)));
+    const chunkLines = chunk.length / text.length;
+    let queued = 0;
+    let written = 0;
+    const t0 = performance.now();
+    const inFlight = [];
+    for (let lines = 0; lines < count; lines += chunkLines) {
+      const piece = lines + chunkLines <= count ? chunk : text.repeat(count - lines);
+      queued += piece.length;
+      written += piece.length;
+      inFlight.push(bare.write(piece).then(() => { queued -= piece.length; }));
+      while (queued > 100_000) await Promise.race(inFlight.splice(0, 1));
+    }
+    await Promise.all(inFlight);
+    const ms = performance.now() - t0;
+    bare.dispose();
+    host.remove();
+    return { ms, chars: written };
+  }, id, makeText.toString(), kind, bytes);
+}
+
+// Key-to-echo samples in the page; with `flooders`, those panes run `yes`
+// meanwhile (stopped with Ctrl+C at the end, and drained). A sample gives up
+// after 10 s; the run after `seconds`. Also reports the largest backlog of
+// unparsed characters seen in a flooding pane.
+async function latency(browser, id, samples, flooders = [], seconds = 30) {
+  return reader(browser, async (t, blockId, n, floods, limitS) => {
+    const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+    const flood = `yes "$(printf '%.0s#' {1..120})"\r`;
+    for (const f of floods) t.input(f, flood);
+    if (floods.length > 0) await sleep(1000);
+    let maxBacklog = 0;
+    const backlog = () => { for (const f of floods) maxBacklog = Math.max(maxBacklog, t.pendingLength(f)); };
+    const times = [];
+    let gaveUp = 0;
+    const end = performance.now() + limitS * 1000;
+    for (let i = 0; i < n && performance.now() < end; i += 1) {
+      const echoed = t.nextOutputParsed(blockId);
+      const t0 = performance.now();
+      t.input(blockId, 'x');
+      const ok = await Promise.race([echoed.then(() => true), sleep(10_000).then(() => false)]);
+      backlog();
+      if (!ok) { gaveUp += 1; continue; }
+      times.push(performance.now() - t0);
+      const erased = t.nextOutputParsed(blockId);
+      t.input(blockId, String.fromCharCode(127)); // rub the key out again
+      await Promise.race([erased, sleep(10_000)]);
+      await sleep(10);
+    }
+    for (const f of floods) t.input(f, String.fromCharCode(3));
+    const drainEnd = performance.now() + 300_000;
+    while (floods.some((f) => t.pendingLength(f) > 0) && performance.now() < drainEnd) { backlog(); await sleep(100); }
+    return { times, gaveUp, maxBacklog };
+  }, id, samples, flooders, seconds);
+}
+
+const progress = (text) => process.stderr.write(`  … ${text}\n`);
+
+async function main() {
+  const folder = mkdtempSync(join(tmpdir(), 'zarn-term-bench-'));
+  // Long in-page runs: the driver waits for them as long as they take.
+  const app = await launchApp({ startTimeout: 900_000 });
+  try {
+    await waitForTestBridge(app.browser);
+    await setScriptTimeout(app.browser, 600_000);
+    await dismissWelcome(app.browser);
+
+    progress('memory with 1 and 16 panes');
+    const { withOne, withSixteen } = await memory(app, folder);
+
+    const ids = ['t1', 'f1', 'f2', 'f3'];
+    const root = split('top', 'vertical', [50, 50], [
+      split('a', 'horizontal', [50, 50], [leaf('t1'), leaf('f1')]),
+      split('b', 'horizontal', [50, 50], [leaf('f2'), leaf('f3')]),
+    ]);
+    await showTerminals(app.browser, folder, 'bench', ids, root);
+
+    const throughput = [];
+    for (const kind of ['plain', 'escape']) {
+      const { text, count } = makeText(kind, settings.bytes, '\n');
+      const file = join(folder, `${kind}.txt`);
+      writeFileSync(file, text.repeat(count));
+      const expected = (text.length + 1) * count; // "\n" becomes "\r\n" on the way
+      progress(`throughput, ${kind}`);
+      const pane = await paneThroughput(app.browser, 't1', file, expected);
+      await waitForPrompt(app.browser, 't1');
+      const floor = await floorThroughput(app.browser, 't1', kind, settings.bytes);
+      throughput.push({ kind, chars: expected, pane, floor });
+      rmSync(file);
+    }
+    await typeCommand(app.browser, 't1', 'clear');
+    await waitForPrompt(app.browser, 't1');
+
+    progress('latency, idle');
+    const idle = await latency(app.browser, 't1', settings.latencySamples);
+    progress('latency, 3 panes flooding');
+    const loaded = await latency(app.browser, 't1', settings.latencySamples, ids.slice(1));
+
+    console.log(`terminal pane benchmark${quick ? ' (quick)' : ''}: ${settings.bytes / MIB} MiB per run`);
+    for (const { kind, chars, pane, floor } of throughput) {
+      console.log(`  throughput ${kind.padEnd(6)}  pane ${mbps(chars, pane.ms).padStart(12)} (${(pane.ms / 1000).toFixed(2)} s)` +
+        `   bare widget ${mbps(floor.chars, floor.ms).padStart(12)} (${(floor.ms / 1000).toFixed(2)} s)` +
+        `   pane/bare ${(floor.ms / pane.ms).toFixed(2)}`);
+    }
+    for (const [name, { times, gaveUp, maxBacklog }] of [['idle', idle], ['3 panes flooding', loaded]]) {
+      const sorted = [...times].sort((a, b) => a - b);
+      const figures = sorted.length > 0
+        ? `p50 ${percentile(sorted, 50).toFixed(0)} ms  p99 ${percentile(sorted, 99).toFixed(0)} ms  max ${sorted.at(-1).toFixed(0)} ms`
+        : 'no echo';
+      const extra = [gaveUp > 0 ? `${gaveUp} keys without echo in 10 s` : '', maxBacklog > 0 ? `flooding panes' largest backlog ${maxBacklog.toLocaleString('en-US')} chars` : '']
+        .filter(Boolean).join(', ');
+      console.log(`  key-to-echo ${name.padEnd(17)} ${figures}  (n=${sorted.length}${extra ? `; ${extra}` : ''})`);
+    }
+    console.log(`  web process memory   1 pane ${mib(withOne)}   16 panes ${mib(withSixteen)}   (${mib((withSixteen - withOne) / 15)} per extra pane)`);
+  } finally {
+    await app.close();
+    rmSync(folder, { recursive: true, force: true });
+  }
+}
+
+main().catch((error) => {
+  console.error(error);
+  process.exit(1);
+});
