@@ -1,5 +1,7 @@
 #include "pty/Utf8.hpp"
 
+#include <cstring>
+
 namespace zarn::pty {
 namespace {
 
@@ -68,33 +70,39 @@ struct TextSink {
   void raw(const char* p, std::size_t n) { out.append(p, n); }
 };
 
+// Writes straight into memory sized for the worst case (every byte a
+// six-byte escape), so the hot loop never checks a string's capacity.
 struct JsonSink {
-  std::string& out;
+  char*& w;
   void ascii(const std::uint8_t* p, std::size_t n) {
     static constexpr char kHex[] = "0123456789abcdef";
     std::size_t plain = 0;
     for (std::size_t k = 0; k < n; ++k) {
       std::uint8_t c = p[k];
       if (c >= 0x20 && c != '"' && c != '\\') continue;
-      out.append(reinterpret_cast<const char*>(p + plain), k - plain);
+      copy(p + plain, k - plain);
       plain = k + 1;
+      *w++ = '\\';
       switch (c) {
-        case '"': out.append("\\\""); break;
-        case '\\': out.append("\\\\"); break;
-        case '\b': out.append("\\b"); break;
-        case '\f': out.append("\\f"); break;
-        case '\n': out.append("\\n"); break;
-        case '\r': out.append("\\r"); break;
-        case '\t': out.append("\\t"); break;
-        default: {
-          char escaped[6] = {'\\', 'u', '0', '0', kHex[c >> 4], kHex[c & 0xF]};
-          out.append(escaped, 6);
-        }
+        case '"': *w++ = '"'; break;
+        case '\\': *w++ = '\\'; break;
+        case '\b': *w++ = 'b'; break;
+        case '\f': *w++ = 'f'; break;
+        case '\n': *w++ = 'n'; break;
+        case '\r': *w++ = 'r'; break;
+        case '\t': *w++ = 't'; break;
+        default:
+          w[0] = 'u', w[1] = '0', w[2] = '0', w[3] = kHex[c >> 4], w[4] = kHex[c & 0xF];
+          w += 5;
       }
     }
-    out.append(reinterpret_cast<const char*>(p + plain), n - plain);
+    copy(p + plain, n - plain);
   }
-  void raw(const char* p, std::size_t n) { out.append(p, n); }
+  void raw(const char* p, std::size_t n) { copy(p, n); }
+  void copy(const void* p, std::size_t n) {
+    std::memcpy(w, p, n);
+    w += n;
+  }
 };
 
 }  // namespace
@@ -120,10 +128,15 @@ std::string decode_lossy(std::span<const std::uint8_t> bytes) {
 }
 
 void append_json_string_lossy(std::span<const std::uint8_t> bytes, std::string& out) {
-  out.reserve(out.size() + bytes.size() + bytes.size() / 8 + 2);
-  out.push_back('"');
-  decode(bytes, JsonSink{out});
-  out.push_back('"');
+  // An invalid byte becomes three bytes of replacement, an escape six.
+  const std::size_t kept = out.size();
+  out.resize_and_overwrite(kept + 2 + bytes.size() * 6, [&](char* base, std::size_t) {
+    char* w = base + kept;
+    *w++ = '"';
+    decode(bytes, JsonSink{w});
+    *w++ = '"';
+    return static_cast<std::size_t>(w - base);
+  });
 }
 
 }  // namespace zarn::pty

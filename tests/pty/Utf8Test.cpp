@@ -83,6 +83,10 @@ TEST(JsonStringLossy, MatchesTheJsonLibrary) {
     append_json_string_lossy(input, ours);
     // dump() refuses invalid UTF-8, so this also proves the decoding is valid.
     EXPECT_EQ(ours, json(decode_lossy(input)).dump());
+    // Appending keeps what the message already holds.
+    std::string message = "{\"data\":";
+    append_json_string_lossy(input, message);
+    EXPECT_EQ(message, "{\"data\":" + ours);
   }
 }
 
