@@ -109,9 +109,11 @@ export function mountTerminal(element: HTMLElement, options: MountOptions): Moun
     );
   };
 
+  // Ours alone: the widget's own paste handling on the same input and its
+  // element must not write the text a second time.
   const handlePaste = (e: ClipboardEvent) => {
     e.preventDefault();
-    e.stopPropagation();
+    e.stopImmediatePropagation();
     const text = e.clipboardData?.getData('text/plain') ?? '';
     if (text !== '') {
       if (!session) pushToast('Terminal is still starting — paste again in a moment', 'info');

@@ -1,18 +1,23 @@
 import { describe, expect, it, vi } from 'vitest';
-import { FlowControl } from './flowControl';
+import { FlowControl, WIDGET_LIMIT } from './flowControl';
 import { QUIET_MS, StatusDetector } from './statusDetector';
 
 // A widget that draws when told to: each write waits in a queue.
 function slowWidget() {
   const pending: (() => void)[] = [];
   const log: string[] = [];
+  const handed: string[] = [];
   const flow = new FlowControl({
-    write: (_text, drawn) => void pending.push(drawn),
+    write: (text, drawn) => {
+      handed.push(text);
+      pending.push(drawn);
+    },
     pause: () => void log.push('pause'),
     resume: () => void log.push('resume'),
   });
   const drawNext = () => pending.shift()?.();
-  return { flow, log, pending, drawNext };
+  const inWidget = () => handed.slice(handed.length - pending.length).reduce((n, t) => n + t.length, 0);
+  return { flow, log, pending, handed, drawNext, inWidget };
 }
 
 describe('FlowControl', () => {
@@ -49,6 +54,20 @@ describe('FlowControl', () => {
     drawNext();
     flow.dispose();
     expect(log).toEqual(['pause', 'resume']);
+  });
+
+  it('holds back what the widget would refuse and hands it on in order as the widget catches up', () => {
+    const { flow, handed, drawNext, inWidget } = slowWidget();
+    const pieces = Array.from({ length: 12 }, (_, i) => String.fromCharCode(97 + i).repeat(WIDGET_LIMIT / 4));
+    pieces.forEach((p) => flow.push(p));
+    expect(inWidget()).toBe(WIDGET_LIMIT);
+    while (handed.length < pieces.length || inWidget() > 0) {
+      expect(inWidget()).toBeLessThanOrEqual(WIDGET_LIMIT);
+      drawNext();
+    }
+    expect(handed).toEqual(pieces);
+    expect(flow.queued).toBe(0);
+    expect(flow.paused).toBe(false);
   });
 
   it('leaves a session it never paused alone on unmount', () => {

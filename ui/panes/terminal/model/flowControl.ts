@@ -2,9 +2,15 @@
 // than 100,000 characters wait to be drawn and resumed from the widget's
 // write callback once fewer than 10,000 do. A pane that goes away while it
 // holds the session paused resumes it, so a session is never left stuck.
+//
+// Output can still outrun the pause (what was on its way when it was asked
+// for). The widget drops writes outright past its own limit, so beyond
+// WIDGET_LIMIT characters the text waits here and is handed on, in order,
+// as the widget catches up.
 
 export const PAUSE_ABOVE = 100_000;
 export const RESUME_BELOW = 10_000;
+export const WIDGET_LIMIT = 4_000_000;
 
 export interface FlowTarget {
   // Hands text to the widget; `drawn` runs once the widget has parsed it.
@@ -15,6 +21,8 @@ export interface FlowTarget {
 
 export class FlowControl {
   #queued = 0;
+  #inWidget = 0;
+  #waiting: string[] = [];
   #paused = false;
   #disposed = false;
 
@@ -30,27 +38,42 @@ export class FlowControl {
 
   push(text: string): void {
     if (this.#disposed) return;
-    const length = text.length;
-    this.#queued += length;
+    this.#queued += text.length;
     if (!this.#paused && this.#queued > PAUSE_ABOVE) {
       this.#paused = true;
       this.target.pause();
     }
-    this.target.write(text, () => {
-      this.#queued -= length;
-      if (this.#paused && !this.#disposed && this.#queued < RESUME_BELOW) {
-        this.#paused = false;
-        this.target.resume();
-      }
-    });
+    if (this.#waiting.length > 0 || this.#inWidget + text.length > WIDGET_LIMIT && this.#inWidget > 0) {
+      this.#waiting.push(text);
+      return;
+    }
+    this.#hand(text);
   }
 
   dispose(): void {
     if (this.#disposed) return;
     this.#disposed = true;
+    this.#waiting = [];
     if (this.#paused) {
       this.#paused = false;
       this.target.resume();
     }
+  }
+
+  #hand(text: string): void {
+    const length = text.length;
+    this.#inWidget += length;
+    this.target.write(text, () => {
+      this.#queued -= length;
+      this.#inWidget -= length;
+      if (this.#disposed) return;
+      while (this.#waiting.length > 0 && (this.#inWidget === 0 || this.#inWidget + this.#waiting[0]!.length <= WIDGET_LIMIT)) {
+        this.#hand(this.#waiting.shift()!);
+      }
+      if (this.#paused && this.#queued < RESUME_BELOW) {
+        this.#paused = false;
+        this.target.resume();
+      }
+    });
   }
 }
