@@ -110,8 +110,9 @@ async function paneThroughput(browser, id, file, expected) {
   }, id, `cat '${file}'\r`, expected);
 }
 
-// The same characters into a bare widget over the pane, written as the
-// pane's flow control would let them through (at most 100,000 waiting).
+// The same characters into a bare widget over the pane, in pieces of the
+// size the pane's messages have (512 KiB), with no more than 4 MiB waiting
+// (the widget drops writes past 50 MB).
 async function floorThroughput(browser, id, kind, bytes) {
   return reader(browser, async (t, blockId, makeSource, textKind, size) => {
     const make = new Function(`return (${makeSource})`)();
@@ -121,7 +122,7 @@ async function floorThroughput(browser, id, kind, bytes) {
     Object.assign(host.style, { position: 'fixed', left: `${pane.left}px`, top: `${pane.top}px`, width: `${pane.width}px`, height: `${pane.height}px`, zIndex: 9999 });
     document.body.append(host);
     const bare = t.bareWidget(host);
-    const chunk = text.repeat(Math.max(1, Math.floor(65536 / text.length)));
+    const chunk = text.repeat(Math.max(1, Math.floor(524288 / text.length)));
     const chunkLines = chunk.length / text.length;
     let queued = 0;
     let written = 0;
@@ -132,7 +133,7 @@ async function floorThroughput(browser, id, kind, bytes) {
       queued += piece.length;
       written += piece.length;
       inFlight.push(bare.write(piece).then(() => { queued -= piece.length; }));
-      while (queued > 100_000) await Promise.race(inFlight.splice(0, 1));
+      while (queued > 4 * 1024 * 1024) await inFlight.shift();
     }
     await Promise.all(inFlight);
     const ms = performance.now() - t0;

@@ -1,8 +1,8 @@
 // A terminal pane in the real window on a real shell: keys typed into it
-// reach the shell and the output comes back into the widget; a megabyte of
-// output arrives whole and in order; `cd` moves the pane's folder through
-// the shell's OSC 7 report; and a reloaded page joins the same session again
-// with its scrollback, showing nothing twice.
+// reach the shell and the output comes back into the widget; pasted text is
+// written once; a megabyte of output arrives whole and in order; `cd` moves
+// the pane's folder through the shell's OSC 7 report; and a reloaded page
+// joins the same session again with its scrollback, showing nothing twice.
 
 import assert from 'node:assert/strict';
 import { mkdtempSync, mkdirSync, rmSync } from 'node:fs';
@@ -71,6 +71,19 @@ describe('terminal pane', () => {
     const text = await waitForText(app.browser, 'the answer', (t) => t.includes('sum=42') && atPrompt(t));
     assert.equal(count(text, 'sum=42'), 1, text);
     assert.equal(await app.browser.$(`.zarn-pane[data-block-id="${ID}"] .zarn-terminal-phase`).isExisting(), false);
+  });
+
+  it('writes pasted text once, with Windows line ends as line feeds', async () => {
+    const pasted = 'echo "paste-$((1+1))"\r\necho "paste-$((2+2))"\r\n';
+    await app.browser.execute((id, text) => {
+      const input = document.querySelector(`.zarn-pane[data-block-id="${id}"] .xterm-helper-textarea`);
+      const data = new DataTransfer();
+      data.setData('text/plain', text);
+      input.dispatchEvent(new ClipboardEvent('paste', { clipboardData: data, bubbles: true, cancelable: true }));
+    }, ID, pasted);
+    const text = await waitForText(app.browser, 'both pasted lines to run',
+      (t) => t.includes('paste-2\n') && t.includes('paste-4\n') && atPrompt(t));
+    assert.deepEqual([count(text, 'paste-2\n'), count(text, 'paste-4\n')], [1, 1], text);
   });
 
   it('shows a megabyte of printf output complete and in order', async () => {
