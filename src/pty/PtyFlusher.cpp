@@ -27,6 +27,12 @@ void PtyStream::flush_loop(const std::string& id) {
       wait_idle(lock);
       continue;
     }
+    if (!closed_ && channel_->backlog_bytes() > kChannelBacklogLimit) {
+      // The page has not taken what it was sent yet: look again a window later.
+      wake_flusher_.wait_for(lock, kBatchWindow);
+      wakeups_.fetch_add(1, std::memory_order_relaxed);
+      continue;
+    }
     if (!closed_ && pending_.size() < kBatchThreshold) {
       auto deadline = std::chrono::steady_clock::now() + kBatchWindow;
       batching_ = true;
@@ -65,8 +71,11 @@ bool PtyStream::send_batch(std::unique_lock<std::mutex>& lock, const std::string
     batch.assign(view.begin(), view.begin() + static_cast<std::ptrdiff_t>(take));
     pending_.drop_front(take);
   }
+  bool wake_reader = false;
+  release_reader_locked(wake_reader);
   ChannelPtr channel = channel_;
   lock.unlock();
+  if (wake_reader) wake_reader_->signal();
 
   message.clear();
   append_json_string_lossy(batch, message);
@@ -82,9 +91,14 @@ bool PtyStream::send_batch(std::unique_lock<std::mutex>& lock, const std::string
 void PtyStream::clear_failed(const ChannelPtr& failed, const std::string& id) {
   log::debug(kLogTarget, "channel send failed on {}; detaching", id);
   ChannelPtr dropped;
-  std::lock_guard lock(mutex_);
-  // An attach that raced the failed send keeps its new channel.
-  if (channel_ == failed) dropped = std::move(channel_);
+  bool wake_reader = false;
+  {
+    std::lock_guard lock(mutex_);
+    // An attach that raced the failed send keeps its new channel.
+    if (channel_ == failed) dropped = std::move(channel_);
+    release_reader_locked(wake_reader);
+  }
+  if (wake_reader) wake_reader_->signal();
 }
 
 }  // namespace zarn::pty

@@ -16,6 +16,12 @@ inline constexpr std::size_t kBatchThreshold = 262144;      // a batch this big 
 // page a long stall and the encoder far more per byte; a detached backlog
 // still fits in one.
 inline constexpr std::size_t kBatchLimit = kDetachedLimit;
+// A page that falls behind holds the program back, as a slow terminal does:
+// the flusher waits while its channel holds more than this untaken...
+inline constexpr std::size_t kChannelBacklogLimit = kBatchThreshold;
+// ...and the reader stops reading while this much waits for the flusher, so
+// the program blocks on a full terminal instead of filling memory.
+inline constexpr std::size_t kPendingLimit = 1048576;
 inline constexpr auto kBatchWindow = std::chrono::milliseconds(5);  // longest wait from a batch's start
 
 inline constexpr const char* kLogTarget = "zarnholt::pty";

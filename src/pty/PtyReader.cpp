@@ -23,7 +23,9 @@ void pty_reader_loop(std::shared_ptr<PtySession> session, std::shared_ptr<PtyMan
   bool hung_up = false;  // the other side is gone; only a resume makes reading useful again
 
   while (!stream.closed()) {
-    bool reading = !stream.paused();
+    // Paused by the pane, or held back while a slow page has not taken the
+    // output: the program then waits on a full terminal.
+    bool reading = !stream.paused() && !stream.full();
     if (reading) {
       ssize_t n = master.read(buffer);
       if (n > 0) {

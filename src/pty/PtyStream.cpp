@@ -18,6 +18,7 @@ void PtyStream::append_output(std::span<const std::uint8_t> bytes) {
     // Detached output is bounded here rather than by waking the flusher,
     // which has nothing to do until a channel is attached.
     if (!channel_) pending_.keep_newest(kDetachedLimit);
+    full_flag_.store(channel_ && pending_.size() >= kPendingLimit, std::memory_order_release);
     wake = channel_ && (flusher_idle_ || (batching_ && pending_.size() >= kBatchThreshold));
   }
   if (wake) wake_flusher_.notify_all();
@@ -62,6 +63,8 @@ void PtyStream::attach(ChannelPtr channel, bool replay) {
         pending_.clear();
         pending_.append(history.subspan(whole));
       }
+      bool woken_below = false;  // the reader is woken below in any case
+      release_reader_locked(woken_below);
     }
     wake_flusher_.notify_all();
     wake_reader_->signal();
@@ -71,6 +74,13 @@ void PtyStream::attach(ChannelPtr channel, bool replay) {
     }
   }
   previous.reset();  // released without any lock held
+}
+
+void PtyStream::release_reader_locked(bool& wake) {
+  if (!channel_) pending_.keep_newest(kDetachedLimit);
+  bool full = channel_ && pending_.size() >= kPendingLimit;
+  if (!full && full_flag_.load(std::memory_order_relaxed)) wake = true;
+  full_flag_.store(full, std::memory_order_release);
 }
 
 std::string PtyStream::scrollback_text(std::optional<std::uint64_t> tail) const {

@@ -36,6 +36,8 @@ class PtyStream {
   void set_paused(bool paused);
   bool closed() const { return closed_flag_.load(std::memory_order_acquire); }
   bool paused() const { return paused_flag_.load(std::memory_order_acquire); }
+  // So much output waits for a slow page that the reader should stop reading.
+  bool full() const { return full_flag_.load(std::memory_order_acquire); }
 
   // Replaces the channel and clears paused. With `replay`, the scrollback is
   // sent first as one message and the pending bytes it contains are dropped,
@@ -60,6 +62,8 @@ class PtyStream {
   bool send_batch(std::unique_lock<std::mutex>& lock, const std::string& id, std::vector<std::uint8_t>& batch,
                   std::string& message);
   void clear_failed(const ChannelPtr& failed, const std::string& id);
+  // After pending shrank or lost its channel: lets a held-back reader go on.
+  void release_reader_locked(bool& wake);
 
   mutable std::mutex mutex_;
   std::condition_variable wake_flusher_;
@@ -72,6 +76,7 @@ class PtyStream {
   bool batching_ = false;      // waiting for the batch window or the threshold
   std::atomic<bool> closed_flag_{false};
   std::atomic<bool> paused_flag_{false};
+  std::atomic<bool> full_flag_{false};
   std::atomic<std::uint64_t> wakeups_{0};
 
   // Held from cutting a batch until it is sent, and by a replaying attach:

@@ -52,6 +52,24 @@ TEST_F(Outbox, CoalescesOneBatchPerTurnAndWaitsForThePage) {
   EXPECT_EQ(sent[1].batch.texts, (std::vector<std::string>{"\"a3\""}));
 }
 
+TEST_F(Outbox, CountsEachChannelsBytesUntilThePageTakesThem) {
+  auto a = channels.open(1);
+  auto b = channels.open(2);
+  a->send("\"1234\"");
+  b->send("\"x\"");
+  EXPECT_EQ(a->backlog_bytes(), 6u);
+  main->run_pending();
+  a->send("\"56\"");
+  EXPECT_EQ(a->backlog_bytes(), 10u) << "in flight and queued both count";
+  EXPECT_EQ(b->backlog_bytes(), 3u);
+  sent[0].done(true, {});
+  EXPECT_EQ(a->backlog_bytes(), 4u) << "only what the page took is gone";
+  EXPECT_EQ(b->backlog_bytes(), 0u);
+  main->run_pending();
+  sent[1].done(false, {});
+  EXPECT_EQ(a->backlog_bytes(), 0u) << "a page that is gone holds nothing back";
+}
+
 TEST_F(Outbox, ChannelsStopWhenDroppedOrWhenThePageIsGone) {
   auto kept = channels.open(1);
   auto dropped = channels.open(2);

@@ -123,6 +123,30 @@ TEST_F(TerminalOutput, PauseStopsReadingAndResumeLosesNothing) {
   EXPECT_TRUE(channel->wait_for_text([&](const std::string& t) { return t == "before " + written; }));
 }
 
+TEST_F(TerminalOutput, APageThatFallsBehindHoldsTheProgramBackAndLosesNothing) {
+  auto channel = std::make_shared<FakeChannel>();
+  ASSERT_TRUE(manager.attach(session_id, channel, false));
+  channel->set_backlog(kChannelBacklogLimit + 1);  // the page has not taken what it got
+  ::fcntl(slave.get(), F_SETFL, O_NONBLOCK);
+  std::string written;
+  for (int i = 0; written.size() < (16u << 20); ++i) {
+    std::string line = "line " + std::to_string(i) + "\n";
+    ssize_t n = ::write(slave.get(), line.data(), line.size());
+    if (n < 0) {
+      // Refused: give the reader a moment, in case it only fell behind.
+      std::this_thread::sleep_for(20ms);
+      n = ::write(slave.get(), line.data(), line.size());
+      if (n < 0) break;
+    }
+    written.append(line, 0, static_cast<std::size_t>(n));
+  }
+  ASSERT_LT(written.size(), 16u << 20) << "the reader kept reading for a page that took nothing";
+  EXPECT_GE(written.size(), kPendingLimit) << "held back before its limit";
+  EXPECT_TRUE(channel->messages().empty()) << "nothing is sent while the page is behind";
+  channel->set_backlog(0);
+  EXPECT_TRUE(channel->wait_for_text([&](const std::string& t) { return t == written; }));
+}
+
 TEST_F(TerminalOutput, PauseOfAnEndedProgramDoesNotSpin) {
   auto channel = std::make_shared<FakeChannel>();
   ASSERT_TRUE(manager.attach(session_id, channel, false));

@@ -35,6 +35,15 @@ class FakeChannel final : public Channel {
     return true;
   }
   unsigned long long id() const override { return id_; }
+  std::size_t backlog_bytes() const override {
+    std::lock_guard lock(mutex_);
+    return backlog_;
+  }
+  // What the channel reports as not yet taken by its page.
+  void set_backlog(std::size_t bytes) {
+    std::lock_guard lock(mutex_);
+    backlog_ = bytes;
+  }
 
   void set_failing(bool failing) {
     std::lock_guard lock(mutex_);
@@ -89,6 +98,7 @@ class FakeChannel final : public Channel {
   std::size_t attempts_ = 0;
   bool failing_ = false;
   bool holding_ = false;
+  std::size_t backlog_ = 0;
 };
 
 // Hands out channels by id, for command tests that pass a channel reference.

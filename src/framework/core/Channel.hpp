@@ -2,6 +2,7 @@
 // the page. The page passes a channel to a command as a reference text; the
 // framework turns that text into a Channel that delivers to the calling page.
 #pragma once
+#include <cstddef>
 #include <memory>
 #include <optional>
 #include <string>
@@ -23,6 +24,9 @@ class Channel {
   // no longer deliver (the page went away or dropped it).
   virtual bool send(std::string json_text) = 0;
   virtual unsigned long long id() const = 0;
+  // Bytes sent on this channel that the page has not taken yet. A fast
+  // sender waits while this is high, so a busy page paces it.
+  virtual std::size_t backlog_bytes() const { return 0; }
 };
 
 using ChannelPtr = std::shared_ptr<Channel>;

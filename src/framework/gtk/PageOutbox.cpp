@@ -1,5 +1,7 @@
 #include "framework/gtk/PageOutbox.hpp"
 
+#include <algorithm>
+
 namespace zarn::framework {
 
 std::shared_ptr<PageOutbox> PageOutbox::create(std::shared_ptr<MainThread> main, std::string page, BatchSender send) {
@@ -12,6 +14,7 @@ PageOutbox::PageOutbox(std::shared_ptr<MainThread> main, std::string page, Batch
 bool PageOutbox::push(std::int64_t id, std::string text) {
   std::lock_guard lock(mutex_);
   if (retired_ || (id != kEventEntryId && dropped_.contains(id))) return false;
+  if (id != kEventEntryId) backlog_[id] += text.size();
   pending_.ids.push_back(id);
   pending_.texts.push_back(std::move(text));
   if (!in_flight_) schedule_locked();
@@ -27,6 +30,7 @@ void PageOutbox::retire() {
   std::lock_guard lock(mutex_);
   retired_ = true;
   pending_ = Batch{};
+  backlog_.clear();
 }
 
 bool PageOutbox::retired() const {
@@ -37,6 +41,12 @@ bool PageOutbox::retired() const {
 std::size_t PageOutbox::pending() const {
   std::lock_guard lock(mutex_);
   return pending_.ids.size();
+}
+
+std::size_t PageOutbox::backlog_of(std::int64_t channel_id) const {
+  std::lock_guard lock(mutex_);
+  auto it = backlog_.find(channel_id);
+  return it == backlog_.end() ? 0 : it->second;
 }
 
 void PageOutbox::schedule_locked() {
@@ -57,6 +67,9 @@ void PageOutbox::flush() {
     batch = std::move(pending_);
     pending_ = Batch{};
     in_flight_ = true;
+    in_flight_bytes_.clear();
+    for (std::size_t i = 0; i < batch.ids.size(); ++i)
+      if (batch.ids[i] != kEventEntryId) in_flight_bytes_[batch.ids[i]] += batch.texts[i].size();
   }
   send_(page_, std::move(batch), [weak = weak_from_this()](bool ok, std::vector<std::int64_t> dropped) {
     if (auto self = weak.lock()) self->delivered(ok, dropped);
@@ -66,13 +79,22 @@ void PageOutbox::flush() {
 void PageOutbox::delivered(bool ok, const std::vector<std::int64_t>& dropped) {
   std::lock_guard lock(mutex_);
   in_flight_ = false;
+  for (const auto& [id, bytes] : in_flight_bytes_) {
+    auto it = backlog_.find(id);
+    if (it == backlog_.end()) continue;
+    it->second -= std::min(it->second, bytes);
+    if (it->second == 0) backlog_.erase(it);
+  }
+  in_flight_bytes_.clear();
   if (!ok) {
     // The page that answered is not the page this outbox serves.
     retired_ = true;
     pending_ = Batch{};
+    backlog_.clear();
     return;
   }
   dropped_.insert(dropped.begin(), dropped.end());
+  for (auto id : dropped) backlog_.erase(id);
   if (!dropped.empty()) {
     // Messages already queued for a dropped channel have nowhere to go.
     Batch kept;
@@ -89,6 +111,11 @@ void PageOutbox::delivered(bool ok, const std::vector<std::int64_t>& dropped) {
 bool PageChannel::send(std::string json_text) {
   auto outbox = outbox_.lock();
   return outbox && outbox->push(id_, std::move(json_text));
+}
+
+std::size_t PageChannel::backlog_bytes() const {
+  auto outbox = outbox_.lock();
+  return outbox ? outbox->backlog_of(id_) : 0;
 }
 
 ChannelPtr PageChannels::open(unsigned long long id) {

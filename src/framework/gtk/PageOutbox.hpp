@@ -3,10 +3,13 @@
 // thread hands the page everything pending in one web-engine call per loop
 // turn, and sends nothing more until the page has taken that batch, so a slow
 // page paces its senders instead of piling up calls. One queue per page keeps
-// every channel's messages (and events) in the order they were sent.
+// every channel's messages (and events) in the order they were sent. Each
+// channel's untaken bytes are counted, so its sender can wait on a slow page
+// instead of piling up messages here.
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -48,6 +51,8 @@ class PageOutbox : public std::enable_shared_from_this<PageOutbox> {
   void retire();
   bool retired() const;
   std::size_t pending() const;
+  // Bytes of this channel's messages queued or with the page, not yet taken.
+  std::size_t backlog_of(std::int64_t channel_id) const;
 
  private:
   PageOutbox(std::shared_ptr<MainThread> main, std::string page, BatchSender send);
@@ -60,6 +65,8 @@ class PageOutbox : public std::enable_shared_from_this<PageOutbox> {
   BatchSender send_;
   mutable std::mutex mutex_;
   Batch pending_;
+  std::map<std::int64_t, std::size_t> backlog_;          // per channel: queued + in flight
+  std::map<std::int64_t, std::size_t> in_flight_bytes_;  // per channel, of the batch with the page
   std::set<std::int64_t> dropped_;
   bool scheduled_ = false;
   bool in_flight_ = false;
@@ -72,6 +79,7 @@ class PageChannel final : public Channel {
   PageChannel(std::weak_ptr<PageOutbox> outbox, std::int64_t id) : outbox_(std::move(outbox)), id_(id) {}
   bool send(std::string json_text) override;
   unsigned long long id() const override { return static_cast<unsigned long long>(id_); }
+  std::size_t backlog_bytes() const override;
 
  private:
   std::weak_ptr<PageOutbox> outbox_;
