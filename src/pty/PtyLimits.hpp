@@ -17,8 +17,9 @@ inline constexpr std::size_t kBatchThreshold = 262144;      // a batch this big 
 // still fits in one.
 inline constexpr std::size_t kBatchLimit = kDetachedLimit;
 // A page that falls behind holds the program back, as a slow terminal does:
-// the flusher waits while its channel holds more than this untaken...
-inline constexpr std::size_t kChannelBacklogLimit = kBatchThreshold;
+// the flusher waits while its channel holds more than this untaken (two full
+// messages, so a page that keeps up never makes it wait)...
+inline constexpr std::size_t kChannelBacklogLimit = 2 * kBatchLimit;
 // ...and the reader stops reading while this much waits for the flusher, so
 // the program blocks on a full terminal instead of filling memory.
 inline constexpr std::size_t kPendingLimit = 1048576;
