@@ -3,6 +3,8 @@
 // the resize event, the page lifecycle for IPC).
 #include "framework/gtk/MainWindow.hpp"
 
+#include <utility>
+
 #include <fmt/format.h>
 
 #include "framework/core/Log.hpp"
@@ -13,6 +15,7 @@ namespace zarn::framework {
 namespace {
 constexpr const char* kLogTarget = "zarn_framework::window";
 constexpr const char* kResizeEvent = "zarn://resize";
+constexpr guint kPageCloseWaitMs = 1500;  // how long a closing page may take to save
 }  // namespace
 
 std::expected<std::unique_ptr<MainWindow>, std::string> MainWindow::create(MainWindowOptions options) {
@@ -37,6 +40,7 @@ std::expected<std::unique_ptr<MainWindow>, std::string> MainWindow::create(MainW
 }
 
 MainWindow::~MainWindow() {
+  if (close_deadline_) g_source_remove(close_deadline_);
   if (file_drop_) detach_file_drop(file_drop_);
   file_drop_ = nullptr;
   if (window_) gtk_widget_destroy(GTK_WIDGET(window_));  // runs on_destroy
@@ -124,6 +128,7 @@ void MainWindow::build_window(const MainWindowOptions& options) {
   gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
   g_signal_connect(window_, "configure-event", G_CALLBACK(on_configure), this);
   g_signal_connect(window_, "destroy", G_CALLBACK(on_destroy), this);
+  g_signal_connect(window_, "delete-event", G_CALLBACK(on_delete), this);
   gtk_application_add_window(options.application, window_);
   gtk_widget_show_all(GTK_WIDGET(window_));
 }
@@ -184,7 +189,31 @@ void MainWindow::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpo
 
 void MainWindow::on_view_close(WebKitWebView*, gpointer data) {
   auto* self = static_cast<MainWindow*>(data);
+  self->page_let_go_ = true;
+  if (self->close_deadline_) g_source_remove(std::exchange(self->close_deadline_, 0));
   if (self->window_) gtk_window_close(self->window_);
+}
+
+// Every close (the page's Close button, the window manager, a shortcut) first
+// asks the page to close, so its unload handlers run and save; the page's
+// "close" or the deadline then lets the window go.
+gboolean MainWindow::on_delete(GtkWidget*, GdkEvent*, gpointer data) {
+  auto* self = static_cast<MainWindow*>(data);
+  if (self->page_let_go_ || !self->view_) return FALSE;
+  if (!self->close_deadline_) {
+    self->close_deadline_ = g_timeout_add(kPageCloseWaitMs, on_close_deadline, self);
+    webkit_web_view_try_close(self->view_);
+  }
+  return TRUE;
+}
+
+gboolean MainWindow::on_close_deadline(gpointer data) {
+  auto* self = static_cast<MainWindow*>(data);
+  self->close_deadline_ = 0;
+  if (!self->page_let_go_) log::warn(kLogTarget, "the page did not close within {} ms; closing anyway", kPageCloseWaitMs);
+  self->page_let_go_ = true;
+  if (self->window_) gtk_window_close(self->window_);
+  return G_SOURCE_REMOVE;
 }
 
 gboolean MainWindow::on_script_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,

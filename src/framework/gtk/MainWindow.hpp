@@ -77,6 +77,8 @@ class MainWindow {
   static void on_destroy(GtkWidget*, gpointer self);
   static void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self);
   static void on_view_close(WebKitWebView*, gpointer self);
+  static gboolean on_delete(GtkWidget*, GdkEvent*, gpointer self);
+  static gboolean on_close_deadline(gpointer self);
   static gboolean on_script_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
                                     gpointer self);
   static void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer self);
@@ -95,6 +97,10 @@ class MainWindow {
   std::vector<std::unique_ptr<struct SchemeEntry>> schemes_;
   std::optional<PointerPress> last_press_;
   int reported_width_ = -1, reported_height_ = -1;
+  // Closing waits for the page to run its unload handlers (which save what
+  // it has not saved yet), but never longer than a bound.
+  bool page_let_go_ = false;
+  guint close_deadline_ = 0;
   struct FileDrop* file_drop_ = nullptr;
 };
 

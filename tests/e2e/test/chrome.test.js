@@ -4,26 +4,15 @@
 // reads Maximize again), and Close ends the program. Ctrl+= zooms the whole
 // page.
 
-import { execFile, spawn } from 'node:child_process';
+import { execFile } from 'node:child_process';
 import { promisify } from 'node:util';
 import { after, before, beforeEach, describe, it } from 'node:test';
 import { freshAppPerTest } from '../lib/fixture.js';
 import { stopProcess, waitForExit } from '../lib/processes.js';
 import { assertRows } from '../lib/rows.js';
 import { waitFor } from '../lib/wait.js';
+import { startWindowManager } from '../lib/windowManager.js';
 import { geometry, mainWindowOf, property } from '../lib/x11.js';
-
-// Openbox takes the display's window manager selection; it is up once the
-// root window names a supporting window manager.
-async function startWindowManager() {
-  const wm = spawn('openbox', ['--sm-disable'], { env: process.env, stdio: 'ignore' });
-  await waitFor('openbox to manage the display', async () => {
-    if (wm.exitCode !== null) throw new Error(`openbox ended with ${wm.exitCode}`);
-    const { stdout } = await promisify(execFile)('xprop', ['-root', '_NET_SUPPORTING_WM_CHECK'], { timeout: 10_000 });
-    return /window id/.test(stdout);
-  });
-  return wm;
-}
 
 async function windowState(windowId) {
   const wmState = (await property(windowId, 'WM_STATE')) ?? '';
