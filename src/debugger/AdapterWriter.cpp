@@ -10,37 +10,12 @@
 #include <ctime>
 #include <string>
 
+#include "lib/process/SigpipeGuard.hpp"
+
 namespace zarn::debugger {
 namespace {
 
 constexpr std::string_view kTimedOut = "write timed out";
-
-// Blocks SIGPIPE on this thread while a pipe write runs, and takes a SIGPIPE
-// the write raised off the thread before unblocking, so writing to a dead
-// adapter only returns EPIPE.
-class SigpipeGuard {
- public:
-  SigpipeGuard() {
-    sigset_t pipe_only;
-    ::sigemptyset(&pipe_only);
-    ::sigaddset(&pipe_only, SIGPIPE);
-    ::pthread_sigmask(SIG_BLOCK, &pipe_only, &previous_);
-  }
-  ~SigpipeGuard() {
-    sigset_t pipe_only;
-    ::sigemptyset(&pipe_only);
-    ::sigaddset(&pipe_only, SIGPIPE);
-    timespec zero{};
-    while (::sigtimedwait(&pipe_only, nullptr, &zero) == SIGPIPE) {
-    }
-    ::pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
-  }
-  SigpipeGuard(const SigpipeGuard&) = delete;
-  SigpipeGuard& operator=(const SigpipeGuard&) = delete;
-
- private:
-  sigset_t previous_;
-};
 
 }  // namespace
 
@@ -55,7 +30,7 @@ long AdapterWriter::write_some(std::string_view bytes) {
   long n;
   int error;
   {
-    SigpipeGuard guard;
+    process::SigpipeGuard guard;  // a dead adapter gives EPIPE
     n = ::write(fd_.get(), bytes.data(), bytes.size());
     error = errno;
   }

@@ -9,6 +9,7 @@
 #include <csignal>
 
 #include "lib/process/Process.hpp"
+#include "lib/process/SigpipeGuard.hpp"
 
 namespace zarn::process {
 namespace {
@@ -16,31 +17,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 void set_nonblocking(int fd) { ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK); }
-
-// Blocks SIGPIPE on this thread for the capture, so a child that closes its
-// stdin early gives EPIPE instead of ending the program, and takes any such
-// SIGPIPE off the thread before unblocking.
-class SigpipeBlock {
- public:
-  SigpipeBlock() {
-    sigset_t pipe_only;
-    ::sigemptyset(&pipe_only);
-    ::sigaddset(&pipe_only, SIGPIPE);
-    ::pthread_sigmask(SIG_BLOCK, &pipe_only, &previous_);
-  }
-  ~SigpipeBlock() {
-    sigset_t pipe_only;
-    ::sigemptyset(&pipe_only);
-    ::sigaddset(&pipe_only, SIGPIPE);
-    timespec zero{};
-    while (::sigtimedwait(&pipe_only, nullptr, &zero) == SIGPIPE) {
-    }
-    ::pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
-  }
-
- private:
-  sigset_t previous_;
-};
 
 // Reads what is there; false at end of file or on an error.
 bool drain(UniqueFd& fd, std::string& into) {
@@ -61,7 +37,7 @@ bool drain(UniqueFd& fd, std::string& into) {
 }  // namespace
 
 std::expected<Captured, SpawnError> run_capture(SpawnOptions options, const CaptureOptions& capture) {
-  SigpipeBlock no_sigpipe;
+  SigpipeGuard no_sigpipe;  // a child that closes its stdin early gives EPIPE
   options.in = capture.input ? Stdio::pipe() : Stdio::null();
   options.out = Stdio::pipe();
   options.err = Stdio::pipe();
