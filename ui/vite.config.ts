@@ -24,6 +24,7 @@ export default defineConfig({
     include: ['**/*.test.ts', '**/*.test.tsx'],
     exclude: ['node_modules/**', 'dist/**'],
     restoreMocks: true,
+    setupFiles: ['test-support/setup.ts'],
     // The machine is shared; the first import of the main view compiles it.
     testTimeout: 20000,
   },
