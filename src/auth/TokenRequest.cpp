@@ -5,8 +5,8 @@
 #include <fmt/format.h>
 
 #include "analytics/HttpClient.hpp"
-#include "auth/Utf8Lossy.hpp"
 #include "framework/core/Json.hpp"
+#include "lib/text/Utf8Text.hpp"
 
 namespace zarn::auth {
 
@@ -27,12 +27,13 @@ std::optional<std::string> text_member(const json& object, const char* name) {
 
 std::expected<TokenResponse, TokenError> read_token_response(long status, const std::string& body) {
   if (status < 200 || status > 299)
-    return std::unexpected(rejected(fmt::format("{}: {}", http::status_text(status), utf8_lossy(body)), status));
+    return std::unexpected(
+        rejected(fmt::format("{}: {}", http::status_text(status), text::decode_lossy_utf8(body)), status));
   json parsed;
   try {
     parsed = json::parse(body);
   } catch (const json::exception& e) {
-    return std::unexpected(rejected(utf8_lossy(e.what()), status));  // it may quote raw bytes
+    return std::unexpected(rejected(text::decode_lossy_utf8(e.what()), status));  // it may quote raw bytes
   }
   auto access = parsed.is_object() ? text_member(parsed, "access_token") : std::nullopt;
   if (!access) return std::unexpected(rejected("no access_token in response", status));

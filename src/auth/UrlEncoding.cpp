@@ -1,6 +1,6 @@
 #include "auth/UrlEncoding.hpp"
 
-#include "auth/Utf8Lossy.hpp"
+#include "lib/text/Utf8Text.hpp"
 
 namespace zarn::auth {
 
@@ -68,7 +68,7 @@ std::string decode_query_value(std::string_view raw) {
       bytes += c;
     }
   }
-  return utf8_lossy(bytes);
+  return text::decode_lossy_utf8(bytes);
 }
 
 }  // namespace zarn::auth

@@ -2,9 +2,9 @@
 
 #include <cstdlib>
 
-#include "debugger/AdapterText.hpp"
 #include "framework/core/AppPaths.hpp"
 #include "lib/process/Environment.hpp"
+#include "lib/text/Utf8Text.hpp"
 
 namespace zarn::debugger {
 namespace {
@@ -16,7 +16,7 @@ constexpr std::string_view kVsCodeFolderPrefix = "vadimcn.vscode-lldb-";
 
 const fs::path kShippedAdapter = fs::path("externalbin") / "codelldb" / "adapter" / "codelldb";
 
-std::string path_text(const fs::path& path) { return lossy_utf8(path.native()); }
+std::string path_text(const fs::path& path) { return text::decode_lossy_utf8(path.native()); }
 
 bool entry_exists(const fs::path& path) {
   std::error_code error;
@@ -43,8 +43,8 @@ std::optional<AdapterInfo> shipped(const DiscoveryInputs& in) {
 
 std::optional<AdapterInfo> users_choice(const DiscoveryInputs& in) {
   auto value = in.env("ZARN_DAP_ADAPTER");
-  if (!value || !is_utf8(*value)) return std::nullopt;
-  auto command = trim_white_space(*value);
+  if (!value || !text::is_valid_utf8(*value)) return std::nullopt;
+  auto command = text::trim_white(*value);
   if (command.empty()) return std::nullopt;
   auto transport = in.env("ZARN_DAP_TRANSPORT");
   if (transport && *transport == "tcp") return AdapterInfo{"custom", std::string(command), {"--port", "0"}, "tcp", "ZARN_DAP_ADAPTER"};

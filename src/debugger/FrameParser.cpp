@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "debugger/AdapterText.hpp"
+#include "lib/text/Utf8Text.hpp"
 
 namespace zarn::debugger {
 namespace {
@@ -56,15 +56,15 @@ int nesting_depth(std::string_view body, int limit) {
 }  // namespace
 
 std::optional<std::uint64_t> content_length(std::string_view block) {
-  if (!is_utf8(block)) return std::nullopt;
+  if (!text::is_valid_utf8(block)) return std::nullopt;
   while (true) {
     auto end = block.find("\r\n");
     auto line = block.substr(0, end);
     auto colon = line.find(':');
-    auto name = trim_white_space(line.substr(0, colon));
+    auto name = text::trim_white(line.substr(0, colon));
     if (equals_ignoring_ascii_case(name, "Content-Length")) {
       if (colon == std::string_view::npos) return std::nullopt;
-      return unsigned_decimal(trim_white_space(line.substr(colon + 1)));
+      return unsigned_decimal(text::trim_white(line.substr(colon + 1)));
     }
     if (end == std::string_view::npos) return std::nullopt;
     block.remove_prefix(end + 2);

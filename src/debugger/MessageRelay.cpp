@@ -1,6 +1,6 @@
 #include "debugger/MessageRelay.hpp"
 
-#include "debugger/AdapterText.hpp"
+#include "lib/text/Utf8Text.hpp"
 
 namespace zarn::debugger {
 namespace {
@@ -35,7 +35,7 @@ void forward_output(AppHandle& app, const std::string& id, AdapterOutput pipe) {
   while (true) {
     auto n = pipe.read(chunk, sizeof chunk);
     if (n <= 0) break;
-    app.events().emit(stderr_event, lossy_utf8(std::string_view(chunk, static_cast<std::size_t>(n))));
+    app.events().emit(stderr_event, text::decode_lossy_utf8(std::string_view(chunk, static_cast<std::size_t>(n))));
   }
   pipe.close();
 }

@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <string>
 
-#include "debugger/AdapterText.hpp"
+#include "lib/text/Utf8Text.hpp"
 
 namespace zarn::debugger {
 namespace {
@@ -44,7 +44,7 @@ std::expected<std::uint16_t, DebuggerError> discover_port(int fd, std::chrono::s
     if (newline != std::string::npos || (ended && !pending.empty())) {
       auto length = newline == std::string::npos ? pending.size() : newline + 1;
       std::string_view line(pending.data(), length);
-      if (!is_utf8(line)) return std::unexpected(no_port());
+      if (!text::is_valid_utf8(line)) return std::unexpected(no_port());
       ++examined;
       if (auto port = port_in_line(line)) return *port;
       pending.erase(0, length);

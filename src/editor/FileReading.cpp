@@ -7,8 +7,8 @@
 #include <algorithm>
 
 #include "editor/PathChecks.hpp"
-#include "lib/git/LossyText.hpp"
 #include "lib/process/UniqueFd.hpp"
+#include "lib/text/Utf8Text.hpp"
 
 namespace zarn::editor {
 

@@ -9,7 +9,7 @@
 
 #include "extensions/ExtensionListing.hpp"
 #include "extensions/ExtensionPaths.hpp"
-#include "extensions/Utf8.hpp"
+#include "lib/text/Utf8Text.hpp"
 
 namespace zarn::extensions {
 
@@ -26,12 +26,12 @@ std::expected<std::string, std::string> read_extension_file(AppHandle& app, cons
   auto file = resolve_inside(record->dir, rel);
   if (!file) return std::unexpected(std::string("file not found or path escapes the extension folder"));
   std::ifstream in(*file, std::ios::binary);
-  if (!in) return std::unexpected(std::string("could not open ") + lossy_utf8(file->string()));
-  std::ostringstream text;
-  text << in.rdbuf();
-  if (in.bad()) return std::unexpected(std::string("could not read ") + lossy_utf8(file->string()));
-  std::string content = text.str();
-  if (!is_valid_utf8(content)) return std::unexpected(std::string("stream did not contain valid UTF-8"));
+  if (!in) return std::unexpected(std::string("could not open ") + text::decode_lossy_utf8(file->string()));
+  std::ostringstream read;
+  read << in.rdbuf();
+  if (in.bad()) return std::unexpected(std::string("could not read ") + text::decode_lossy_utf8(file->string()));
+  std::string content = read.str();
+  if (!text::is_valid_utf8(content)) return std::unexpected(std::string("stream did not contain valid UTF-8"));
   return content;
 }
 

@@ -12,7 +12,8 @@
 #include "extensions/ExtensionPaths.hpp"
 #include "extensions/ExtensionState.hpp"
 #include "extensions/ManifestChecks.hpp"
-#include "extensions/Utf8.hpp"
+#include "extensions/UnicodeLower.hpp"
+#include "lib/text/Utf8Text.hpp"
 
 namespace zarn::extensions {
 
@@ -23,11 +24,11 @@ namespace {
 std::optional<std::string> read_text_file(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return std::nullopt;
-  std::ostringstream text;
-  text << in.rdbuf();
+  std::ostringstream read;
+  read << in.rdbuf();
   if (in.bad()) return std::nullopt;
-  std::string s = text.str();
-  if (!is_valid_utf8(s)) return std::nullopt;
+  std::string s = read.str();
+  if (!text::is_valid_utf8(s)) return std::nullopt;
   return s;
 }
 
@@ -55,9 +56,9 @@ ExtensionInfo load_one(const fs::path& folder, const std::string& slug, const st
   info.dir = dir;
   info.slug = slug;
   info.source = source;
-  info.entry_path = lossy_utf8(resolve_inside(folder, manifest->entry)->string());
+  info.entry_path = text::decode_lossy_utf8(resolve_inside(folder, manifest->entry)->string());
   if (manifest->icon)
-    if (auto icon = resolve_inside(folder, *manifest->icon)) info.icon_path = lossy_utf8(icon->string());
+    if (auto icon = resolve_inside(folder, *manifest->icon)) info.icon_path = text::decode_lossy_utf8(icon->string());
   info.valid = true;
   return info;
 }
@@ -89,9 +90,9 @@ void load_extensions_dir(const fs::path& root, std::string_view source, std::vec
     fs::path path = root / it->path().filename();
     std::error_code type_ec;
     if (!fs::is_directory(path, type_ec)) continue;
-    std::string slug = lossy_utf8(it->path().filename().string());
+    std::string slug = text::decode_lossy_utf8(it->path().filename().string());
     if (slug.starts_with(".")) continue;
-    out.push_back(load_one(path, slug, lossy_utf8(path.string()), std::string(source)));
+    out.push_back(load_one(path, slug, text::decode_lossy_utf8(path.string()), std::string(source)));
   }
 }
 

@@ -12,8 +12,8 @@
 #include "extensions/ExtensionListing.hpp"
 #include "extensions/ExtensionPaths.hpp"
 #include "extensions/ExtensionState.hpp"
-#include "extensions/Utf8.hpp"
 #include "framework/core/Log.hpp"
+#include "lib/text/Utf8Text.hpp"
 
 namespace zarn::extensions {
 
@@ -118,7 +118,7 @@ std::expected<std::string, std::string> fetch_catalog(AppHandle& app, const std:
     return std::unexpected("catalog returned " + http::status_text(status));
   }
   if (!result) return std::unexpected(result.error().text);
-  return lossy_utf8(result->body);
+  return text::decode_lossy_utf8(result->body);
 }
 
 std::expected<ExtensionInfo, std::string> install_extension(AppHandle& app, const std::string& url,
@@ -194,7 +194,8 @@ std::expected<void, std::string> remove_extension(AppHandle& app, const std::str
   if (ec) folder = record->dir;
   std::expected<void, std::string> outcome;
   if (folder == canonical_root || !is_within(folder, canonical_root)) {
-    outcome = std::unexpected("refusing to remove " + lossy_utf8(folder.string()) + ": outside the user extensions folder");
+    outcome = std::unexpected("refusing to remove " + text::decode_lossy_utf8(folder.string()) +
+                              ": outside the user extensions folder");
   } else {
     fs::remove_all(folder, ec);
     if (ec) outcome = std::unexpected(ec.message());

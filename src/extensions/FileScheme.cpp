@@ -7,8 +7,8 @@
 #include "extensions/ExtensionListing.hpp"
 #include "extensions/ExtensionPaths.hpp"
 #include "extensions/ExtensionState.hpp"
-#include "extensions/Utf8.hpp"
 #include "framework/core/Log.hpp"
+#include "lib/text/Utf8Text.hpp"
 
 namespace zarn::extensions {
 
@@ -79,7 +79,7 @@ std::string percent_decode(std::string_view text) {
       bytes += text[i];
     }
   }
-  return lossy_utf8(bytes);
+  return text::decode_lossy_utf8(bytes);
 }
 
 std::string request_path(std::string_view uri) {
@@ -96,7 +96,7 @@ std::string request_path(std::string_view uri) {
 std::string_view mime_type_for(const fs::path& file) {
   std::string name = file.filename().string();
   auto dot = name.rfind('.');
-  if (dot == std::string::npos || dot == 0 || !is_valid_utf8(name)) return "application/octet-stream";
+  if (dot == std::string::npos || dot == 0 || !text::is_valid_utf8(name)) return "application/octet-stream";
   std::string ext = name.substr(dot + 1);
   for (auto& c : ext)
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');

@@ -8,7 +8,7 @@
 #include <array>
 
 #include "extensions/ExtensionPaths.hpp"
-#include "extensions/Utf8.hpp"
+#include "lib/text/Utf8Text.hpp"
 
 namespace zarn::extensions {
 
@@ -23,7 +23,7 @@ constexpr std::array<std::string_view, 10> kPermissions = {
 bool ascii_alnum(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }
 
 std::optional<std::string> check_id(const std::string& id) {
-  if (is_blank(id)) return "manifest is missing \"id\"";
+  if (text::is_blank(id)) return "manifest is missing \"id\"";
   if (id.size() < 2) return "manifest \"id\" must be at least 2 characters";
   if (!ascii_alnum(id[0])) return "manifest \"id\" must start with an ASCII letter or number";
   for (std::size_t i = 1; i < id.size(); ++i)
@@ -73,12 +73,12 @@ std::optional<std::string> check_panel_size(const std::optional<PanelSpec>& pane
 
 std::optional<std::string> first_failed_check(const Manifest& m, const std::filesystem::path& folder) {
   if (auto e = check_id(m.id)) return e;
-  if (is_blank(m.name)) return "manifest is missing \"name\"";
-  if (is_blank(m.version)) return "manifest is missing \"version\"";
+  if (text::is_blank(m.name)) return "manifest is missing \"name\"";
+  if (text::is_blank(m.version)) return "manifest is missing \"version\"";
   if (auto e = check_semver(m.version, "version", true)) return e;
   if (m.min_zarn_version)
     if (auto e = check_semver(*m.min_zarn_version, "minZarnVersion", false)) return e;
-  if (is_blank(m.entry)) return "manifest is missing \"entry\"";
+  if (text::is_blank(m.entry)) return "manifest is missing \"entry\"";
   if (auto e = check_allowed_values(m.surfaces, kSurfaces, "surfaces")) return e;
   if (auto e = check_allowed_values(m.permissions, kPermissions, "permissions")) return e;
   if (m.engine && *m.engine != "iframe") return fmt::format("unsupported extension engine: {}", *m.engine);

@@ -6,8 +6,8 @@
 #include <charconv>
 #include <system_error>
 
-#include "lib/git/LossyText.hpp"
 #include "lib/process/UniqueFd.hpp"
+#include "lib/text/Utf8Text.hpp"
 
 namespace zarn::harness {
 namespace {

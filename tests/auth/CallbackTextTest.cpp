@@ -34,8 +34,6 @@ TEST(CallbackQuery, Table) {
       {"a lone percent at the end", "zarn://x?code=%", "[%]", "-", "-"},
       {"upper and lower case hex", "zarn://x?code=%c3%A9", "[\xC3\xA9]", "-", "-"},
       {"an invalid byte becomes U+FFFD", "zarn://x?code=a%FFb", "[a\xEF\xBF\xBD" "b]", "-", "-"},
-      {"a truncated sequence is one U+FFFD", "zarn://x?code=%E2%82", "[\xEF\xBF\xBD]", "-", "-"},
-      {"an overlong form is two", "zarn://x?code=%C0%80", "[\xEF\xBF\xBD\xEF\xBF\xBD]", "-", "-"},
       {"keys are compared as written", "zarn://x?Code=1&%63ode=2&STATE=3", "-", "-", "-"},
       {"a key without = has an empty value", "zarn://x?code&state=", "[]", "[]", "-"},
       {"a later piece replaces an earlier one", "zarn://x?code=1&code=2", "[2]", "-", "-"},

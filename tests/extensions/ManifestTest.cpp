@@ -4,7 +4,7 @@
 
 #include "extensions/ExtensionListing.hpp"
 #include "extensions/Manifest.hpp"
-#include "extensions/Utf8.hpp"
+#include "extensions/UnicodeLower.hpp"
 #include "support/ScratchDir.hpp"
 #include "ExtensionFixtures.hpp"
 
@@ -217,13 +217,7 @@ TEST(ExtensionRecord, IconThatDoesNotResolveKeepsTheRecordValid) {
   EXPECT_EQ(found[0].icon_path, std::nullopt);
 }
 
-TEST(Utf8Text, LossyAndLowerCase) {
-  EXPECT_EQ(lossy_utf8("a\xFF" "b"), "a\xEF\xBF\xBD" "b");
-  EXPECT_EQ(lossy_utf8("\xE2\x82"), "\xEF\xBF\xBD") << "a cut-short sequence is one replacement";
-  EXPECT_EQ(unicode_lower("\xC3\x89MILE"), "\xC3\xA9mile");
-  EXPECT_TRUE(is_blank("\t\xE2\x80\xA8 "));
-  EXPECT_FALSE(is_blank("\xE2\x80\x8B")) << "a zero-width space is not white space";
-}
+TEST(UnicodeLower, LowerCasesBeyondAscii) { EXPECT_EQ(unicode_lower("\xC3\x89MILE"), "\xC3\xA9mile"); }
 
 }  // namespace
 }  // namespace zarn::extensions

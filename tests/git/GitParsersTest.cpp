@@ -1,6 +1,5 @@
-// The pure pieces of the git tools: text decoding and trimming, the status,
-// log and branch readers, the command lines and how a finished git run
-// becomes a success or an error text.
+// The pure pieces of the git tools: the status, log and branch readers, the
+// command lines and how a finished git run becomes a success or an error text.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -9,56 +8,11 @@
 #include "lib/git/GitListParsers.hpp"
 #include "lib/git/GitRunner.hpp"
 #include "lib/git/GitStatusParser.hpp"
-#include "lib/git/LossyText.hpp"
 
 namespace zarn::git {
 namespace {
 
 using std::string_literals::operator""s;
-
-TEST(LossyText, DecodesEachInvalidSequenceToOneReplacement) {
-  struct Row {
-    const char* why;
-    std::string bytes;
-    std::string text;
-  } rows[] = {
-      {"valid text stays", "caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80", "caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80"},
-      {"a Latin-1 byte", "caf\xE9!", "caf\xEF\xBF\xBD!"},
-      {"a cut three-byte sequence is one replacement", "a\xE2\x82z", "a\xEF\xBF\xBDz"},
-      {"a stray continuation byte", "\x80x", "\xEF\xBF\xBDx"},
-      {"an overlong form: each byte on its own", "\xC0\xAF", "\xEF\xBF\xBD\xEF\xBF\xBD"},
-      {"a surrogate half", "\xED\xA0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
-      {"above U+10FFFF", "\xF4\x90\x80\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
-      {"truncated at the end", "ok\xF0\x9F\x98", "ok\xEF\xBF\xBD"},
-      {"NUL bytes are text", "a\0b"s, "a\0b"s},
-  };
-  for (const auto& row : rows) {
-    SCOPED_TRACE(row.why);
-    EXPECT_EQ(text::decode_lossy_utf8(row.bytes), row.text);
-  }
-}
-
-TEST(LossyText, TrimsUnicodeWhiteSpace) {
-  struct Row {
-    const char* why;
-    const char* text;
-    const char* end_trimmed;
-    const char* trimmed;
-  } rows[] = {
-      {"ASCII blanks and line ends", "  a b \r\n\t\v\f", "  a b", "a b"},
-      {"no-break space, ideographic space, line separator", "\xC2\xA0x\xE3\x80\x80\xE2\x80\xA8", "\xC2\xA0x", "x"},
-      {"NEL and the en quad", "\xC2\x85y\xE2\x80\x80", "\xC2\x85y", "y"},
-      {"zero-width space is not white space", "\xE2\x80\x8Bz\xE2\x80\x8B", "\xE2\x80\x8Bz\xE2\x80\x8B",
-       "\xE2\x80\x8Bz\xE2\x80\x8B"},
-      {"only white space", " \n ", "", ""},
-      {"empty", "", "", ""},
-  };
-  for (const auto& row : rows) {
-    SCOPED_TRACE(row.why);
-    EXPECT_EQ(text::trim_white_end(row.text), row.end_trimmed);
-    EXPECT_EQ(text::trim_white(row.text), row.trimmed);
-  }
-}
 
 TEST(StatusHeader, ReadsBranchUpstreamAndCounts) {
   struct Row {

@@ -2,7 +2,7 @@
 
 #include "lib/git/GitCommandLine.hpp"
 #include "lib/git/GitRunner.hpp"
-#include "lib/git/LossyText.hpp"
+#include "lib/text/Utf8Text.hpp"
 
 namespace zarn::git {
 

@@ -1,6 +1,6 @@
 #include "lib/git/GitListParsers.hpp"
 
-#include "lib/git/LossyText.hpp"
+#include "lib/text/Utf8Text.hpp"
 
 namespace zarn::git {
 

@@ -1,8 +1,8 @@
 #include "lib/git/GitRunner.hpp"
 
 #include "lib/git/GitCommandLine.hpp"
-#include "lib/git/LossyText.hpp"
 #include "lib/process/OsError.hpp"
+#include "lib/text/Utf8Text.hpp"
 
 namespace zarn::git {
 

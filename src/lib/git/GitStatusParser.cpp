@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "lib/git/LossyText.hpp"
+#include "lib/text/Utf8Text.hpp"
 
 namespace zarn::git {
 
