@@ -3,35 +3,12 @@
 // backend installed for the test), and the content types.
 #include <gtest/gtest.h>
 
-#include <mutex>
-
 #include "FixtureTables.hpp"
 #include "framework/core/Log.hpp"
+#include "support/CapturedLog.hpp"
 
 namespace zarn::assets::testing {
 namespace {
-
-struct Line {
-  log::Level level;
-  std::string target, message;
-};
-
-class CapturingBackend : public log::Backend {
- public:
-  bool enabled(log::Level, std::string_view) const override { return true; }
-  void write(log::Level level, std::string_view target, std::string_view message) override {
-    std::lock_guard lock(mutex_);
-    lines_.push_back({level, std::string(target), std::string(message)});
-  }
-  std::vector<Line> lines() const {
-    std::lock_guard lock(mutex_);
-    return lines_;
-  }
-
- private:
-  mutable std::mutex mutex_;
-  std::vector<Line> lines_;
-};
 
 class ServeAsset : public ::testing::Test {
  protected:
@@ -39,11 +16,11 @@ class ServeAsset : public ::testing::Test {
   void TearDown() override { log::install(nullptr); }
   std::vector<std::string> messages_at(log::Level level) const {
     std::vector<std::string> out;
-    for (const Line& line : backend_->lines())
+    for (const auto& line : backend_->lines())
       if (line.level == level && line.target == "zarnholt::assets") out.push_back(line.message);
     return out;
   }
-  std::shared_ptr<CapturingBackend> backend_ = std::make_shared<CapturingBackend>();
+  std::shared_ptr<zarn::testing::CapturedLog> backend_ = std::make_shared<zarn::testing::CapturedLog>();
 };
 
 std::vector<std::string> three_fallbacks(const std::string& path) {
@@ -85,7 +62,7 @@ TEST_F(ServeAsset, AnswersEachPathWithTheRightFile) {
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(std::string(row.why) + ": \"" + row.request + "\"");
-    log::install(backend_ = std::make_shared<CapturingBackend>());
+    log::install(backend_ = std::make_shared<zarn::testing::CapturedLog>());
     const auto served = serve_asset(fixture_assets(), row.request);
     ASSERT_TRUE(served.has_value());
     EXPECT_EQ(served->key, row.key);

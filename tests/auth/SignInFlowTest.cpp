@@ -12,11 +12,11 @@
 #include <mutex>
 
 #include "FakeSignInServer.hpp"
-#include "CapturedLog.hpp"
 #include "auth/AuthServices.hpp"
 #include "auth/AuthState.hpp"
 #include "auth/DeepLinkListener.hpp"
 #include "support/CallHarness.hpp"
+#include "support/CapturedLog.hpp"
 #include "support/ScratchDir.hpp"
 
 namespace zarn {

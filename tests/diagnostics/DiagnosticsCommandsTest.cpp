@@ -7,6 +7,7 @@
 #include "framework/core/Log.hpp"
 #include "pty/PtyManager.hpp"
 #include "support/CallHarness.hpp"
+#include "support/CapturedLog.hpp"
 #include "support/ProcFs.hpp"
 
 namespace zarn {
@@ -15,21 +16,6 @@ CommandGroup diagnostics_commands();
 namespace {
 
 using testing::TempDir;
-
-class RecordingLog final : public log::Backend {
- public:
-  struct Line {
-    log::Level level;
-    std::string target, message;
-  };
-  bool enabled(log::Level, std::string_view) const override { return true; }
-  void write(log::Level level, std::string_view target, std::string_view message) override {
-    std::lock_guard lock(mutex);
-    lines.push_back({level, std::string(target), std::string(message)});
-  }
-  std::mutex mutex;
-  std::vector<Line> lines;
-};
 
 class Diagnostics : public ::testing::Test {
  protected:
@@ -54,7 +40,7 @@ TEST_F(Diagnostics, FrontendLogEmitsTheChosenLevelAndWritesTheFileLine) {
   auto fresh = call("copy_diagnostics").value.get<std::string>();
   EXPECT_TRUE(fresh.ends_with("--- log tail ---\n(no log file yet)\n")) << "before any line, on a fresh machine";
 
-  auto recording = std::make_shared<RecordingLog>();
+  auto recording = std::make_shared<testing::CapturedLog>();
   log::install(recording);
   struct Row {
     const char* level;
@@ -72,10 +58,11 @@ TEST_F(Diagnostics, FrontendLogEmitsTheChosenLevelAndWritesTheFileLine) {
     auto answer = call("frontend_log", {{"level", row.level}, {"message", message}});
     EXPECT_TRUE(answer.ok);
     EXPECT_TRUE(answer.value.is_null());
-    ASSERT_FALSE(recording->lines.empty());
-    EXPECT_EQ(recording->lines.back().level, row.chosen);
-    EXPECT_EQ(recording->lines.back().target, "zarnholt::frontend");
-    EXPECT_EQ(recording->lines.back().message, message);
+    auto lines = recording->lines();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back().level, row.chosen);
+    EXPECT_EQ(lines.back().target, "zarnholt::frontend");
+    EXPECT_EQ(lines.back().message, message);
     expected_file += std::string(" ") + row.in_file + " " + message + "\n";
   }
   log::install(nullptr);
