@@ -12,6 +12,7 @@
 #include <fmt/format.h>
 #include <system_error>
 
+#include "lib/text/Utf8Text.hpp"
 #include "screenshot/PngCodec.hpp"
 
 namespace zarn::screenshot {
@@ -138,7 +139,7 @@ std::expected<std::string, std::string> save_capture(const AppPaths& paths, cons
     unlink(part_path.c_str());
     return std::unexpected(fmt::format("could not write {}: {}", final_path.string(), failure));
   }
-  return utf8_lossy(final_path.string());
+  return text::decode_lossy_utf8(final_path.string());
 }
 
 std::expected<void, std::string> discard_capture(const AppPaths& paths, const std::string& path) {
@@ -153,35 +154,6 @@ std::expected<void, std::string> discard_capture(const AppPaths& paths, const st
     return std::unexpected(fmt::format("refusing to delete outside captures dir: {}", path));
   if (unlink(canonical_path.c_str()) != 0) return std::unexpected(os_text(errno));
   return {};
-}
-
-std::string utf8_lossy(std::string_view bytes) {
-  std::string out;
-  out.reserve(bytes.size());
-  std::size_t i = 0;
-  while (i < bytes.size()) {
-    auto b = static_cast<unsigned char>(bytes[i]);
-    std::size_t length = b < 0x80 ? 1 : (b >> 5) == 0x6 ? 2 : (b >> 4) == 0xe ? 3 : (b >> 3) == 0x1e ? 4 : 0;
-    bool valid = length > 0 && i + length <= bytes.size();
-    std::uint32_t cp = length == 1 ? b : length == 2 ? (b & 0x1f) : length == 3 ? (b & 0x0f) : (b & 0x07);
-    for (std::size_t k = 1; valid && k < length; ++k) {
-      auto c = static_cast<unsigned char>(bytes[i + k]);
-      if ((c & 0xc0) != 0x80) valid = false;
-      cp = cp << 6 | (c & 0x3f);
-    }
-    // Overlong forms, surrogates and values past U+10FFFF are not UTF-8.
-    if (valid && ((length == 2 && cp < 0x80) || (length == 3 && cp < 0x800) || (length == 4 && cp < 0x10000) ||
-                  (cp >= 0xd800 && cp <= 0xdfff) || cp > 0x10ffff))
-      valid = false;
-    if (valid) {
-      out.append(bytes.substr(i, length));
-      i += length;
-    } else {
-      out += "\xef\xbf\xbd";
-      ++i;
-    }
-  }
-  return out;
 }
 
 }  // namespace zarn::screenshot

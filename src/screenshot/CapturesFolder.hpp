@@ -32,7 +32,4 @@ std::expected<std::string, std::string> save_capture(const AppPaths& paths, cons
 // Deletes `path` when it resolves to a strict descendant of the folder.
 std::expected<void, std::string> discard_capture(const AppPaths& paths, const std::string& path);
 
-// Bytes that are not valid UTF-8 become U+FFFD.
-std::string utf8_lossy(std::string_view bytes);
-
 }  // namespace zarn::screenshot

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "lib/text/Utf8Text.hpp"
+
 namespace zarn::log {
 
 namespace {
@@ -40,32 +42,6 @@ bool valid_target(std::string_view target) {
   });
 }
 
-// Strict UTF-8 check: the variable must be text before it is read as directives.
-bool valid_utf8(std::string_view s) {
-  std::size_t i = 0;
-  while (i < s.size()) {
-    auto c = static_cast<unsigned char>(s[i]);
-    std::size_t extra;
-    std::uint32_t code;
-    if (c < 0x80) { ++i; continue; }
-    if (c >= 0xC2 && c <= 0xDF) { extra = 1; code = c & 0x1F; }
-    else if (c >= 0xE0 && c <= 0xEF) { extra = 2; code = c & 0x0F; }
-    else if (c >= 0xF0 && c <= 0xF4) { extra = 3; code = c & 0x07; }
-    else return false;
-    if (i + extra >= s.size()) return false;  // truncated sequence
-    for (std::size_t k = 1; k <= extra; ++k) {
-      auto cc = static_cast<unsigned char>(s[i + k]);
-      if ((cc & 0xC0) != 0x80) return false;
-      code = (code << 6) | (cc & 0x3F);
-    }
-    if ((extra == 2 && (code < 0x800 || (code >= 0xD800 && code <= 0xDFFF))) ||
-        (extra == 3 && (code < 0x10000 || code > 0x10FFFF)))
-      return false;
-    i += extra + 1;
-  }
-  return true;
-}
-
 }  // namespace
 
 std::optional<LevelFilter> LevelFilter::parse(std::string_view text) {
@@ -95,7 +71,8 @@ std::optional<LevelFilter> LevelFilter::parse(std::string_view text) {
 LevelFilter LevelFilter::default_filter() { return *parse(kDefaultDirectives); }
 
 LevelFilter LevelFilter::from_variable(std::optional<std::string_view> value) {
-  if (!value || !valid_utf8(*value)) return default_filter();
+  // The variable must be text before it is read as directives.
+  if (!value || !text::is_valid_utf8(*value)) return default_filter();
   if (auto parsed = parse(*value)) return std::move(*parsed);
   return default_filter();
 }
