@@ -71,8 +71,7 @@ bool PtyStream::send_batch(std::unique_lock<std::mutex>& lock, const std::string
     batch.assign(view.begin(), view.begin() + static_cast<std::ptrdiff_t>(take));
     pending_.drop_front(take);
   }
-  bool wake_reader = false;
-  release_reader_locked(wake_reader);
+  bool wake_reader = refresh_full_locked();
   ChannelPtr channel = channel_;
   lock.unlock();
   if (wake_reader) wake_reader_->signal();
@@ -91,12 +90,12 @@ bool PtyStream::send_batch(std::unique_lock<std::mutex>& lock, const std::string
 void PtyStream::clear_failed(const ChannelPtr& failed, const std::string& id) {
   log::debug(kLogTarget, "channel send failed on {}; detaching", id);
   ChannelPtr dropped;
-  bool wake_reader = false;
+  bool wake_reader;
   {
     std::lock_guard lock(mutex_);
     // An attach that raced the failed send keeps its new channel.
     if (channel_ == failed) dropped = std::move(channel_);
-    release_reader_locked(wake_reader);
+    wake_reader = refresh_full_locked();  // detached output is bounded by the next append
   }
   if (wake_reader) wake_reader_->signal();
 }

@@ -18,7 +18,7 @@ void PtyStream::append_output(std::span<const std::uint8_t> bytes) {
     // Detached output is bounded here rather than by waking the flusher,
     // which has nothing to do until a channel is attached.
     if (!channel_) pending_.keep_newest(kDetachedLimit);
-    full_flag_.store(channel_ && pending_.size() >= kPendingLimit, std::memory_order_release);
+    refresh_full_locked();
     wake = channel_ && (flusher_idle_ || (batching_ && pending_.size() >= kBatchThreshold));
   }
   if (wake) wake_flusher_.notify_all();
@@ -63,8 +63,7 @@ void PtyStream::attach(ChannelPtr channel, bool replay) {
         pending_.clear();
         pending_.append(history.subspan(whole));
       }
-      bool woken_below = false;  // the reader is woken below in any case
-      release_reader_locked(woken_below);
+      refresh_full_locked();  // the reader is woken below in any case
     }
     wake_flusher_.notify_all();
     wake_reader_->signal();
@@ -76,11 +75,10 @@ void PtyStream::attach(ChannelPtr channel, bool replay) {
   previous.reset();  // released without any lock held
 }
 
-void PtyStream::release_reader_locked(bool& wake) {
-  if (!channel_) pending_.keep_newest(kDetachedLimit);
+bool PtyStream::refresh_full_locked() {
   bool full = channel_ && pending_.size() >= kPendingLimit;
-  if (!full && full_flag_.load(std::memory_order_relaxed)) wake = true;
-  full_flag_.store(full, std::memory_order_release);
+  bool was_full = full_flag_.exchange(full, std::memory_order_acq_rel);
+  return was_full && !full;
 }
 
 std::string PtyStream::scrollback_text(std::optional<std::uint64_t> tail) const {

@@ -62,8 +62,9 @@ class PtyStream {
   bool send_batch(std::unique_lock<std::mutex>& lock, const std::string& id, std::vector<std::uint8_t>& batch,
                   std::string& message);
   void clear_failed(const ChannelPtr& failed, const std::string& id);
-  // After pending shrank or lost its channel: lets a held-back reader go on.
-  void release_reader_locked(bool& wake);
+  // Sets full from pending and the channel; true when a reader held back
+  // may read again (its caller wakes it once the lock is let go).
+  bool refresh_full_locked();
 
   mutable std::mutex mutex_;
   std::condition_variable wake_flusher_;
