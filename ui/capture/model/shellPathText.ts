@@ -12,7 +12,9 @@ const CONTROL = /[\u0000-\u001f\u007f]/;
 
 export const hasControlCharacters = (path: string): boolean => CONTROL.test(path);
 
-const singleQuoted = (text: string): string => `'${text.replace(/'/g, `'\\''`)}'`;
+// POSIX single quotes take everything literally but a quote, which closes,
+// is escaped, and reopens.
+export const posixQuoted = (text: string): string => `'${text.replace(/'/g, `'\\''`)}'`;
 
 function stripExtendedPrefix(path: string): string {
   if (path.startsWith('\\\\?\\UNC\\')) return `\\\\${path.slice(8)}`;
@@ -25,9 +27,9 @@ export function shellPathText(path: string, wsl: boolean): string {
   if (wsl) {
     const drive = /^([A-Za-z]):[\\/]/.exec(p);
     const text = drive ? `/mnt/${drive[1]!.toLowerCase()}/${p.slice(3).replace(/\\/g, '/')}` : p.replace(/\\/g, '/');
-    return PLAIN.test(text) ? text : singleQuoted(text);
+    return PLAIN.test(text) ? text : posixQuoted(text);
   }
   if (PLAIN.test(p)) return p;
   if (PLAIN.test(p.replace(/ /g, ''))) return `"${p}"`;
-  return singleQuoted(p);
+  return posixQuoted(p);
 }

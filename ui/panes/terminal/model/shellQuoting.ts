@@ -2,7 +2,7 @@
 // file named "$(rm -rf ~)" names a file, never runs something. Each shell
 // family has its own quotes, so the started program decides.
 
-import { hasControlCharacters } from '../../../capture/model/shellPathText';
+import { hasControlCharacters, posixQuoted } from '../../../capture/model/shellPathText';
 
 export type ShellFamily = 'posix' | 'powershell';
 
@@ -13,12 +13,11 @@ export function shellFamilyOf(program: string | undefined): ShellFamily {
   return name === 'pwsh' || name === 'powershell' ? 'powershell' : 'posix';
 }
 
-// POSIX single quotes take everything literally but a quote, which closes,
-// is escaped, and reopens. PowerShell doubles a quote inside, and counts the
-// typographic single quotes as quotes too.
+// PowerShell doubles a quote inside, and counts the typographic single
+// quotes as quotes too.
 export function quoteForShell(text: string, family: ShellFamily): string {
   if (family === 'powershell') return `'${text.replace(/['\u2018\u2019\u201a\u201b]/g, '$&$&')}'`;
-  return `'${text.replace(/'/g, `'\\''`)}'`;
+  return posixQuoted(text);
 }
 
 // A path with a line feed or an escape in it would run as typed keys
