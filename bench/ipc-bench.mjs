@@ -10,6 +10,7 @@ import { launchApp } from '../tests/e2e/lib/app.js';
 import { inPage, waitForTestBridge } from '../tests/e2e/lib/page.js';
 import { descendantsOf, residentKiB, startedAtSecondsSinceBoot } from '../tests/e2e/lib/processes.js';
 import { waitFor } from '../tests/e2e/lib/wait.js';
+import { summary } from './lib/figures.mjs';
 import { readFileSync } from 'node:fs';
 import { availableParallelism } from 'node:os';
 import { setTimeout as delay } from 'node:timers/promises';
@@ -23,17 +24,6 @@ const settings = {
   bursts: quick ? 3 : 10,
   coldStarts: quick ? 2 : 5,
 };
-
-function percentile(sorted, p) {
-  if (sorted.length === 0) return NaN;
-  const index = Math.min(sorted.length - 1, Math.max(0, Math.ceil((p / 100) * sorted.length) - 1));
-  return sorted[index];
-}
-
-function summary(samples) {
-  const sorted = [...samples].sort((a, b) => a - b);
-  return { p50: percentile(sorted, 50), p99: percentile(sorted, 99), min: sorted[0], max: sorted.at(-1), n: sorted.length };
-}
 
 const ms = (v) => `${v.toFixed(3)} ms`;
 const rate = (v) => `${Math.round(v).toLocaleString('en-US')} calls/s`;

@@ -21,6 +21,7 @@ import { inPage, setScriptTimeout, waitForTestBridge } from '../tests/e2e/lib/pa
 import { descendantsOf, residentKiB } from '../tests/e2e/lib/processes.js';
 import { dismissWelcome, leaf, showWorkspace, split, terminal } from '../tests/e2e/lib/ui.js';
 import { waitFor } from '../tests/e2e/lib/wait.js';
+import { percentile } from './lib/figures.mjs';
 
 const quick = process.env.ZARN_BENCH_QUICK === '1';
 const MIB = 1024 * 1024;
@@ -40,7 +41,6 @@ function makeText(kind, bytes, lineEnd) {
 }
 
 const mbps = (chars, ms) => `${((chars / MIB) / (ms / 1000)).toFixed(1)} MiB/s`;
-const percentile = (sorted, p) => sorted[Math.min(sorted.length - 1, Math.max(0, Math.ceil((p / 100) * sorted.length) - 1))];
 const mib = (kib) => `${(kib / 1024).toFixed(1)} MiB`;
 
 const reader = (browser, body, ...args) => inPage(browser, `async (...args) => {
