@@ -4,6 +4,8 @@
 #include <cmath>
 #include <string_view>
 
+#include "framework/gtk/WebContext.hpp"
+
 namespace zarn::framework {
 
 namespace {
@@ -75,17 +77,12 @@ ChildWebViews::~ChildWebViews() {
 
 WebKitWebContext* ChildWebViews::pane_context() {
   if (context_) return context_;
-  WebKitWebsiteDataManager* data = nullptr;
   if (data_dir_) {
-    std::string base = (*data_dir_ / "browser-panes").string();
-    std::string cache = (*data_dir_ / "browser-panes" / "cache").string();
-    data = webkit_website_data_manager_new("base-data-directory", base.c_str(), "base-cache-directory", cache.c_str(),
-                                           nullptr);
+    auto data = *data_dir_ / "browser-panes", cache = *data_dir_ / "browser-panes" / "cache";
+    context_ = new_web_context(&data, &cache);
   } else {
-    data = webkit_website_data_manager_new_ephemeral();
+    context_ = new_web_context(nullptr, nullptr);
   }
-  context_ = webkit_web_context_new_with_website_data_manager(data);
-  g_object_unref(data);
   return context_;
 }
 

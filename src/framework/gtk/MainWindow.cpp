@@ -9,6 +9,7 @@
 
 #include "framework/core/Log.hpp"
 #include "framework/gtk/Bootstrap.hpp"
+#include "framework/gtk/WebContext.hpp"
 
 namespace zarn::framework {
 
@@ -49,17 +50,12 @@ MainWindow::~MainWindow() {
 }
 
 void MainWindow::build_context(const MainWindowOptions& options) {
-  WebKitWebsiteDataManager* data = nullptr;
   if (options.data_dir) {
-    auto base = (*options.data_dir / "webkit").string();
-    auto cache = (*options.data_dir / "webkit-cache").string();
-    data = webkit_website_data_manager_new("base-data-directory", base.c_str(), "base-cache-directory", cache.c_str(),
-                                           nullptr);
+    auto data = *options.data_dir / "webkit", cache = *options.data_dir / "webkit-cache";
+    context_ = new_web_context(&data, &cache);
   } else {
-    data = webkit_website_data_manager_new_ephemeral();
+    context_ = new_web_context(nullptr, nullptr);
   }
-  context_ = webkit_web_context_new_with_website_data_manager(data);
-  g_object_unref(data);
 
   schemes_.push_back(std::make_unique<SchemeEntry>(
       SchemeEntry{kAppScheme, {}, options.context->assets, options.app, &view_}));
