@@ -21,6 +21,7 @@ import { createBookmarkStore } from '../bookmarks/model/bookmarks';
 import { createThemeStore, resolveTheme, terminalColors } from '../theme/model/themeStore';
 import { createWallpaperStore } from '../theme/model/wallpaper';
 import { createTabActions } from '../tabs/model/tabActions';
+import { createWizardPresetStore } from '../wizard/model/wizardPresets';
 
 const storage = pageStorage();
 const logError = (m: string) => console.error(m);
@@ -77,6 +78,7 @@ export const libraryStore = createLibraryStore(
 export const bookmarkStore = createBookmarkStore(newId, syncDeps);
 export const themeStore = createThemeStore(syncDeps);
 export const wallpaperStore = createWallpaperStore({ revokeObjectUrl: (url) => URL.revokeObjectURL(url) }, syncDeps);
+export const wizardPresetStore = createWizardPresetStore({ newId, now: () => Date.now() }, syncDeps);
 export const tabActions = createTabActions({
   workspaces: workspaceStore,
   library: libraryStore,

@@ -23,6 +23,7 @@ import { WorkspaceEnvContext, type WorkspaceEnv } from '../../workspace/componen
 import '../../workspace/components/panes.css';
 import '../../panes/terminal';
 import '../../workspace/launcher/components/registerLauncher';
+import '../../wizard/components/registerWizard';
 import { TabStrip } from '../../tabs/components/TabStrip';
 import '../../tabs/components/tabs.css';
 import { LibraryDialog } from '../../library/components/LibraryDialog';

@@ -18,6 +18,7 @@ import type { Workspace } from '../model/types';
 import { EdgeStrips, type DropActions } from './DropOverlay';
 import { LayoutNodeView, PaneSlot } from './LayoutView';
 import { PaneFrame } from './PaneFrame';
+import { emptyWorkspaceComponent } from './paneSlots';
 import { useWorkspaceEnv } from './workspaceContext';
 
 const setActive = (blockId: string) => activePane.getState().setActive(blockId);
@@ -60,8 +61,10 @@ export const WorkspaceView = memo(function WorkspaceView({ workspace, visible }:
   const magnified = workspace.maximizedNodeId ? findNode(workspace.root, workspace.maximizedNodeId) : null;
   const magnifiedLeaf = magnified?.type === 'leaf' && workspace.blocks[magnified.blockId] ? magnified : null;
   const setSizesAt = useCallback((nodeId: string, sizes: number[]) => workspaces.getState().setSizesAt(nodeId, sizes), [workspaces]);
+  const Empty = workspace.root ? null : emptyWorkspaceComponent();
   return (
     <div className="zarn-workspace" data-workspace-id={workspace.id} hidden={!visible}>
+      {Empty && visible && <Empty workspaceId={workspace.id} />}
       {workspace.root && (
         <LayoutNodeView node={workspace.root} blocks={workspace.blocks} magnifiedNodeId={magnifiedLeaf?.nodeId ?? null}
           hostOf={hostOf} setSizesAt={setSizesAt} />

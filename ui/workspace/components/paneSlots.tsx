@@ -2,7 +2,8 @@
 // body of each pane kind, the launcher the header opens (swap or new pane)
 // and the extra badges of a terminal header. Until a kind registers its
 // body, the frame shows an empty body; until a launcher registers, the
-// header's launcher buttons open nothing.
+// header's launcher buttons open nothing; until a start screen registers,
+// an empty workspace shows nothing.
 
 import { Suspense, type ComponentType, type ReactNode } from 'react';
 import type { Block, BlockKind, SplitDirection } from '../model/types';
@@ -20,9 +21,13 @@ export interface PaneLauncherProps {
   onClose(): void;
 }
 
+// What an empty workspace shows in place of its panes.
+export interface EmptyWorkspaceProps { workspaceId: string }
+
 const bodies = new Map<BlockKind, ComponentType<PaneBodyProps>>();
 let launcher: ComponentType<PaneLauncherProps> | null = null;
 let headerBadges: ComponentType<{ block: Block }> | null = null;
+let emptyWorkspace: ComponentType<EmptyWorkspaceProps> | null = null;
 
 export const registerPaneBody = (kind: BlockKind, body: ComponentType<PaneBodyProps>): void => void bodies.set(kind, body);
 export const paneBodyOf = (kind: BlockKind): ComponentType<PaneBodyProps> | undefined => bodies.get(kind);
@@ -30,6 +35,9 @@ export const registerPaneLauncher = (component: ComponentType<PaneLauncherProps>
 export const paneLauncher = (): ComponentType<PaneLauncherProps> | null => launcher;
 export const registerHeaderBadges = (component: ComponentType<{ block: Block }> | null): void => { headerBadges = component; };
 export const headerBadgesComponent = (): ComponentType<{ block: Block }> | null => headerBadges;
+
+export const registerEmptyWorkspace = (component: ComponentType<EmptyWorkspaceProps> | null): void => { emptyWorkspace = component; };
+export const emptyWorkspaceComponent = (): ComponentType<EmptyWorkspaceProps> | null => emptyWorkspace;
 
 export const LAZY_BODY_LABELS: Partial<Record<BlockKind, string>> = { code: 'CODE EDITOR', console: 'AI CONSOLE', debug: 'DEBUGGER' };
 

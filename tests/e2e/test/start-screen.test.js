@@ -1,0 +1,134 @@
+// A new user's way in, in the real window from a fresh home, by clicks and
+// keys only: the empty workspace's start screen opens a working terminal
+// from its quick panes, and the wizard builds a grid of terminals whose
+// custom command runs in its own pane. Pictures of the start screen and of
+// the results are kept in $ZARN_E2E_ARTIFACTS (default: e2e-artifacts next
+// to the program).
+
+import assert from 'node:assert/strict';
+import { execFile } from 'node:child_process';
+import { copyFileSync, existsSync, mkdirSync, mkdtempSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { dirname, join } from 'node:path';
+import { promisify } from 'node:util';
+import { beforeEach, describe, it } from 'node:test';
+import { programPath } from '../lib/app.js';
+import { freshAppPerTest } from '../lib/fixture.js';
+import { invoke } from '../lib/page.js';
+import { activeWorkspace, dismissWelcome } from '../lib/ui.js';
+import { waitFor } from '../lib/wait.js';
+import { mainWindowOf } from '../lib/x11.js';
+
+const run = promisify(execFile);
+const ENTER = '\uE007';
+
+const artifacts = () => process.env.ZARN_E2E_ARTIFACTS ?? join(dirname(programPath()), 'e2e-artifacts');
+
+// The window's pixels as a PNG in the artifacts folder.
+async function savePicture(app, name) {
+  const windowId = await mainWindowOf(app.pid);
+  const { stdout } = await run('xdotool', ['getwindowgeometry', '--shell', String(windowId)], { timeout: 10_000 });
+  const g = Object.fromEntries(stdout.trim().split('\n').map((line) => line.split('=')).map(([k, v]) => [k, Number(v)]));
+  const answer = await invoke(app.browser, 'screenshot_region', { x: g.X, y: g.Y, w: g.WIDTH, h: g.HEIGHT });
+  if (!answer.ok) throw new Error(`screenshot_region: ${JSON.stringify(answer)}`);
+  mkdirSync(artifacts(), { recursive: true });
+  copyFileSync(answer.value.path, join(artifacts(), name));
+  await invoke(app.browser, 'capture_discard', { path: answer.value.path });
+}
+
+const screenText = (browser, id) => browser.execute((blockId) => window.__zarnTestTerminals?.text(blockId) ?? null, id);
+
+async function waitForText(browser, id, what, test) {
+  let last = null;
+  await waitFor(what, async () => {
+    last = await screenText(browser, id);
+    return last !== null && test(last);
+  }, { timeout: 20_000 }).catch((error) => {
+    throw new Error(`${error.message}\nthe terminal shows:\n${last}`);
+  });
+  return last;
+}
+
+const atPrompt = (text) => /[$#%>]\s*$/.test(text.trimEnd());
+
+// One key at a time: the driver presses all keys of one call before it
+// lets any go, so a key that comes twice in a call would be typed once.
+async function typeKeys(browser, text) {
+  for (const key of text) await browser.keys(key);
+}
+
+async function typeLine(browser, id, line) {
+  await browser.$(`.zarn-pane[data-block-id="${id}"] .xterm-screen`).click();
+  await typeKeys(browser, `${line}${ENTER}`);
+}
+
+const paneIds = (browser) => browser.execute(() => [...document.querySelectorAll('.zarn-pane[data-block-id]')].map((p) => p.dataset.blockId));
+
+async function click(browser, selector) {
+  const element = await browser.$(selector);
+  await element.waitForClickable({ timeout: 15_000 });
+  await element.click();
+}
+
+describe('start screen and workspace wizard', () => {
+  const current = freshAppPerTest();
+  beforeEach(() => dismissWelcome(current.app.browser));
+
+  it('opens a working terminal from the quick panes of an empty workspace', async () => {
+    const { browser } = current.app;
+    const start = await browser.$('.zarn-wizard');
+    await start.waitForDisplayed({ timeout: 15_000 });
+    assert.match(await start.getText(), /Start a workspace/);
+    const quick = await browser.$$('.zarn-wizard-quick button');
+    assert.deepEqual(await Promise.all(quick.map((b) => b.getText())),
+      ['▸ PowerShell', '◉ Web', '⌨ Code', '✦ Console', '⛓ Tasks', '▦ Library']);
+    await savePicture(current.app, 'start-screen.png');
+
+    await click(browser, 'button[data-quick="pwsh"]');
+    const [id] = await waitFor('one pane', async () => {
+      const ids = await paneIds(browser);
+      return ids.length === 1 ? ids : null;
+    });
+    await start.waitForExist({ timeout: 10_000, reverse: true });
+    await waitFor('the session to start', async () => (await activeWorkspace(browser)).blocks[id]?.ptyId, { timeout: 15_000 });
+    await waitForText(browser, id, 'a prompt', atPrompt);
+    await typeLine(browser, id, 'echo "sum=$((6*7))"');
+    await waitForText(browser, id, 'the answer', (t) => t.includes('sum=42'));
+    await savePicture(current.app, 'start-screen-terminal.png');
+  });
+
+  it('builds a four-pane workspace whose custom command leaves its marker', async () => {
+    const { browser } = current.app;
+    const folder = mkdtempSync(join(tmpdir(), 'zarn-wizard-'));
+    try {
+      await click(browser, 'button.zarn-wizard-new');
+      const field = await browser.$('input[aria-label="Working folder"]');
+      await field.waitForDisplayed({ timeout: 10_000 });
+      await field.click();
+      await typeKeys(browser, folder);
+      await click(browser, 'button.zarn-wizard-count[title^="4 terminals"]');
+      assert.match(await browser.$('.zarn-wizard-shape').getText(), /4 terminals · 2×2 grid/);
+      await click(browser, 'button=Next: Add AI agents →');
+      const create = await browser.$('.zarn-wizard-buttons .zarn-primary');
+      assert.equal(await create.getText(), 'Pick at least one agent');
+      assert.equal(await create.isEnabled(), false);
+      await click(browser, 'button=+ Add custom command');
+      const command = await browser.$('input[aria-label="Custom command"]');
+      await command.click();
+      await typeKeys(browser, 'touch wizard-marker');
+      await waitFor('the command to count', async () => (await create.getText()) === 'Create workspace →');
+      assert.match(await browser.$('.zarn-wizard-progress').getText(), /1 \/ 4 panes assigned · 3 plain shells/);
+      await savePicture(current.app, 'wizard-agents.png');
+      await create.click();
+
+      await waitFor('four panes', async () => (await paneIds(browser)).length === 4, { timeout: 15_000 });
+      const ws = await activeWorkspace(browser);
+      assert.deepEqual(Object.values(ws.blocks).map((b) => [b.title, b.cwd]).sort(),
+        [['custom', folder], ['pwsh', folder], ['pwsh', folder], ['pwsh', folder]]);
+      await waitFor('the marker file', () => existsSync(join(folder, 'wizard-marker')), { timeout: 30_000 });
+      await savePicture(current.app, 'wizard-grid.png');
+    } finally {
+      rmSync(folder, { recursive: true, force: true });
+    }
+  });
+});

@@ -1,0 +1,37 @@
+// Puts the wizard into every empty workspace of the running program, with
+// the program's stores, its folder dialog and its terminal sessions.
+
+import { invoke, open } from '../../ipc';
+import { pushToast } from '../../state/model/toasts';
+import { settingsRequest } from '../../state/model/uiFlags';
+import { bookmarkStore, libraryStore, settingsStore, wizardPresetStore, workspaceStore } from '../../state/stores';
+import { registerEmptyWorkspace, type EmptyWorkspaceProps } from '../../workspace/components/paneSlots';
+import { useWorkspaceEnv } from '../../workspace/components/workspaceContext';
+import { notTypedText } from '../model/wizardLaunch';
+import type { WizardEnv } from './wizardEnv';
+import { WorkspaceWizard } from './WorkspaceWizard';
+
+const programEnv: WizardEnv = {
+  workspaces: workspaceStore,
+  bookmarks: bookmarkStore,
+  library: libraryStore,
+  presets: wizardPresetStore,
+  settings: settingsStore,
+  listHarnesses: () => invoke('list_harnesses'),
+  pickFolder: (current) => open({ directory: true, ...(current ? { defaultPath: current } : {}) })
+    .then((picked) => (typeof picked === 'string' ? picked : null)),
+  prompt: (message, value) => window.prompt(message, value),
+  openSettings: (section) => settingsRequest.getState().openSettings(section),
+  launch: {
+    write: (id, data) => invoke('pty_write', { id, data }),
+    after: (ms, run) => void window.setTimeout(run, ms),
+    notTyped: (command) => void pushToast(notTypedText(command), 'error'),
+  },
+};
+
+function ProgramWizard({ workspaceId }: EmptyWorkspaceProps) {
+  const env = useWorkspaceEnv();
+  return <WorkspaceWizard workspaceId={workspaceId} distros={env.distros?.() ?? []} env={programEnv} />;
+}
+
+registerEmptyWorkspace(ProgramWizard);

@@ -1,0 +1,65 @@
+// Launching a wizard setup: the grid of terminals in the workspace the
+// wizard fills, each custom command typed into its own pane once that
+// pane's session has started, and the setup remembered as a recent.
+
+import type { StoreApi } from 'zustand/vanilla';
+import type { ProviderSettings } from '../../workspace/model/agentClis';
+import { workspaceOfBlock, type WorkspaceState } from '../../workspace/model/workspaceStore';
+import type { WizardPresetState } from './wizardPresets';
+import { launchPlan, type LaunchConfig } from './wizardRules';
+
+export const FIRST_LOOK_MS = 900;
+export const RETRY_MS = 250;
+export const RETRIES = 60;
+export const ENTER_DELAY_MS = 120;
+
+export const notTypedText = (command: string) =>
+  `Custom command not typed: its terminal never started (${command})`;
+
+export interface LaunchDeps {
+  workspaces: StoreApi<WorkspaceState>;
+  presets: StoreApi<WizardPresetState>;
+  settings(): ProviderSettings;
+  write(ptyId: string, data: string): Promise<unknown>;
+  after(ms: number, run: () => void): void;
+  // A custom command's pane never got a session: said instead of typing
+  // into nothing.
+  notTyped(command: string): void;
+}
+
+// Types `command` into the pane `blockId` as soon as it has a session; a
+// pane that was closed meanwhile ends the wait quietly.
+export function typeWhenReady(blockId: string, command: string, deps: LaunchDeps): void {
+  const ptyOf = () => {
+    const ws = workspaceOfBlock(deps.workspaces.getState().workspaces, blockId);
+    return ws ? { exists: true, ptyId: ws.blocks[blockId]!.ptyId } : { exists: false, ptyId: undefined };
+  };
+  const attempt = (left: number) => {
+    const { exists, ptyId } = ptyOf();
+    if (!exists) return;
+    if (ptyId) {
+      deps.write(ptyId, command).catch(() => {});
+      deps.after(ENTER_DELAY_MS, () => void deps.write(ptyId, '\r').catch(() => {}));
+      return;
+    }
+    if (left === 0) {
+      deps.notTyped(command);
+      return;
+    }
+    deps.after(RETRY_MS, () => attempt(left - 1));
+  };
+  deps.after(FIRST_LOOK_MS, () => attempt(RETRIES));
+}
+
+export function launchSetup(workspaceId: string, config: LaunchConfig, deps: LaunchDeps): string[] {
+  const plan = launchPlan(config, deps.settings());
+  const store = deps.workspaces.getState();
+  store.setActiveWorkspace(workspaceId);
+  const ids = deps.workspaces.getState().createGridLayout(plan.n, (i) => plan.records[i]!);
+  for (const { index, command } of plan.commands) {
+    const blockId = ids[index];
+    if (blockId) typeWhenReady(blockId, command, deps);
+  }
+  deps.presets.getState().recordRecent({ ...config, n: plan.n });
+  return ids;
+}
