@@ -79,8 +79,7 @@ describe('start screen and workspace wizard', () => {
     const start = await browser.$('.zarn-wizard');
     await start.waitForDisplayed({ timeout: 15_000 });
     assert.match(await start.getText(), /Start a workspace/);
-    const quick = await browser.$$('.zarn-wizard-quick button');
-    assert.deepEqual(await Promise.all(quick.map((b) => b.getText())),
+    assert.deepEqual(await browser.$$('.zarn-wizard-quick button').map((b) => b.getText()),
       ['▸ PowerShell', '◉ Web', '⌨ Code', '✦ Console', '⛓ Tasks', '▦ Library']);
     await savePicture(current.app, 'start-screen.png');
 
@@ -90,7 +89,8 @@ describe('start screen and workspace wizard', () => {
       return ids.length === 1 ? ids : null;
     });
     await start.waitForExist({ timeout: 10_000, reverse: true });
-    await waitFor('the session to start', async () => (await activeWorkspace(browser)).blocks[id]?.ptyId, { timeout: 15_000 });
+    // The shell reports its folder once the pane's start-up snippet ran.
+    await waitFor('the shell to start', async () => (await activeWorkspace(browser)).blocks[id]?.cwd, { timeout: 20_000 });
     await waitForText(browser, id, 'a prompt', atPrompt);
     await typeLine(browser, id, 'echo "sum=$((6*7))"');
     await waitForText(browser, id, 'the answer', (t) => t.includes('sum=42'));
