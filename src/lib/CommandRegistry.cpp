@@ -18,6 +18,7 @@ CommandGroup webview_commands();
 CommandGroup debugger_commands();
 CommandGroup secret_commands();
 CommandGroup auth_commands();
+CommandGroup shell_commands();
 
 const CommandTable& program_commands() {
   static const CommandTable table({
@@ -35,6 +36,7 @@ const CommandTable& program_commands() {
       debugger_commands(),
       secret_commands(),
       auth_commands(),
+      shell_commands(),
   });
   return table;
 }

@@ -1,0 +1,6 @@
+#pragma once
+#include "lib/dispatch/CommandSpec.hpp"
+
+namespace zarn {
+CommandGroup shell_commands();
+}
