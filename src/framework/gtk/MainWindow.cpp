@@ -9,6 +9,7 @@
 
 #include "framework/core/Log.hpp"
 #include "framework/gtk/Bootstrap.hpp"
+#include "framework/gtk/EditingContextMenu.hpp"
 #include "framework/gtk/WebContext.hpp"
 
 namespace zarn::framework {
@@ -93,6 +94,7 @@ void MainWindow::build_view(const MainWindowOptions& options) {
   g_signal_connect(view_, "button-press-event", G_CALLBACK(on_button_press), this);
   g_signal_connect(view_, "load-changed", G_CALLBACK(on_load_changed), this);
   g_signal_connect(view_, "close", G_CALLBACK(on_view_close), this);
+  keep_only_editing_menu(view_);
   file_drop_ = attach_file_drop(view_, events_);
 }
 
