@@ -42,6 +42,7 @@ import {
 } from './mainViewHooks';
 
 const Backdrop = lazy(() => import('../../theme/components/Backdrop'));
+const ProgramPalette = lazy(() => import('../../palette/components/ProgramPalette'));
 
 const askDistros = (): Promise<string[]> =>
   invoke<string[]>('wsl_list').then((list) => (Array.isArray(list) ? list.filter((d) => typeof d === 'string') : []), () => []);
@@ -89,11 +90,18 @@ export function MainView() {
   useAgentBridgeSync(workspaceStore);
   useEffect(() => flags.getState().setModalOpen(paletteOpen || settingsOpen), [paletteOpen, settingsOpen]);
 
+  const blockingDialog = useRef(false);
+  blockingDialog.current = needsWelcome || restore.phase === 'resume';
   const keys = useMemo<KeyActions>(() => ({
     'zoom.in': () => zoomStore.getState().zoomIn(),
     'zoom.out': () => zoomStore.getState().zoomOut(),
     'zoom.reset': () => zoomStore.getState().reset(),
-    'palette.toggle': () => setPaletteOpen((open) => !open),
+    // No palette over the welcome or the resume question.
+    'palette.toggle': () => {
+      if (blockingDialog.current) return false;
+      setPaletteOpen((open) => !open);
+      return true;
+    },
     'perf.overlay': () => setPerfOpen((open) => !open),
     'capture.region': () => {},
     'backdrop.cycle': () => wallpaperStore.getState().cycle(),
@@ -116,6 +124,9 @@ export function MainView() {
         {restore.phase === 'restoring'
           ? <main className="zarn-workspace-area zarn-restoring">RESTORING SESSIONS…</main>
           : <WorkspaceArea workspaces={workspaces} activeId={activeId} scanlines={scanlines} />}
+        {paletteOpen && (
+          <Suspense fallback={null}><ProgramPalette onClose={() => setPaletteOpen(false)} /></Suspense>
+        )}
       </WorkspaceEnvContext.Provider>
       <StatusBar showMetrics={showMetrics} backdropOn={backdropOn} onPalette={() => setPaletteOpen((open) => !open)}
         onBackdrop={() => setBackdropPanel((open) => !open)} />

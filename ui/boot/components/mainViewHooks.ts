@@ -31,18 +31,21 @@ export function useSessionRestore(store: StoreApi<WorkspaceState>, done: (phase:
   }, [store, done]);
 }
 
-export type KeyActions = Partial<Record<ShortcutId, () => void>>;
+// An action that answers false did not act: its key goes on to the focused
+// element (a terminal gets its Ctrl+K when no palette opens).
+export type KeyActions = Partial<Record<ShortcutId, () => void | boolean>>;
 
-// Caught in the capture phase, so they work while a terminal has the focus.
+// Caught in the capture phase, so they work while a terminal has the focus;
+// a key that acted reaches nothing else.
 export function useGlobalKeys(shortcuts: StoreApi<ShortcutState>, actions: KeyActions): void {
   useEffect(() => {
     const onKey = (e: KeyboardEvent) => {
       const { overrides } = shortcuts.getState();
-      for (const [id, run] of Object.entries(actions) as [ShortcutId, () => void][]) {
+      for (const [id, run] of Object.entries(actions) as [ShortcutId, () => void | boolean][]) {
         if (!matchesShortcut(id, e, overrides)) continue;
+        if (run() === false) return;
         e.preventDefault();
         e.stopPropagation();
-        run();
         return;
       }
     };

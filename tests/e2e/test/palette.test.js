@@ -1,0 +1,82 @@
+// The command palette and the status bar in the real window from a fresh
+// home, by clicks and keys only: Ctrl+K inside a terminal opens the palette
+// without the key reaching the shell, an item opens the pane it names, the
+// status bar's search field opens the same palette, and the gauges show the
+// machine's load.
+
+import assert from 'node:assert/strict';
+import { beforeEach, describe, it } from 'node:test';
+import { freshAppPerTest } from '../lib/fixture.js';
+import { activeWorkspace, dismissWelcome } from '../lib/ui.js';
+import { waitFor } from '../lib/wait.js';
+
+const ENTER = '\uE007';
+const CONTROL = '\uE009';
+
+const screenText = (browser, id) => browser.execute((blockId) => window.__zarnTestTerminals?.text(blockId) ?? null, id);
+const paneKinds = async (browser) => Object.values((await activeWorkspace(browser)).blocks).map((b) => b.kind).sort();
+
+async function typeKeys(browser, text) {
+  for (const key of text) await browser.keys(key);
+}
+
+async function click(browser, selector) {
+  const element = await browser.$(selector);
+  await element.waitForClickable({ timeout: 15_000 });
+  await element.click();
+}
+
+describe('command palette', () => {
+  const current = freshAppPerTest();
+  beforeEach(() => dismissWelcome(current.app.browser));
+
+  it('opens with Ctrl+K over a terminal, keeps the key from the shell, and opens what an item names', async () => {
+    const { browser } = current.app;
+    await click(browser, 'button[data-quick="pwsh"]');
+    const id = await waitFor('the terminal session', async () => {
+      const ws = await activeWorkspace(browser);
+      const block = Object.values(ws.blocks)[0];
+      return block?.ptyId ? block.id : null;
+    }, { timeout: 20_000 });
+    await waitFor('a prompt', async () => /[$#%>]\s*$/.test(((await screenText(browser, id)) ?? '').trimEnd()), { timeout: 20_000 });
+    await browser.$(`.zarn-pane[data-block-id="${id}"] .xterm-screen`).click();
+    await typeKeys(browser, 'echo before');
+
+    await browser.keys([CONTROL, 'k']);
+    await browser.keys(CONTROL);
+    const search = await browser.$('input[placeholder="Search commands & panes…"]');
+    await search.waitForDisplayed({ timeout: 10_000 });
+    assert.equal(await search.isFocused(), true);
+    await typeKeys(browser, 'open code');
+    const items = await browser.$$('.zarn-palette-item');
+    assert.deepEqual(await Promise.all(items.map((i) => i.$('.zarn-palette-label').getText())), ['Open Code editor pane']);
+    await browser.keys(ENTER);
+    await search.waitForExist({ timeout: 10_000, reverse: true });
+    await waitFor('a code pane', async () => (await paneKinds(browser)).join() === 'code,terminal');
+
+    // The shell's line holds only what was typed into it: no Ctrl+K (kill
+    // to end of line would not show; a literal "k" would).
+    await browser.$(`.zarn-pane[data-block-id="${id}"] .xterm-screen`).click();
+    await browser.keys(ENTER);
+    const text = await waitFor('the echo', async () => {
+      const t = await screenText(browser, id);
+      return t && /\nbefore\s*\n/.test(t) ? t : null;
+    }, { timeout: 15_000 });
+    assert.doesNotMatch(text, /beforek/);
+  });
+
+  it('opens from the status bar, and the gauges show numbers', async () => {
+    const { browser } = current.app;
+    await click(browser, '.zarn-palette-button');
+    const search = await browser.$('input[placeholder="Search commands & panes…"]');
+    await search.waitForDisplayed({ timeout: 10_000 });
+    await typeKeys(browser, 'task queue');
+    await browser.keys(ENTER);
+    await waitFor('a tasks pane', async () => (await paneKinds(browser)).join() === 'tasks');
+
+    for (const gauge of ['CPU', 'RAM']) {
+      await waitFor(`the ${gauge} gauge`, async () =>
+        /^\d+%$/.test(await browser.$(`.zarn-gauge[data-gauge="${gauge}"] .zarn-gauge-value`).getText()), { timeout: 15_000 });
+    }
+  });
+});
