@@ -18,6 +18,7 @@ import { StatusBar } from '../../chrome/components/StatusBar';
 import { TitleBar } from '../../chrome/components/TitleBar';
 import { PerfOverlay } from '../../chrome/components/PerfOverlay';
 import { activeOf } from '../../workspace/model/workspaceStore';
+import { commandCenter } from '../../palette/model/commandCenter';
 import { WorkspaceArea } from '../../workspace/components/WorkspaceArea';
 import { WorkspaceEnvContext, type WorkspaceEnv } from '../../workspace/components/workspaceContext';
 import '../../workspace/components/panes.css';
@@ -43,6 +44,7 @@ import {
 
 const Backdrop = lazy(() => import('../../theme/components/Backdrop'));
 const ProgramPalette = lazy(() => import('../../palette/components/ProgramPalette'));
+const ProgramCommandCenter = lazy(() => import('../../palette/components/ProgramCommandCenter'));
 
 const askDistros = (): Promise<string[]> =>
   invoke<string[]>('wsl_list').then((list) => (Array.isArray(list) ? list.filter((d) => typeof d === 'string') : []), () => []);
@@ -66,6 +68,7 @@ export function MainView() {
   const needsWelcome = useSlice(settingsStore, (s) => s.needsWelcome);
   const showMetrics = useSlice(settingsStore, (s) => s.showSystemMetrics);
   const settingsOpen = useSlice(settingsRequest, (s) => s.request !== null);
+  const commandCenterOn = useSlice(commandCenter, (s) => s.enabled);
 
   useSessionRestore(workspaceStore, useCallback((phase: RestorePhase) => setRestore(phase), []));
   useEffect(() => {
@@ -123,13 +126,14 @@ export function MainView() {
       <WorkspaceEnvContext.Provider value={env}>
         {restore.phase === 'restoring'
           ? <main className="zarn-workspace-area zarn-restoring">RESTORING SESSIONS…</main>
-          : <WorkspaceArea workspaces={workspaces} activeId={activeId} scanlines={scanlines} />}
+          : <WorkspaceArea workspaces={workspaces} activeId={activeId} scanlines={scanlines} hidden={commandCenterOn} />}
+        {commandCenterOn && <Suspense fallback={null}><ProgramCommandCenter /></Suspense>}
         {paletteOpen && (
           <Suspense fallback={null}><ProgramPalette onClose={() => setPaletteOpen(false)} /></Suspense>
         )}
       </WorkspaceEnvContext.Provider>
-      <StatusBar showMetrics={showMetrics} backdropOn={backdropOn} onPalette={() => setPaletteOpen((open) => !open)}
-        onBackdrop={() => setBackdropPanel((open) => !open)} />
+      {!commandCenterOn && <StatusBar showMetrics={showMetrics} backdropOn={backdropOn} onPalette={() => setPaletteOpen((open) => !open)}
+        onBackdrop={() => setBackdropPanel((open) => !open)} />}
       {backdropPanel && (
         <BackdropPanel store={wallpaperStore} onClose={() => setBackdropPanel(false)}
           onVideoToPane={(src, title) => void workspaceStore.getState().addRootBlock({ kind: 'media', src, title })} />

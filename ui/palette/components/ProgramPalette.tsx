@@ -9,6 +9,7 @@ import { activePane } from '../../state/model/uiFlags';
 import { bookmarkStore, libraryStore, settingsStore, workspaceStore } from '../../state/stores';
 import { useWorkspaceEnv } from '../../workspace/components/workspaceContext';
 import { activeOf } from '../../workspace/model/workspaceStore';
+import { commandCenter } from '../model/commandCenter';
 import { agentSwitchLine, paletteItems, type PaletteActions, type PaletteContext } from '../model/paletteItems';
 import { CommandPalette } from './CommandPalette';
 
@@ -31,6 +32,7 @@ export const programActions: PaletteActions = {
     const line = agentSwitchLine(block, agentId);
     if (line && block.ptyId) write(block.ptyId, line);
   },
+  toggleCommandCenter: () => commandCenter.getState().toggle(),
   snapshot: (id) => workspaceStore.getState().snapshotWorkspace(id),
   openLibrary: () => libraryStore.getState().openLibrary(),
 };

@@ -84,9 +84,11 @@ export interface WorkspaceAreaProps {
   workspaces: Workspace[];
   activeId: string;
   scanlines?: boolean;
+  // Kept mounted (terminals keep running) while another screen covers it.
+  hidden?: boolean;
 }
 
-export function WorkspaceArea({ workspaces, activeId, scanlines = false }: WorkspaceAreaProps) {
+export function WorkspaceArea({ workspaces, activeId, scanlines = false, hidden = false }: WorkspaceAreaProps) {
   const env = useWorkspaceEnv();
   const dragging = useSlice(paneDrag, (s) => s.draggingNodeId !== null);
   const dropActions = useMemo<DropActions>(() => ({
@@ -94,7 +96,7 @@ export function WorkspaceArea({ workspaces, activeId, scanlines = false }: Works
     moveLeafToRoot: (s, z) => env.workspaces.getState().moveLeafToRoot(s, z),
   }), [env.workspaces]);
   return (
-    <main className={`zarn-workspace-area${dragging ? ' is-pane-dragging' : ''}`}>
+    <main className={`zarn-workspace-area${dragging ? ' is-pane-dragging' : ''}`} hidden={hidden}>
       {scanlines && <div className="zarn-scanlines" aria-hidden="true" />}
       {workspaces.map((ws) => <WorkspaceView key={ws.id} workspace={ws} visible={ws.id === activeId} />)}
       {dragging && <EdgeStrips actions={dropActions} />}
