@@ -36,7 +36,8 @@ describe('command palette', () => {
     const id = await waitFor('the terminal session', async () => {
       const ws = await activeWorkspace(browser);
       const block = Object.values(ws.blocks)[0];
-      return block?.ptyId ? block.id : null;
+      // The shell reports its folder once the pane's start-up snippet ran.
+      return block?.ptyId && block.cwd ? block.id : null;
     }, { timeout: 20_000 });
     await waitFor('a prompt', async () => /[$#%>]\s*$/.test(((await screenText(browser, id)) ?? '').trimEnd()), { timeout: 20_000 });
     await browser.$(`.zarn-pane[data-block-id="${id}"] .xterm-screen`).click();
@@ -48,8 +49,7 @@ describe('command palette', () => {
     await search.waitForDisplayed({ timeout: 10_000 });
     assert.equal(await search.isFocused(), true);
     await typeKeys(browser, 'open code');
-    const items = await browser.$$('.zarn-palette-item');
-    assert.deepEqual(await Promise.all(items.map((i) => i.$('.zarn-palette-label').getText())), ['Open Code editor pane']);
+    assert.deepEqual(await browser.$$('.zarn-palette-item .zarn-palette-label').map((i) => i.getText()), ['Open Code editor pane']);
     await browser.keys(ENTER);
     await search.waitForExist({ timeout: 10_000, reverse: true });
     await waitFor('a code pane', async () => (await paneKinds(browser)).join() === 'code,terminal');
