@@ -1,14 +1,16 @@
 // The command palette and the status bar in the real window from a fresh
 // home, by clicks and keys only: Ctrl+K inside a terminal opens the palette
 // without the key reaching the shell, an item opens the pane it names, the
-// status bar's search field opens the same palette, and the gauges show the
-// machine's load.
+// status bar's search field opens the same palette, the gauges show the
+// machine's load, and the command center comes and goes by palette and
+// Escape, its card leading back to the pane.
 
 import assert from 'node:assert/strict';
 import { beforeEach, describe, it } from 'node:test';
 import { freshAppPerTest } from '../lib/fixture.js';
 import { activeWorkspace, dismissWelcome } from '../lib/ui.js';
 import { waitFor } from '../lib/wait.js';
+import { savePicture } from '../lib/pictures.js';
 
 const ENTER = '\uE007';
 const CONTROL = '\uE009';
@@ -78,5 +80,31 @@ describe('command palette', () => {
       await waitFor(`the ${gauge} gauge`, async () =>
         /^\d+%$/.test(await browser.$(`.zarn-gauge[data-gauge="${gauge}"] .zarn-gauge-value`).getText()), { timeout: 15_000 });
     }
+  });
+
+  it('shows the command center from the palette, and leaves it by Escape or a jump to a pane', async () => {
+    const { browser } = current.app;
+    await click(browser, 'button[data-quick="tasks"]');
+    const openCenter = async () => {
+      await click(browser, '.zarn-palette-button');
+      await browser.$('input[placeholder="Search commands & panes…"]').waitForDisplayed({ timeout: 10_000 });
+      await typeKeys(browser, 'war table');
+      await browser.keys(ENTER);
+      await browser.$('.zarn-cc').waitForDisplayed({ timeout: 10_000 });
+    };
+    await openCenter();
+    assert.equal(await browser.$('.zarn-workspace-area').isDisplayed(), false);
+    assert.equal(await browser.$('.zarn-statusbar').isExisting(), false);
+    await savePicture(current.app, 'command-center.png');
+    assert.equal(await browser.$('.zarn-cc-summary').getText(), 'ALL IDLE · 0 READY');
+    assert.equal(await browser.$('.zarn-cc-card .zarn-cc-row').getAttribute('title'), 'tasks — jump to pane');
+    await browser.keys('\uE00C');
+    await browser.$('.zarn-cc').waitForExist({ timeout: 10_000, reverse: true });
+    assert.equal(await browser.$('.zarn-workspace-area').isDisplayed(), true);
+
+    await openCenter();
+    await browser.$('.zarn-cc-row').click();
+    await browser.$('.zarn-cc').waitForExist({ timeout: 10_000, reverse: true });
+    await browser.$('.zarn-pane.is-active[data-kind="tasks"]').waitForDisplayed({ timeout: 10_000 });
   });
 });

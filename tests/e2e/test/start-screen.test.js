@@ -6,35 +6,16 @@
 // to the program).
 
 import assert from 'node:assert/strict';
-import { execFile } from 'node:child_process';
-import { copyFileSync, existsSync, mkdirSync, mkdtempSync, rmSync } from 'node:fs';
+import { existsSync, mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
-import { dirname, join } from 'node:path';
-import { promisify } from 'node:util';
+import { join } from 'node:path';
 import { beforeEach, describe, it } from 'node:test';
-import { programPath } from '../lib/app.js';
 import { freshAppPerTest } from '../lib/fixture.js';
-import { invoke } from '../lib/page.js';
+import { savePicture } from '../lib/pictures.js';
 import { activeWorkspace, dismissWelcome } from '../lib/ui.js';
 import { waitFor } from '../lib/wait.js';
-import { mainWindowOf } from '../lib/x11.js';
 
-const run = promisify(execFile);
 const ENTER = '\uE007';
-
-const artifacts = () => process.env.ZARN_E2E_ARTIFACTS ?? join(dirname(programPath()), 'e2e-artifacts');
-
-// The window's pixels as a PNG in the artifacts folder.
-async function savePicture(app, name) {
-  const windowId = await mainWindowOf(app.pid);
-  const { stdout } = await run('xdotool', ['getwindowgeometry', '--shell', String(windowId)], { timeout: 10_000 });
-  const g = Object.fromEntries(stdout.trim().split('\n').map((line) => line.split('=')).map(([k, v]) => [k, Number(v)]));
-  const answer = await invoke(app.browser, 'screenshot_region', { x: g.X, y: g.Y, w: g.WIDTH, h: g.HEIGHT });
-  if (!answer.ok) throw new Error(`screenshot_region: ${JSON.stringify(answer)}`);
-  mkdirSync(artifacts(), { recursive: true });
-  copyFileSync(answer.value.path, join(artifacts(), name));
-  await invoke(app.browser, 'capture_discard', { path: answer.value.path });
-}
 
 const screenText = (browser, id) => browser.execute((blockId) => window.__zarnTestTerminals?.text(blockId) ?? null, id);
 
