@@ -120,6 +120,18 @@ TEST_F(GitChanges, TableOfChanges) {
   }
 }
 
+TEST_F(GitChanges, DiscardOfAnUntrackedFolderRemovesIt) {
+  build_fixture_repo(root);
+  fs::create_directories(root / "fresh dir" / "deep");
+  write_text(root / "fresh dir" / "deep" / "a.txt", "a\n");
+  ASSERT_EQ(status_map()["fresh dir/"], "??") << "git lists a wholly untracked folder as one entry";
+
+  auto answer = call("git_discard", at("", {{"tracked", json::array()}, {"untracked", {"fresh dir/"}}}));
+  EXPECT_TRUE(answer.ok) << answer.value;
+  EXPECT_FALSE(fs::exists(root / "fresh dir"));
+  EXPECT_EQ(status_map(), kFixture);
+}
+
 TEST_F(GitChanges, CheckoutSteps) {
   build_fixture_repo(root);
   // Steps run in order on one repository; each states where HEAD is after it.

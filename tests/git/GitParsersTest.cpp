@@ -74,6 +74,16 @@ TEST(StatusRecords, NamesComeBackExactly) {
   }
 }
 
+TEST(StatusRecords, RenamesAndCopiesKeepTheirSource) {
+  auto status = parse_git_status("R  new name\0old name\0C  copy\0orig\0 M b\0R  cut\0"s);
+  ASSERT_EQ(status.files.size(), 4u);
+  EXPECT_EQ(status.files[0].from, "old name");
+  EXPECT_EQ(status.files[1].from, "orig");
+  EXPECT_EQ(status.files[2].from, std::nullopt) << "only renames and copies name a source";
+  EXPECT_EQ(status.files[3].from, std::nullopt) << "output cut before the source record";
+  EXPECT_EQ(to_json(status)["files"][0], json::parse(R"({"index":"R","worktree":" ","path":"new name","from":"old name"})"));
+}
+
 TEST(StatusRecords, JsonShape) {
   auto status = parse_git_status("## main...origin/main [ahead 1]\0?? a\0"s);
   EXPECT_EQ(to_json(status), json::parse(R"({"branch":"main","upstream":"origin/main","ahead":1,"behind":0,

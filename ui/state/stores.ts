@@ -22,6 +22,8 @@ import { createThemeStore, resolveTheme, terminalColors } from '../theme/model/t
 import { createWallpaperStore } from '../theme/model/wallpaper';
 import { createTabActions } from '../tabs/model/tabActions';
 import { createWizardPresetStore } from '../wizard/model/wizardPresets';
+import { createGitManagerStore } from '../git/model/gitManagerStore';
+import { createBranchPoller, createCmakePoller, pageVisibility, type PollerEnv } from '../git/model/gitPollers';
 
 const storage = pageStorage();
 const logError = (m: string) => console.error(m);
@@ -84,6 +86,17 @@ export const tabActions = createTabActions({
   library: libraryStore,
   toast: (t) => void pushToast(t.message, t.kind),
 });
+
+// The git manager panel's pane, and the polls of the panes' folders behind
+// the header badges and the terminal's branch chip.
+export const gitManagerStore = createGitManagerStore();
+const pollerEnv: PollerEnv = {
+  invoke: call,
+  ...(typeof document !== 'undefined' ? pageVisibility(document) : { hidden: () => false, onVisible: () => () => {} }),
+  timers: { setInterval: (run, ms) => setInterval(run, ms), clearInterval: (t) => clearInterval(t as ReturnType<typeof setInterval>) },
+};
+export const branchPoller = createBranchPoller(pollerEnv);
+export const cmakePoller = createCmakePoller(pollerEnv);
 
 // Writes whatever the last 300 ms changed; true when all of it is stored.
 export function flushPendingWrites(): boolean {

@@ -63,7 +63,9 @@ GitReply git_discard(const PaneLocation& location, const std::vector<std::string
     auto restored = run_git(location, with_paths({"checkout"}, tracked));
     if (!restored) return std::unexpected(restored.error());
   }
-  if (!untracked.empty()) return as_null(run_git(location, with_paths({"clean", "-f"}, untracked)));
+  // "-d": an untracked folder is listed as one entry ("dir/"), and without
+  // it git would leave the folder in place and still exit with success.
+  if (!untracked.empty()) return as_null(run_git(location, with_paths({"clean", "-f", "-d"}, untracked)));
   return nullptr;
 }
 

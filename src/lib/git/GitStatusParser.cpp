@@ -84,7 +84,8 @@ GitStatus parse_git_status(std::string_view output) {
     GitStatusEntry entry{std::string(record.substr(0, first)), std::string(record.substr(first, second)),
                          std::string(record.substr(std::min(rest, record.size())))};
     // A rename or copy is followed by a record holding its source path.
-    if (names_a_source(entry.index) || names_a_source(entry.worktree)) ++i;
+    if ((names_a_source(entry.index) || names_a_source(entry.worktree)) && ++i < records.size())
+      entry.from = std::string(records[i]);
     status.files.push_back(std::move(entry));
   }
   return status;
@@ -92,8 +93,11 @@ GitStatus parse_git_status(std::string_view output) {
 
 json to_json(const GitStatus& status) {
   json files = json::array();
-  for (const auto& entry : status.files)
-    files.push_back({{"index", entry.index}, {"worktree", entry.worktree}, {"path", entry.path}});
+  for (const auto& entry : status.files) {
+    json file = {{"index", entry.index}, {"worktree", entry.worktree}, {"path", entry.path}};
+    if (entry.from) file["from"] = *entry.from;
+    files.push_back(std::move(file));
+  }
   return {{"branch", status.branch ? json(*status.branch) : json(nullptr)},
           {"upstream", status.upstream ? json(*status.upstream) : json(nullptr)},
           {"ahead", status.ahead},

@@ -17,6 +17,9 @@ struct GitStatusEntry {
   std::string index;     // first status column, one character
   std::string worktree;  // second status column, one character
   std::string path;      // relative to the repository root; the new path of a rename or copy
+  // The source path of a rename or copy: to leave a rename out of a commit,
+  // both of its paths must leave the index.
+  std::optional<std::string> from;
 };
 
 struct GitStatus {

@@ -23,6 +23,7 @@ import { WorkspaceArea } from '../../workspace/components/WorkspaceArea';
 import { WorkspaceEnvContext, type WorkspaceEnv } from '../../workspace/components/workspaceContext';
 import '../../workspace/components/panes.css';
 import '../../panes/terminal';
+import { GitManager } from '../../git';
 import '../../workspace/launcher/components/registerLauncher';
 import '../../wizard/components/registerWizard';
 import { TabStrip } from '../../tabs/components/TabStrip';
@@ -144,6 +145,7 @@ export function MainView() {
         <BookmarkDialog key={JSON.stringify(bookmarkRequest)} request={bookmarkRequest} store={bookmarkStore} distros={distros}
           defaultDistro={defaultDistribution(settingsStore.getState(), distros)} onClose={() => bookmarkDialog.getState().close()} />
       )}
+      <GitManager />
       <Toasts />
       {perfOpen && <PerfOverlay />}
       {needsWelcome && (

@@ -10,7 +10,8 @@ import { workspaceOfBlock } from '../../../workspace/model/workspaceStore';
 import { useWorkspaceEnv } from '../../../workspace/components/workspaceContext';
 import type { PaneBodyProps } from '../../../workspace/components/paneSlots';
 import { mountTerminal, type MountedTerminal, type TerminalPhase } from './mountTerminal';
-import { useAgentDetection, useBranch, useDocumentVisible } from './terminalPaneHooks';
+import { useAgentDetection, useDocumentVisible } from './terminalPaneHooks';
+import { useBranch } from '../../../git/components/gitHooks';
 import './terminal.css';
 
 export function TerminalPane({ block, active }: PaneBodyProps) {
@@ -43,7 +44,7 @@ export function TerminalPane({ block, active }: PaneBodyProps) {
   }, [workspaceShown, visible]);
 
   useAgentDetection(workspaces, block, workspaceShown && visible);
-  const branch = useBranch(block, phase === 'ready' && workspaceShown);
+  const branch = useBranch(block.cwd, block.shell, block.distro, phase === 'ready' && workspaceShown);
 
   return (
     <div className="zarn-terminal-pane">

@@ -1,13 +1,11 @@
-// The terminal pane's polls: which agent runs in its session (every 6 s)
-// and the git branch of its folder, each only while the pane's workspace is
-// shown and the page is visible.
+// The terminal pane's poll of which agent runs in its session (every 6 s),
+// only while the pane's workspace is shown and the page is visible.
 
 import { useEffect, useState } from 'react';
 import type { StoreApi } from 'zustand/vanilla';
 import { invoke } from '../../../ipc';
 import type { WorkspaceState } from '../../../workspace/model/workspaceStore';
 import type { Block } from '../../../workspace/model/types';
-import { createBranchPoller, type BranchKey } from '../model/branchPoller';
 
 export const AGENT_DETECT_MS = 6000;
 
@@ -46,20 +44,4 @@ export function useAgentDetection(workspaces: StoreApi<WorkspaceState>, block: B
       clearInterval(timer);
     };
   }, [workspaces, id, ptyId, shown]);
-}
-
-const branches = createBranchPoller({
-  gitBranch: (key: BranchKey) => invoke<string | null>('git_branch', { path: key.path, shell: key.shell ?? null, distro: key.distro ?? null }),
-  hidden: () => typeof document !== 'undefined' && document.visibilityState === 'hidden',
-});
-
-export function useBranch(block: Block, polling: boolean): string | null {
-  const [branch, setBranch] = useState<string | null>(null);
-  const { cwd, shell, distro } = block;
-  useEffect(() => {
-    setBranch(null);
-    if (!polling || !cwd) return;
-    return branches.watch({ path: cwd, shell, distro }, setBranch);
-  }, [polling, cwd, shell, distro]);
-  return branch;
 }

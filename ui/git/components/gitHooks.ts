@@ -1,0 +1,23 @@
+// React bindings of the shared pollers. A hook keeps the last value it got:
+// when it stops polling (no folder, or its workspace is not shown) the
+// badge stays as it was.
+
+import { useEffect, useState } from 'react';
+import { branchPoller, cmakePoller } from '../../state/stores';
+import type { PollerRegistry } from '../model/pollerRegistry';
+
+function usePolled<T>(registry: PollerRegistry<T>, initial: T, cwd: string | undefined, shell: string | undefined,
+  distro: string | undefined, enabled: boolean): T {
+  const [value, setValue] = useState<T>(initial);
+  useEffect(() => {
+    if (!cwd || !enabled) return;
+    return registry.subscribe({ cwd, shell: shell ?? null, distro: distro ?? null }, setValue);
+  }, [registry, cwd, shell, distro, enabled]);
+  return value;
+}
+
+export const useBranch = (cwd?: string, shell?: string, distro?: string, enabled = true): string | null =>
+  usePolled(branchPoller, null, cwd, shell, distro, enabled);
+
+export const useCmakeProject = (cwd?: string, shell?: string, distro?: string, enabled = true): boolean =>
+  usePolled(cmakePoller, false, cwd, shell, distro, enabled);

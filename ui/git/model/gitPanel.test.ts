@@ -1,0 +1,235 @@
+// The panel's actions against a fake command table that records each call:
+// refresh and selection rules, the commit's gating texts and what a commit
+// of some rows does to the others, busy gating, discards, branches, the
+// remote buttons and Escape.
+
+import { describe, expect, it } from 'vitest';
+import { createGitPanel } from './gitPanel';
+import type { GitContext, GitStatus, GitStatusEntry } from './gitTypes';
+
+const ctx: GitContext = { blockId: 'b1', cwd: '/w/repo', shell: 'bash', distro: null, branch: 'main' };
+const entry = (columns: string, path: string, from?: string): GitStatusEntry =>
+  ({ index: columns[0]!, worktree: columns[1]!, path, ...(from ? { from } : {}) });
+const statusOf = (...files: GitStatusEntry[]): GitStatus => ({ branch: 'main', upstream: null, ahead: 0, behind: 0, files });
+
+type Handler = (args: Record<string, unknown>) => unknown;
+
+function setup(handlers: Record<string, Handler> = {}) {
+  const calls: { cmd: string; args: Record<string, unknown> }[] = [];
+  const toasts: [string, string][] = [];
+  const answers: Record<string, Handler> = {
+    git_status: () => statusOf(),
+    git_log: () => [],
+    git_branches: () => ({ current: 'main', branches: ['main'] }),
+    ...handlers,
+  };
+  const panel = createGitPanel({
+    async invoke(cmd, args) {
+      calls.push({ cmd, args });
+      const answer = answers[cmd];
+      if (!answer) return null;
+      return answer(args);
+    },
+    toast: (message, kind) => void toasts.push([message, kind]),
+    errorText: (e) => String(e),
+  });
+  const changes = () => calls.filter((c) => !['git_status', 'git_log', 'git_branches'].includes(c.cmd));
+  return { panel, calls, toasts, answers, changes };
+}
+
+describe('refresh', () => {
+  it('asks all three with the location, keeps earlier ticks and selects what is staged', async () => {
+    let status = statusOf(entry(' M', 'a'), entry('??', 'b'), entry(' M', 'c'));
+    const { panel, calls } = setup({ git_status: () => status });
+    await panel.getState().open(ctx);
+    expect(calls.map((c) => c.cmd).sort()).toEqual(['git_branches', 'git_log', 'git_status']);
+    expect(calls.find((c) => c.cmd === 'git_log')!.args).toEqual({ path: '/w/repo', shell: 'bash', distro: null, limit: 20 });
+    panel.getState().toggleSelected('a');
+    panel.getState().toggleSelected('c');
+    // c is committed elsewhere, b gets staged.
+    status = statusOf(entry(' M', 'a'), entry('A ', 'b'));
+    await panel.getState().refresh();
+    expect([...panel.getState().selected].sort()).toEqual(['a', 'b']);
+  });
+
+  it('stores nothing when one call fails and shows its error; the next success clears it', async () => {
+    let logFails = false;
+    const { panel } = setup({
+      git_status: () => statusOf(entry(' M', logFails ? 'later' : 'first')),
+      git_log: () => {
+        if (logFails) throw "fatal: your current branch 'main' does not have any commits yet";
+        return [{ hash: 'abc1234', subject: 's', author: 'a', rel_date: 'now' }];
+      },
+    });
+    await panel.getState().open(ctx);
+    logFails = true;
+    await panel.getState().refresh();
+    const state = panel.getState();
+    expect(state.error).toBe("fatal: your current branch 'main' does not have any commits yet");
+    expect(state.status!.files.map((e) => e.path)).toEqual(['first']);
+    expect(state.log).toHaveLength(1);
+    logFails = false;
+    await panel.getState().refresh();
+    expect(panel.getState().error).toBeNull();
+  });
+
+  it('drops the answers of an earlier opening', async () => {
+    let release: (s: GitStatus) => void = () => {};
+    const { panel } = setup({
+      git_status: (args) => (args.path === '/w/slow' ? new Promise((r) => { release = r; }) : statusOf(entry(' M', 'fast'))),
+    });
+    const slow = panel.getState().open({ ...ctx, cwd: '/w/slow' });
+    await panel.getState().open(ctx);
+    release(statusOf(entry(' M', 'slow')));
+    await slow;
+    expect(panel.getState().status!.files.map((e) => e.path)).toEqual(['fast']);
+  });
+});
+
+describe('commit', () => {
+  it.each([
+    ['a blank message', '  \n ', ['a'], 'Enter a commit message first.'],
+    ['nothing selected', 'fix', [], 'No files selected to commit.'],
+  ])('%s is refused before any call', async (_why, message, ticked, text) => {
+    const { panel, changes, toasts } = setup({ git_status: () => statusOf(entry(' M', 'a')) });
+    await panel.getState().open(ctx);
+    ticked.forEach((p) => panel.getState().toggleSelected(p));
+    panel.getState().setMessage(message);
+    await panel.getState().commit();
+    expect(changes()).toEqual([]);
+    expect(toasts).toEqual([[text, 'error']]);
+  });
+
+  it('commits the ticked rows only: unticked staged rows leave the index and come back after', async () => {
+    const { panel, changes, toasts } = setup({
+      git_status: () => statusOf(
+        entry(' M', 'pick.txt'), entry('M ', 'kept-staged.txt'), entry('R ', 'new.txt', 'old.txt'),
+        entry('MM', 'half.txt'), entry('??', 'loose.txt'),
+      ),
+      git_commit: () => '[main 1234567] fix',
+    });
+    await panel.getState().open(ctx);
+    // Staged rows come ticked; the user keeps only pick.txt.
+    panel.getState().selectAll(false);
+    panel.getState().toggleSelected('pick.txt');
+    panel.getState().setMessage('fix');
+    await panel.getState().commit();
+    expect(changes().map((c) => [c.cmd, c.args.files])).toEqual([
+      ['git_unstage', ['kept-staged.txt', 'old.txt', 'new.txt', 'half.txt']],
+      ['git_commit', ['pick.txt']],
+      ['git_stage', ['kept-staged.txt', 'old.txt', 'new.txt']],
+    ]);
+    expect(changes()[1]!.args.message).toBe('fix');
+    expect(toasts).toEqual([['Committed', 'success']]);
+    expect(panel.getState().notice).toContain('half.txt');
+    expect(panel.getState().message).toBe('');
+  });
+
+  it('a failed commit still puts the unticked rows back and keeps the message', async () => {
+    const { panel, changes, toasts } = setup({
+      git_status: () => statusOf(entry(' M', 'a'), entry('A ', 'b')),
+      git_commit: () => { throw 'Author identity unknown'; },
+    });
+    await panel.getState().open(ctx);
+    panel.getState().toggleSelected('b');
+    panel.getState().toggleSelected('a');
+    panel.getState().setMessage('x');
+    await panel.getState().commit();
+    expect(changes().map((c) => c.cmd)).toEqual(['git_unstage', 'git_commit', 'git_stage']);
+    expect(toasts).toEqual([['Author identity unknown', 'error']]);
+    expect(panel.getState()).toMatchObject({ busy: false, message: 'x' });
+  });
+
+  it('a second click while busy runs nothing', async () => {
+    let finish: (v: string) => void = () => {};
+    const { panel, changes } = setup({
+      git_status: () => statusOf(entry('M ', 'a')),
+      git_commit: () => new Promise((r) => { finish = r; }),
+    });
+    await panel.getState().open(ctx);
+    panel.getState().setMessage('once');
+    const first = panel.getState().commit();
+    expect(panel.getState().busy).toBe(true);
+    await panel.getState().commit();
+    await panel.getState().runRemote('push');
+    await panel.getState().checkout('other', false);
+    finish('');
+    await first;
+    expect(changes().map((c) => c.cmd)).toEqual(['git_commit']);
+    expect(panel.getState().busy).toBe(false);
+  });
+});
+
+describe('the other actions', () => {
+  it.each([
+    ['a tracked row', ' M', { tracked: ['f'], untracked: [] }],
+    ['an untracked folder', '??', { tracked: [], untracked: ['f'] }],
+  ])('discard of %s is confirmed first, then names its list', async (_why, columns, lists) => {
+    const { panel, changes, toasts } = setup({ git_status: () => statusOf(entry(columns, 'f')), git_file_diff: () => '+x' });
+    await panel.getState().open(ctx);
+    await panel.getState().toggleDiff('f');
+    panel.getState().askDiscard('f');
+    expect(changes().filter((c) => c.cmd === 'git_discard')).toEqual([]);
+    await panel.getState().confirmDiscard();
+    expect(changes().find((c) => c.cmd === 'git_discard')!.args).toMatchObject(lists);
+    expect(toasts).toEqual([['Discarded f', 'success']]);
+    expect(panel.getState()).toMatchObject({ pendingDiscard: null, diffPath: null });
+  });
+
+  it('diffs: staged rows ask for the index, untracked ones ask nothing, empty shows "(no changes)"', async () => {
+    const { panel, changes } = setup({
+      git_status: () => statusOf(entry('M ', 's'), entry('??', 'u')),
+      git_file_diff: (args) => (args.staged ? '' : '-never'),
+    });
+    await panel.getState().open(ctx);
+    await panel.getState().toggleDiff('u');
+    expect(panel.getState().diffText).toBe('(untracked — no diff)');
+    await panel.getState().toggleDiff('s');
+    expect(panel.getState()).toMatchObject({ diffPath: 's', diffText: '(no changes)' });
+    expect(changes()).toEqual([{ cmd: 'git_file_diff', args: expect.objectContaining({ file: 's', staged: true }) }]);
+    await panel.getState().toggleDiff('s');
+    expect(panel.getState()).toMatchObject({ diffPath: null, diffText: '' });
+  });
+
+  it.each([
+    ['pull', '', 'Pulled'],
+    ['push', 'To /w/remote.git\n   abc..def  main -> main', 'Pushed: To /w/remote.git'],
+    ['stash', 'Saved working directory', 'Stashed: Saved working directory'],
+    ['pop', '', 'Popped stash'],
+  ] as const)('%s toasts its label and the first line of the output', async (action, output, text) => {
+    const { panel, toasts } = setup({ [`git_${action === 'pop' ? 'stash_pop' : action}`]: () => output });
+    await panel.getState().open(ctx);
+    await panel.getState().runRemote(action);
+    expect(toasts).toEqual([[text, 'success']]);
+  });
+
+  it('creates a branch from the trimmed name and closes the menu and the field', async () => {
+    const { panel, changes, toasts } = setup();
+    await panel.getState().open(ctx);
+    panel.getState().toggleBranchMenu();
+    panel.getState().startNewBranch();
+    panel.getState().setNewBranch('   ');
+    await panel.getState().submitNewBranch();
+    expect(changes()).toEqual([]);
+    panel.getState().setNewBranch('  topic ');
+    await panel.getState().submitNewBranch();
+    expect(changes()[0]!.args).toMatchObject({ branch: 'topic', create: true });
+    expect(toasts).toEqual([['Created topic', 'success']]);
+    expect(panel.getState()).toMatchObject({ branchMenuOpen: false, newBranch: null });
+  });
+
+  it('Escape closes the new-branch field, then the pending discard, then the menu, then the panel', async () => {
+    const { panel } = setup({ git_status: () => statusOf(entry(' M', 'f')) });
+    await panel.getState().open(ctx);
+    panel.getState().toggleBranchMenu();
+    panel.getState().askDiscard('f');
+    panel.getState().startNewBranch();
+    const steps: unknown[] = [];
+    for (let i = 0; i < 4; i++) {
+      const closed = panel.getState().escape();
+      const { newBranch, pendingDiscard, branchMenuOpen } = panel.getState();
+      steps.push([closed, newBranch, pendingDiscard, branchMenuOpen]);
+    }
+    expect(steps).toEqual([[true, null, 'f', true], [true, null, null, true], [true, null, null, false], [false, null, null, false]]);
+  });
+});
