@@ -82,7 +82,7 @@ GitStatus parse_git_status(std::string_view output) {
     std::size_t rest = first + second;
     if (rest < record.size()) rest += text::code_point_length(record, rest);
     GitStatusEntry entry{std::string(record.substr(0, first)), std::string(record.substr(first, second)),
-                         std::string(record.substr(std::min(rest, record.size())))};
+                         std::string(record.substr(std::min(rest, record.size()))), std::nullopt};
     // A rename or copy is followed by a record holding its source path.
     if ((names_a_source(entry.index) || names_a_source(entry.worktree)) && ++i < records.size())
       entry.from = std::string(records[i]);

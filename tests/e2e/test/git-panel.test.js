@@ -1,0 +1,252 @@
+// The git manager panel and the terminal header's git badges in the real
+// window, from a fresh home and by clicks and keys only, against real
+// repositories in a temporary folder: a clone of a bare repository with a
+// staged, an unstaged and an untracked file, a rename and an untracked
+// folder. The panel lists them; a diff shows the changed lines; a commit of
+// some rows leaves the others as they were; an untracked folder is
+// discarded; push and pull go through the bare repository; the branch badge
+// follows branches made in the pane and by the panel, and a detached head;
+// the build badge types the line for the shell that really runs.
+
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import { existsSync, mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { after, before, describe, it } from 'node:test';
+import { launchApp } from '../lib/app.js';
+import { waitForTestBridge } from '../lib/page.js';
+import { dismissWelcome } from '../lib/ui.js';
+import { waitFor } from '../lib/wait.js';
+
+const ENTER = '\uE007';
+const ESCAPE = '\uE00C';
+const CONTROL = '\uE009';
+
+const git = (cwd, ...args) => execFileSync('git', ['-C', cwd, ...args], { encoding: 'utf8' });
+const porcelain = (repo) => git(repo, 'status', '--porcelain=v1').split('\n').filter(Boolean).sort();
+
+function identity(repo) {
+  git(repo, 'config', 'user.email', 'dev@example.invalid');
+  git(repo, 'config', 'user.name', 'Dev');
+}
+
+// A bare "remote", a clone of it with one pushed commit, and the clone's
+// work in progress.
+function makeRepositories(root) {
+  const remote = join(root, 'remote.git');
+  const repo = join(root, 'repo');
+  execFileSync('git', ['init', '-q', '--bare', '-b', 'main', remote]);
+  execFileSync('git', ['clone', '-q', remote, repo], { stdio: 'ignore' });
+  identity(repo);
+  for (const [name, text] of Object.entries({
+    'a.txt': 'a\n', 'b.txt': 'b\nsame\n', 'old.txt': 'old\n', 'CMakeLists.txt': 'project(x)\n',
+  })) writeFileSync(join(repo, name), text);
+  git(repo, 'add', '-A');
+  git(repo, 'commit', '-q', '-m', 'first');
+  git(repo, 'push', '-q', '-u', 'origin', 'main');
+  writeFileSync(join(repo, 'a.txt'), 'a staged\n');
+  git(repo, 'add', 'a.txt');
+  writeFileSync(join(repo, 'b.txt'), 'b changed\nsame\n');
+  git(repo, 'mv', 'old.txt', 'renamed.txt');
+  writeFileSync(join(repo, 'new.txt'), 'new\n');
+  mkdirSync(join(repo, 'newdir'));
+  writeFileSync(join(repo, 'newdir', 'x.txt'), 'x\n');
+  return { remote, repo };
+}
+
+const screenText = (browser, id) => browser.execute((blockId) => window.__zarnTestTerminals?.text(blockId) ?? null, id);
+const atPrompt = (text) => /[$#%>]\s*$/.test(text.trimEnd());
+
+async function typeKeys(browser, text) {
+  for (const key of text) await browser.keys(key);
+}
+
+async function click(browser, selector) {
+  const element = await browser.$(selector);
+  await element.waitForClickable({ timeout: 15_000 });
+  await element.click();
+}
+
+// The change rows as "glyph path label".
+const rows = (browser) => browser.execute(() => [...document.querySelectorAll('.zarn-git-row')].map((row) =>
+  [row.querySelector('.zarn-git-glyph').textContent, row.querySelector('.zarn-git-path').textContent,
+    row.querySelector('.zarn-git-label').textContent, row.querySelector('input').checked ? 'ticked' : '-'].join(' ')));
+
+const rowSelector = (path) => `.zarn-git-row-group[data-path="${path}"]`;
+
+async function waitForToast(browser, test, what) {
+  let seen = [];
+  return waitFor(what, async () => {
+    seen = await browser.execute(() => [...document.querySelectorAll('.zarn-toast')].map((t) => t.textContent));
+    return seen.find(test) ?? null;
+  }, { timeout: 20_000, interval: 25 }).catch((e) => { throw new Error(`${e.message}; toasts: ${JSON.stringify(seen)}`); });
+}
+
+const badgeText = (browser) => browser.execute(() => document.querySelector('.zarn-git-badge:not(.is-build)')?.textContent ?? null);
+
+describe('git manager panel', () => {
+  let app;
+  let root;
+  let remote;
+  let repo;
+  let paneId;
+
+  async function typeInPane(line) {
+    await click(app.browser, `.zarn-pane[data-block-id="${paneId}"] .xterm-screen`);
+    await typeKeys(app.browser, `${line}${ENTER}`);
+  }
+
+  async function openPanel() {
+    await click(app.browser, '.zarn-git-badge:not(.is-build)');
+    await app.browser.$('.zarn-git-panel').waitForDisplayed({ timeout: 10_000 });
+  }
+
+  async function closePanel() {
+    await app.browser.keys(ESCAPE);
+    await app.browser.$('.zarn-git-panel').waitForExist({ timeout: 10_000, reverse: true });
+  }
+
+  before(async () => {
+    root = mkdtempSync(join(tmpdir(), 'zarn-git-panel-'));
+    ({ remote, repo } = makeRepositories(root));
+    app = await launchApp();
+    await waitForTestBridge(app.browser);
+    await dismissWelcome(app.browser);
+    await click(app.browser, 'button[data-quick="pwsh"]');
+    paneId = await waitFor('the terminal pane', () => app.browser.execute(() =>
+      document.querySelector('.zarn-pane[data-block-id]')?.dataset.blockId ?? null), { timeout: 15_000 });
+    await waitFor('a prompt', async () => atPrompt((await screenText(app.browser, paneId)) ?? ''), { timeout: 20_000 });
+    await typeInPane(`cd '${repo}'`);
+    await waitFor('the branch badge', async () => (await badgeText(app.browser)) === '⎇main', { timeout: 20_000 });
+  });
+
+  after(async () => {
+    await app?.close();
+    if (root) rmSync(root, { recursive: true, force: true });
+  });
+
+  it('lists the changed files with their glyphs and labels, staged ones ticked', async () => {
+    const title = await app.browser.$('.zarn-git-badge:not(.is-build)').getAttribute('title');
+    assert.equal(title, 'git: main — open Git Manager');
+    await openPanel();
+    const shown = await waitFor('the rows', async () => {
+      const list = await rows(app.browser);
+      return list.length === 5 ? list : null;
+    });
+    assert.deepEqual([...shown].sort(), [
+      'M a.txt staged ticked', 'M b.txt unstaged -', 'R renamed.txt staged ticked', 'U new.txt unstaged -', 'U newdir/ unstaged -',
+    ]);
+    const commits = await app.browser.$$('.zarn-git-commit .zarn-git-subject');
+    assert.deepEqual(await Promise.all(commits.map((c) => c.getText())), ['first']);
+    assert.match(await app.browser.$('.zarn-git-branch-button').getText(), /^main ▾$/);
+  });
+
+  it('shows a diff with the changed lines', async () => {
+    await click(app.browser, `${rowSelector('b.txt')} .zarn-git-path`);
+    const lines = await waitFor('the diff', async () => {
+      const list = await app.browser.execute((sel) =>
+        [...document.querySelectorAll(`${sel} .zarn-git-diff div`)].map((d) => `${d.className} ${d.textContent}`), rowSelector('b.txt'));
+      return list.length > 0 ? list : null;
+    });
+    assert.ok(lines.includes('is-removed -b'), lines.join('\n'));
+    assert.ok(lines.includes('is-added +b changed'), lines.join('\n'));
+    assert.ok(lines.includes('is-context  same'), lines.join('\n'));
+    await click(app.browser, `${rowSelector('new.txt')} .zarn-git-path`);
+    await waitFor('the untracked note', async () => (await app.browser.$(`${rowSelector('new.txt')} .zarn-git-diff`).getText()) === '(untracked — no diff)');
+    assert.equal(await app.browser.$(`${rowSelector('b.txt')} .zarn-git-diff`).isExisting(), false);
+  });
+
+  it('commits only the ticked rows and leaves the others as they were', async () => {
+    const before = porcelain(repo);
+    await click(app.browser, `${rowSelector('renamed.txt')} input`);
+    await click(app.browser, `${rowSelector('b.txt')} input`);
+    // Nothing typed yet: the commit is refused with its reason.
+    await click(app.browser, '.zarn-git-commit-button');
+    await waitForToast(app.browser, (t) => t === 'Enter a commit message first.', 'the missing message');
+    await click(app.browser, '.zarn-git-message');
+    await typeKeys(app.browser, 'pick two');
+    await app.browser.keys([CONTROL, ENTER]);
+    await waitForToast(app.browser, (t) => t === 'Committed', 'the commit');
+    assert.deepEqual(git(repo, 'show', '--name-status', '--format=%s', 'HEAD').trim().split('\n').filter(Boolean),
+      ['pick two', 'M\ta.txt', 'M\tb.txt']);
+    assert.deepEqual(porcelain(repo), before.filter((l) => !/ (a|b)\.txt$/.test(l)));
+    assert.ok(porcelain(repo).includes('R  old.txt -> renamed.txt'), 'the rename is still staged');
+    await waitFor('the rows after the commit', async () => (await rows(app.browser)).sort().join('|')
+      === 'R renamed.txt staged ticked|U new.txt unstaged -|U newdir/ unstaged -');
+    assert.equal(await app.browser.$('.zarn-git-message').getValue(), '');
+  });
+
+  it('discards an untracked folder after a confirmation', async () => {
+    await click(app.browser, `${rowSelector('newdir/')} .zarn-git-discard`);
+    assert.equal(await app.browser.$(`${rowSelector('newdir/')} .zarn-git-confirm`).isDisplayed(), true);
+    // Escape takes back the pending discard, not the panel.
+    await app.browser.keys(ESCAPE);
+    await app.browser.$(`${rowSelector('newdir/')} .zarn-git-confirm`).waitForExist({ timeout: 5000, reverse: true });
+    assert.equal(await app.browser.$('.zarn-git-panel').isExisting(), true);
+    await click(app.browser, `${rowSelector('newdir/')} .zarn-git-discard`);
+    await click(app.browser, `${rowSelector('newdir/')} .zarn-git-confirm`);
+    await waitForToast(app.browser, (t) => t === 'Discarded newdir/', 'the discard');
+    assert.equal(existsSync(join(repo, 'newdir')), false);
+    await app.browser.$(rowSelector('newdir/')).waitForExist({ timeout: 10_000, reverse: true });
+  });
+
+  it('pushes to and pulls from the bare repository', async () => {
+    await click(app.browser, 'button=↑ Push');
+    await waitForToast(app.browser, (t) => t.startsWith('Pushed'), 'the push');
+    assert.equal(git(remote, 'log', '-1', '--format=%s', 'main').trim(), 'pick two');
+
+    const other = join(root, 'other');
+    execFileSync('git', ['clone', '-q', remote, other], { stdio: 'ignore' });
+    identity(other);
+    writeFileSync(join(other, 'c.txt'), 'c\n');
+    git(other, 'add', 'c.txt');
+    git(other, 'commit', '-q', '-m', 'from elsewhere');
+    git(other, 'push', '-q');
+
+    await click(app.browser, 'button=↓ Pull');
+    await waitForToast(app.browser, (t) => t.startsWith('Pulled'), 'the pull');
+    assert.equal(git(repo, 'log', '-1', '--format=%s').trim(), 'from elsewhere');
+    await waitFor('the pulled commit in the panel', async () =>
+      (await app.browser.$('.zarn-git-commit .zarn-git-subject').getText()) === 'from elsewhere');
+  });
+
+  it('the badge follows a branch made in the pane, one made by the panel, and a detached head', async () => {
+    await closePanel();
+    await typeInPane('git checkout -q -b typed-here');
+    await waitFor('the badge on the new branch', async () => (await badgeText(app.browser)) === '⎇typed-here', { timeout: 20_000 });
+
+    await openPanel();
+    await click(app.browser, '.zarn-git-branch-button');
+    const entries = await app.browser.$$('.zarn-git-menu button');
+    assert.deepEqual(await Promise.all(entries.map((e) => e.getText())), ['main', '● typed-here', '＋ New branch…']);
+    await click(app.browser, 'button=＋ New branch…');
+    await app.browser.$('.zarn-git-new-branch').waitForDisplayed({ timeout: 5000 });
+    // Escape closes the field alone.
+    await app.browser.keys(ESCAPE);
+    await app.browser.$('.zarn-git-new-branch').waitForExist({ timeout: 5000, reverse: true });
+    assert.equal(await app.browser.$('.zarn-git-menu').isExisting(), true);
+    await click(app.browser, 'button=＋ New branch…');
+    await app.browser.$('.zarn-git-new-branch').waitForDisplayed({ timeout: 5000 });
+    await typeKeys(app.browser, ` from-panel ${ENTER}`);
+    await waitForToast(app.browser, (t) => t === 'Created from-panel', 'the new branch');
+    assert.equal(git(repo, 'rev-parse', '--abbrev-ref', 'HEAD').trim(), 'from-panel');
+    await waitFor('the header on the new branch', async () => (await app.browser.$('.zarn-git-branch-button').getText()) === 'from-panel ▾');
+    await closePanel();
+    await waitFor('the badge on the panel\'s branch', async () => (await badgeText(app.browser)) === '⎇from-panel', { timeout: 20_000 });
+
+    await typeInPane('git checkout -q --detach');
+    const hash = git(repo, 'rev-parse', '--short', 'HEAD').trim();
+    await waitFor('the detached badge', async () => (await badgeText(app.browser)) === `⎇detached @ ${hash}`, { timeout: 20_000 });
+    await openPanel();
+    await waitFor('the detached header', async () => (await app.browser.$('.zarn-git-branch-button').getText()) === 'HEAD (no branch) ▾');
+    await closePanel();
+  });
+
+  it('the build badge types the build line for the shell that really runs', async () => {
+    // The pane asked for PowerShell, which this machine lacks; bash runs.
+    await click(app.browser, '.zarn-git-badge.is-build');
+    await waitFor('the build line in the terminal', async () =>
+      ((await screenText(app.browser, paneId)) ?? '').includes('cmake -S . -B build && cmake --build build'), { timeout: 20_000 });
+  });
+});
