@@ -9,19 +9,36 @@
 // the build badge types the line for the shell that really runs.
 
 import assert from 'node:assert/strict';
-import { execFileSync } from 'node:child_process';
-import { existsSync, mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { execFile, execFileSync } from 'node:child_process';
+import { copyFileSync, existsSync, mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
-import { join } from 'node:path';
+import { dirname, join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
-import { launchApp } from '../lib/app.js';
-import { waitForTestBridge } from '../lib/page.js';
+import { promisify } from 'node:util';
+import { launchApp, programPath } from '../lib/app.js';
+import { invoke, waitForTestBridge } from '../lib/page.js';
 import { dismissWelcome } from '../lib/ui.js';
 import { waitFor } from '../lib/wait.js';
+import { mainWindowOf } from '../lib/x11.js';
 
 const ENTER = '\uE007';
 const ESCAPE = '\uE00C';
 const CONTROL = '\uE009';
+
+const run = promisify(execFile);
+const artifacts = () => process.env.ZARN_E2E_ARTIFACTS ?? join(dirname(programPath()), 'e2e-artifacts');
+
+// The window's pixels as a PNG in the artifacts folder, to look at.
+async function savePicture(app, name) {
+  const windowId = await mainWindowOf(app.pid);
+  const { stdout } = await run('xdotool', ['getwindowgeometry', '--shell', String(windowId)], { timeout: 10_000 });
+  const g = Object.fromEntries(stdout.trim().split('\n').map((line) => line.split('=')).map(([k, v]) => [k, Number(v)]));
+  const answer = await invoke(app.browser, 'screenshot_region', { x: g.X, y: g.Y, w: g.WIDTH, h: g.HEIGHT });
+  if (!answer.ok) throw new Error(`screenshot_region: ${JSON.stringify(answer)}`);
+  mkdirSync(artifacts(), { recursive: true });
+  copyFileSync(answer.value.path, join(artifacts(), name));
+  await invoke(app.browser, 'capture_discard', { path: answer.value.path });
+}
 
 const git = (cwd, ...args) => execFileSync('git', ['-C', cwd, ...args], { encoding: 'utf8' });
 const porcelain = (repo) => git(repo, 'status', '--porcelain=v1').split('\n').filter(Boolean).sort();
@@ -73,12 +90,17 @@ const rows = (browser) => browser.execute(() => [...document.querySelectorAll('.
   [row.querySelector('.zarn-git-glyph').textContent, row.querySelector('.zarn-git-path').textContent,
     row.querySelector('.zarn-git-label').textContent, row.querySelector('input').checked ? 'ticked' : '-'].join(' ')));
 
+const texts = (browser, selector) => browser.execute((sel) => [...document.querySelectorAll(sel)].map((e) => e.textContent), selector);
+
+const exists = (browser, selector) => browser.execute((sel) => document.querySelector(sel) !== null, selector);
+
 const rowSelector = (path) => `.zarn-git-row-group[data-path="${path}"]`;
 
 async function waitForToast(browser, test, what) {
   let seen = [];
   return waitFor(what, async () => {
-    seen = await browser.execute(() => [...document.querySelectorAll('.zarn-toast')].map((t) => t.textContent));
+    // Without the kind's mark ("✓ ", "⚠ ").
+    seen = await browser.execute(() => [...document.querySelectorAll('.zarn-toast')].map((t) => t.textContent.replace(/^[✓⚠] /, '')));
     return seen.find(test) ?? null;
   }, { timeout: 20_000, interval: 25 }).catch((e) => { throw new Error(`${e.message}; toasts: ${JSON.stringify(seen)}`); });
 }
@@ -137,8 +159,7 @@ describe('git manager panel', () => {
     assert.deepEqual([...shown].sort(), [
       'M a.txt staged ticked', 'M b.txt unstaged -', 'R renamed.txt staged ticked', 'U new.txt unstaged -', 'U newdir/ unstaged -',
     ]);
-    const commits = await app.browser.$$('.zarn-git-commit .zarn-git-subject');
-    assert.deepEqual(await Promise.all(commits.map((c) => c.getText())), ['first']);
+    assert.deepEqual(await texts(app.browser, '.zarn-git-commit .zarn-git-subject'), ['first']);
     assert.match(await app.browser.$('.zarn-git-branch-button').getText(), /^main ▾$/);
   });
 
@@ -147,11 +168,12 @@ describe('git manager panel', () => {
     const lines = await waitFor('the diff', async () => {
       const list = await app.browser.execute((sel) =>
         [...document.querySelectorAll(`${sel} .zarn-git-diff div`)].map((d) => `${d.className} ${d.textContent}`), rowSelector('b.txt'));
-      return list.length > 0 ? list : null;
+      return list.some((l) => l.startsWith('is-added')) ? list : null;
     });
     assert.ok(lines.includes('is-removed -b'), lines.join('\n'));
     assert.ok(lines.includes('is-added +b changed'), lines.join('\n'));
     assert.ok(lines.includes('is-context  same'), lines.join('\n'));
+    await savePicture(app, 'git-panel.png');
     await click(app.browser, `${rowSelector('new.txt')} .zarn-git-path`);
     await waitFor('the untracked note', async () => (await app.browser.$(`${rowSelector('new.txt')} .zarn-git-diff`).getText()) === '(untracked — no diff)');
     assert.equal(await app.browser.$(`${rowSelector('b.txt')} .zarn-git-diff`).isExisting(), false);
@@ -178,17 +200,18 @@ describe('git manager panel', () => {
   });
 
   it('discards an untracked folder after a confirmation', async () => {
+    const confirm = `${rowSelector('newdir/')} .zarn-git-confirm`;
     await click(app.browser, `${rowSelector('newdir/')} .zarn-git-discard`);
-    assert.equal(await app.browser.$(`${rowSelector('newdir/')} .zarn-git-confirm`).isDisplayed(), true);
+    await waitFor('the confirmation', () => exists(app.browser, confirm));
     // Escape takes back the pending discard, not the panel.
     await app.browser.keys(ESCAPE);
-    await app.browser.$(`${rowSelector('newdir/')} .zarn-git-confirm`).waitForExist({ timeout: 5000, reverse: true });
-    assert.equal(await app.browser.$('.zarn-git-panel').isExisting(), true);
+    await waitFor('the confirmation to go', async () => !(await exists(app.browser, confirm)));
+    assert.equal(await exists(app.browser, '.zarn-git-panel'), true);
     await click(app.browser, `${rowSelector('newdir/')} .zarn-git-discard`);
-    await click(app.browser, `${rowSelector('newdir/')} .zarn-git-confirm`);
+    await click(app.browser, confirm);
     await waitForToast(app.browser, (t) => t === 'Discarded newdir/', 'the discard');
     assert.equal(existsSync(join(repo, 'newdir')), false);
-    await app.browser.$(rowSelector('newdir/')).waitForExist({ timeout: 10_000, reverse: true });
+    await waitFor('the row to go', async () => !(await exists(app.browser, rowSelector('newdir/'))));
   });
 
   it('pushes to and pulls from the bare repository', async () => {
@@ -208,7 +231,7 @@ describe('git manager panel', () => {
     await waitForToast(app.browser, (t) => t.startsWith('Pulled'), 'the pull');
     assert.equal(git(repo, 'log', '-1', '--format=%s').trim(), 'from elsewhere');
     await waitFor('the pulled commit in the panel', async () =>
-      (await app.browser.$('.zarn-git-commit .zarn-git-subject').getText()) === 'from elsewhere');
+      (await texts(app.browser, '.zarn-git-commit .zarn-git-subject'))[0] === 'from elsewhere');
   });
 
   it('the badge follows a branch made in the pane, one made by the panel, and a detached head', async () => {
@@ -218,8 +241,7 @@ describe('git manager panel', () => {
 
     await openPanel();
     await click(app.browser, '.zarn-git-branch-button');
-    const entries = await app.browser.$$('.zarn-git-menu button');
-    assert.deepEqual(await Promise.all(entries.map((e) => e.getText())), ['main', '● typed-here', '＋ New branch…']);
+    assert.deepEqual(await texts(app.browser, '.zarn-git-menu button'), ['  main', '● typed-here', '＋ New branch…']);
     await click(app.browser, 'button=＋ New branch…');
     await app.browser.$('.zarn-git-new-branch').waitForDisplayed({ timeout: 5000 });
     // Escape closes the field alone.
@@ -245,6 +267,7 @@ describe('git manager panel', () => {
 
   it('the build badge types the build line for the shell that really runs', async () => {
     // The pane asked for PowerShell, which this machine lacks; bash runs.
+    await savePicture(app, 'git-badges.png');
     await click(app.browser, '.zarn-git-badge.is-build');
     await waitFor('the build line in the terminal', async () =>
       ((await screenText(app.browser, paneId)) ?? '').includes('cmake -S . -B build && cmake --build build'), { timeout: 20_000 });

@@ -8,6 +8,7 @@ import { errorText, invoke } from '../../ipc';
 import { useSlice } from '../../state/hooks';
 import { pushToast } from '../../state/model/toasts';
 import { gitManagerStore } from '../../state/stores';
+import { focusTerminal } from '../../panes/terminal/model/terminalRegistry';
 import { useOverlay } from '../../boot/components/useOverlay';
 import { createGitPanel, type GitPanelState } from '../model/gitPanel';
 import type { StoreApi } from 'zustand/vanilla';
@@ -15,6 +16,13 @@ import { GitChanges } from './GitChanges';
 import { GitHeader } from './GitHeader';
 import { GitFooter } from './GitFooter';
 import './git.css';
+
+// Closing gives the keys back to the pane the panel was opened from.
+function closePanel(): void {
+  const blockId = gitManagerStore.getState().ctx?.blockId;
+  gitManagerStore.getState().close();
+  if (blockId) focusTerminal(blockId);
+}
 
 export function GitManager() {
   const ctx = useSlice(gitManagerStore, (s) => s.ctx);
@@ -38,14 +46,14 @@ export function GitManager() {
       if (e.key !== 'Escape') return;
       e.preventDefault();
       e.stopPropagation();
-      if (!panel.getState().escape()) gitManagerStore.getState().close();
+      if (!panel.getState().escape()) closePanel();
     };
     window.addEventListener('keydown', onKey, true);
     return () => window.removeEventListener('keydown', onKey, true);
   }, [panel, ctx]);
 
   if (!ctx) return null;
-  const close = () => gitManagerStore.getState().close();
+  const close = closePanel;
   return (
     <div className="zarn-git-backdrop" onMouseDown={(e) => { if (e.target === e.currentTarget) close(); }}>
       <div className="zarn-git-panel" role="dialog" aria-modal="true" aria-label="Git Manager" tabIndex={-1} ref={dialog}
