@@ -138,6 +138,8 @@ describe('git manager panel', () => {
     await click(app.browser, 'button[data-quick="pwsh"]');
     paneId = await waitFor('the terminal pane', () => app.browser.execute(() =>
       document.querySelector('.zarn-pane[data-block-id]')?.dataset.blockId ?? null), { timeout: 15_000 });
+    // The header shows the shell's folder once the pane's start-up snippet ran.
+    await waitFor('the shell to report its folder', () => exists(app.browser, '.zarn-pane-location.is-folder'), { timeout: 20_000 });
     await waitFor('a prompt', async () => atPrompt((await screenText(app.browser, paneId)) ?? ''), { timeout: 20_000 });
     await typeInPane(`cd '${repo}'`);
     await waitFor('the branch badge', async () => (await badgeText(app.browser)) === '⎇main', { timeout: 20_000 });
