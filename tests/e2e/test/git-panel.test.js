@@ -96,13 +96,25 @@ const exists = (browser, selector) => browser.execute((sel) => document.querySel
 
 const rowSelector = (path) => `.zarn-git-row-group[data-path="${path}"]`;
 
+// Toasts last 1.6 s, shorter than a slow machine may take between two
+// looks, so the page keeps a list of every toast it showed.
+async function recordToasts(browser) {
+  await browser.execute(() => {
+    window.__seenToasts = [];
+    const note = (node) => {
+      if (node instanceof Element && node.matches('.zarn-toast')) window.__seenToasts.push(node.textContent.replace(/^[✓⚠] /, ''));
+    };
+    new MutationObserver((changes) => changes.forEach((c) => c.addedNodes.forEach(note)))
+      .observe(document.body, { childList: true, subtree: true });
+  });
+}
+
 async function waitForToast(browser, test, what) {
   let seen = [];
   return waitFor(what, async () => {
-    // Without the kind's mark ("✓ ", "⚠ ").
-    seen = await browser.execute(() => [...document.querySelectorAll('.zarn-toast')].map((t) => t.textContent.replace(/^[✓⚠] /, '')));
+    seen = await browser.execute(() => window.__seenToasts.splice(0));
     return seen.find(test) ?? null;
-  }, { timeout: 20_000, interval: 25 }).catch((e) => { throw new Error(`${e.message}; toasts: ${JSON.stringify(seen)}`); });
+  }, { timeout: 20_000 }).catch((e) => { throw new Error(`${e.message}; toasts: ${JSON.stringify(seen)}`); });
 }
 
 const badgeText = (browser) => browser.execute(() => document.querySelector('.zarn-git-badge:not(.is-build)')?.textContent ?? null);
@@ -135,6 +147,7 @@ describe('git manager panel', () => {
     app = await launchApp();
     await waitForTestBridge(app.browser);
     await dismissWelcome(app.browser);
+    await recordToasts(app.browser);
     await click(app.browser, 'button[data-quick="pwsh"]');
     paneId = await waitFor('the terminal pane', () => app.browser.execute(() =>
       document.querySelector('.zarn-pane[data-block-id]')?.dataset.blockId ?? null), { timeout: 15_000 });
