@@ -9,36 +9,20 @@
 // the build badge types the line for the shell that really runs.
 
 import assert from 'node:assert/strict';
-import { execFile, execFileSync } from 'node:child_process';
-import { copyFileSync, existsSync, mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { execFileSync } from 'node:child_process';
+import { existsSync, mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
-import { dirname, join } from 'node:path';
+import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
-import { promisify } from 'node:util';
-import { launchApp, programPath } from '../lib/app.js';
-import { invoke, waitForTestBridge } from '../lib/page.js';
+import { launchApp } from '../lib/app.js';
+import { waitForTestBridge } from '../lib/page.js';
+import { savePicture } from '../lib/pictures.js';
 import { dismissWelcome } from '../lib/ui.js';
 import { waitFor } from '../lib/wait.js';
-import { mainWindowOf } from '../lib/x11.js';
 
 const ENTER = '\uE007';
 const ESCAPE = '\uE00C';
 const CONTROL = '\uE009';
-
-const run = promisify(execFile);
-const artifacts = () => process.env.ZARN_E2E_ARTIFACTS ?? join(dirname(programPath()), 'e2e-artifacts');
-
-// The window's pixels as a PNG in the artifacts folder, to look at.
-async function savePicture(app, name) {
-  const windowId = await mainWindowOf(app.pid);
-  const { stdout } = await run('xdotool', ['getwindowgeometry', '--shell', String(windowId)], { timeout: 10_000 });
-  const g = Object.fromEntries(stdout.trim().split('\n').map((line) => line.split('=')).map(([k, v]) => [k, Number(v)]));
-  const answer = await invoke(app.browser, 'screenshot_region', { x: g.X, y: g.Y, w: g.WIDTH, h: g.HEIGHT });
-  if (!answer.ok) throw new Error(`screenshot_region: ${JSON.stringify(answer)}`);
-  mkdirSync(artifacts(), { recursive: true });
-  copyFileSync(answer.value.path, join(artifacts(), name));
-  await invoke(app.browser, 'capture_discard', { path: answer.value.path });
-}
 
 const git = (cwd, ...args) => execFileSync('git', ['-C', cwd, ...args], { encoding: 'utf8' });
 const porcelain = (repo) => git(repo, 'status', '--porcelain=v1').split('\n').filter(Boolean).sort();
