@@ -2,7 +2,10 @@
 // outputs of known colours (red 640x480 at 0,0 and blue 320x240 at 640,0),
 // reached through the whole Wayland path, whose session-bus methods fail
 // first on a bus with no desktop services. sway refuses to run as root, so
-// under root it runs as "nobody" in a runtime folder of its own.
+// under root it runs as "nobody" in a runtime folder of its own. Its socket
+// comes up before its outputs and its background client draws later still
+// (until then an output shows the compositor's grey), so the test waits until
+// both outputs show their colours.
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
@@ -19,12 +22,38 @@
 #include "screenshot/PngCodec.hpp"
 #include "screenshot/ScreenCaptures.hpp"
 #include "screenshot/WaylandScreen.hpp"
+#include "support/ProcFs.hpp"
 #include "support/ScratchDir.hpp"
 
 namespace zarn::screenshot {
 namespace {
 
 namespace fs = std::filesystem;
+
+struct Rgb {
+  std::uint8_t red, green, blue;
+};
+constexpr Rgb kBackgrounds[] = {{255, 0, 0}, {0, 0, 255}};
+
+// Empty once the compositor at `socket` has two outputs, each filled with its
+// background colour; otherwise what is still missing.
+std::string backgrounds(const std::string& socket) {
+  auto screen = open_wlr_screen(socket);
+  if (!screen) return screen.error();
+  auto monitors = (*screen)->monitors();
+  if (!monitors) return monitors.error();
+  if (monitors->size() != 2) return std::to_string(monitors->size()) + " outputs";
+  for (std::size_t i = 0; i < 2; ++i) {
+    auto image = (*screen)->capture(i);
+    if (!image) return image.error();
+    const auto* pixel = image->pixel(image->width - 1, image->height - 1);
+    const Rgb& want = kBackgrounds[i];
+    if (pixel[0] != want.red || pixel[1] != want.green || pixel[2] != want.blue)
+      return "output " + std::to_string(i + 1) + " shows (" + std::to_string(pixel[0]) + ", " +
+             std::to_string(pixel[1]) + ", " + std::to_string(pixel[2]) + ")";
+  }
+  return {};
+}
 
 class HeadlessSway {
  public:
@@ -65,12 +94,19 @@ class HeadlessSway {
       waitpid(pid_, nullptr, 0);
     }
   }
-  // The compositor's socket once it listens; empty when it never does.
-  std::string socket() const {
+  // The compositor's socket once both outputs show their background colours;
+  // empty when that never happens, with what was last seen in `why`.
+  std::string socket_once_drawn(std::string& why) const {
     const fs::path path = runtime_ / "wayland-1";
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (pid_ > 0 && !fs::exists(path) && std::chrono::steady_clock::now() < deadline) poll(nullptr, 0, 20);
-    return fs::exists(path) ? path.string() : "";
+    why = "no socket";
+    bool drawn = pid_ > 0 && testing::eventually(
+                                 [&] {
+                                   if (!fs::exists(path)) return false;
+                                   why = backgrounds(path.string());
+                                   return why.empty();
+                                 },
+                                 std::chrono::seconds(30));
+    return drawn ? path.string() : "";
   }
 
  private:
@@ -81,8 +117,9 @@ class HeadlessSway {
 TEST(WlrScreenCopy, CapturesTheOutputsOfARealCompositor) {
   testing::ScratchDir scratch;
   HeadlessSway sway(scratch.path());
-  const std::string socket = sway.socket();
-  ASSERT_FALSE(socket.empty()) << "sway did not start";
+  std::string why;
+  const std::string socket = sway.socket_once_drawn(why);
+  ASSERT_FALSE(socket.empty()) << "sway did not draw its backgrounds: " << why;
   testing::PrivateBus bus;  // no desktop services on it
   setenv("WAYLAND_DISPLAY", socket.c_str(), 1);
 
