@@ -84,16 +84,18 @@ export function findNode(node, nodeId) {
 }
 
 // A point of an element (fractions of its box, default its centre) in the
-// window's physical pixels.
+// window's physical pixels. An element that is not drawn (an empty box, as
+// with display: none) has no point.
 export async function pointOf(browser, selector, fx = 0.5, fy = 0.5) {
   const at = await browser.execute((sel, x, y) => {
     const element = document.querySelector(sel);
     if (!element) return null;
     const box = element.getBoundingClientRect();
+    if (box.width === 0 && box.height === 0) return null;
     const scale = window.devicePixelRatio;
     return { x: Math.round((box.left + box.width * x) * scale), y: Math.round((box.top + box.height * y) * scale) };
   }, selector, fx, fy);
-  if (!at) throw new Error(`nothing in the page matches ${selector}`);
+  if (!at) throw new Error(`nothing drawn in the page matches ${selector}`);
   return at;
 }
 

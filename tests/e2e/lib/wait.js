@@ -6,8 +6,10 @@ import { setTimeout as delay } from 'node:timers/promises';
 
 // Calls `probe` until it returns something other than undefined/false, and
 // returns that value. Errors thrown by the probe count as "not yet" until the
-// deadline, then the last one is reported.
-export async function waitFor(what, probe, { timeout = 10_000, interval = 50 } = {}) {
+// deadline, then the last one is reported. The default deadline is generous
+// (on a loaded 2-core machine a new web view takes many seconds to show): it
+// only ends a test that would fail anyway, a passing one never waits for it.
+export async function waitFor(what, probe, { timeout = 30_000, interval = 50 } = {}) {
   const deadline = Date.now() + timeout;
   let lastError;
   for (;;) {

@@ -27,7 +27,10 @@ const requests = [];
 const server = createServer((request, response) => {
   requests.push(request.url);
   const colour = request.url.startsWith('/two') ? SECOND : PANE;
-  const body = request.url.startsWith('/probe') ? probePage() : `<!doctype html><body style="margin:0;background:rgb(${colour})"></body>`;
+  // The report page says when it has loaded, so a test knows no load is left in flight.
+  const shown = request.url.startsWith('/report?') ? `<script>addEventListener('load', () => fetch('/shown'))</script>` : '';
+  const body = request.url.startsWith('/probe') ? probePage()
+    : `<!doctype html><body style="margin:0;background:rgb(${colour})">${shown}</body>`;
   response.writeHead(200, { 'Content-Type': 'text/html' });
   response.end(body);
 });
@@ -118,7 +121,7 @@ async function expectPaneAt(app, scale, rect) {
       ['below the bottom edge', same(image.at(1 + (W >> 1), H + 1), PANE), false],
     ];
     return rows.every(([, actual, expected]) => actual === expected);
-  }, { timeout: 20_000 }).catch(() => {});
+  }).catch(() => {});
   assertRows(rows);
 }
 
@@ -197,12 +200,18 @@ for (const scale of [1, 2]) {
 
     it('gives the pane no bridge and none of the app\'s schemes', async () => {
       await ensure(app.browser, 'i', url('/probe'), { x: 0, y: 0, width: 100, height: 100 });
-      const report = await waitFor('the probe to report', () => requests.find((r) => r.startsWith('/report?')), { timeout: 20_000 });
+      const report = await waitFor('the probe to report', () => requests.find((r) => r.startsWith('/report?')));
       const seen = Object.fromEntries(new URLSearchParams(report.slice('/report?'.length)));
       assert.deepEqual(seen, { webkit: 'undefined', bridge: 'undefined', testBridge: 'undefined', app: 'refused', ext: 'refused' });
-      // A top-level navigation to the app's scheme is not followed.
+      await waitFor('the report page to load', () => requests.includes('/shown'));
+      const paneUrl = async () => (await invoke(app.browser, 'web_url', { id: 'i' })).value;
+      const reportUrl = await paneUrl();
+      assert.ok(reportUrl.startsWith(url('/report?')), reportUrl);
+      // A top-level navigation to the app's scheme is not followed. The web
+      // view names the asked-for address until its refusal comes through.
       await invoke(app.browser, 'web_navigate', { id: 'i', url: 'zarn-app://localhost/index.html' });
-      assert.match((await invoke(app.browser, 'web_url', { id: 'i' })).value, /^http:\/\/127\.0\.0\.1:\d+\/report\?/);
+      await waitFor('the pane to stay on the report page', async () => (await paneUrl()) === reportUrl).catch(() => {});
+      assert.equal(await paneUrl(), reportUrl);
       await invoke(app.browser, 'web_close', { id: 'i' });
     });
   });

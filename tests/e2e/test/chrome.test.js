@@ -29,7 +29,7 @@ const buttonTitled = (browser, title) => browser.$(`.zarn-window-buttons button[
 // still reads after a while.
 async function buttonTitleAfter(browser, expected) {
   const read = () => browser.execute(() => document.querySelectorAll('.zarn-window-buttons button')[1]?.title);
-  return waitFor(`the button to read "${expected}"`, async () => ((await read()) === expected ? expected : undefined), { timeout: 3_000 })
+  return waitFor(`the button to read "${expected}"`, async () => ((await read()) === expected ? expected : undefined), { timeout: 15_000 })
     .catch(read);
 }
 

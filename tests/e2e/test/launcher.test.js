@@ -10,7 +10,6 @@ import { mkdtempSync, readdirSync, readFileSync, rmSync, statSync, writeFileSync
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
-import { setTimeout as delay } from 'node:timers/promises';
 import { launchApp } from '../lib/app.js';
 import { waitForTestBridge } from '../lib/page.js';
 import { dismissWelcome, leaf, showWorkspace, withStores } from '../lib/ui.js';
@@ -46,7 +45,7 @@ describe('pane launcher', () => {
     } catch {
       return null;
     }
-  }, { timeout: 20_000 });
+  });
 
   async function launchClaude(browser, workspaceId, { override = false, backend = '' } = {}) {
     rmSync(argsFile, { force: true });
@@ -55,7 +54,7 @@ describe('pane launcher', () => {
     await (await browser.$('.zarn-pane[data-block-id="q"] button[title="Split right"]')).click();
     const launcher = await browser.$('.zarn-launcher');
     const agent = await launcher.$('button*=Claude Code');
-    await agent.waitForClickable({ timeout: 15_000 });
+    await agent.waitForClickable({ timeout: 30_000 });
     assert.equal(await browser.$('.zarn-launcher .zarn-popup-title').getText(), '+ NEW');
     await agent.click();
     if (override) await (await launcher.$('button=⚠ Override mode (bypass permissions)')).click();
@@ -65,7 +64,7 @@ describe('pane launcher', () => {
     const block = await waitFor('the new agent pane', () => withStores(browser, (s, id) => {
       const ws = s.workspaces.getState().workspaces.find((w) => w.id === id);
       return Object.values(ws.blocks).find((b) => b.kind === 'terminal' && b.agentSessionId) ?? null;
-    }, workspaceId), { timeout: 15_000 });
+    }, workspaceId));
     return { runs, block };
   }
 
@@ -99,7 +98,7 @@ describe('pane launcher', () => {
 
     await waitFor('the agent pane to await the user', () => browser.execute(
       (id) => document.querySelector(`.zarn-pane[data-block-id="${id}"] .zarn-status-chip`)?.dataset.status === 'awaiting', block.id,
-    ), { timeout: 15_000 });
+    ));
     assert.equal(await browser.$('.zarn-launcher').isExisting(), false);
   });
 
@@ -113,8 +112,12 @@ describe('pane launcher', () => {
     assert.match(baseUrl, /^https:\/\//);
     assert.deepEqual([token, opus], ['sk-e2e-glm', 'GLM-4.7']);
     // Neither the page's storage nor the log holds the key once written out.
+    // The web engine writes the page's storage to disk in order, a moment
+    // after the page: once the disk holds the new pane (made after the key
+    // was set), it holds whatever the page stored before it.
     await withStores(browser, (s) => s.flushPendingWrites());
-    await delay(1500);
+    await waitFor('the page storage on disk to hold the new pane',
+      () => filesHolding(app.home, block.id).some((name) => name.includes('/localstorage/')));
     assert.deepEqual(filesHolding(app.home, 'sk-e2e-glm'), []);
   });
 });

@@ -42,7 +42,8 @@ describe('pane layout', () => {
     const to = { x: from.x + 240, y: from.y };
     const before = await resizing(browser);
     await pointer(windowId, [['move', from], ['down'], ...path(from, to).slice(0, 4)]);
-    const held = await resizing(browser);
+    // The page takes the pointer's events a moment after the X server sends them.
+    const held = await waitFor('"zarn-resizing" while the handle is held', () => resizing(browser)).catch(() => false);
     await pointer(windowId, [...path(from, to).slice(4), ['up']]);
     await waitFor('the class to go once the handle is let go', async () => !(await resizing(browser))).catch(() => {});
     const after = await resizing(browser);

@@ -78,7 +78,9 @@ describe('library and themes', () => {
     // The close button shows while the pointer is over the tab.
     const windowId = await mainWindowOf(current.app.pid);
     await pointer(windowId, [['move', await pointOf(browser, '.zarn-tab[data-workspace-id="w"]')]]);
-    await pointer(windowId, [['move', await pointOf(browser, '.zarn-tab[data-workspace-id="w"] .zarn-tab-close')], ['down'], ['up']]);
+    const closeAt = await waitFor('the close button over the hovered tab',
+      () => pointOf(browser, '.zarn-tab[data-workspace-id="w"] .zarn-tab-close').catch(() => undefined));
+    await pointer(windowId, [['move', closeAt], ['down'], ['up']]);
     const closed = await waitFor('the saved tab to close', async () => {
       const names = await withStores(browser, (s) => s.workspaces.getState().workspaces.map((w) => w.name));
       return names.includes('Saved one') ? undefined : names;

@@ -150,7 +150,7 @@ describe('persistence', () => {
       const storedText = await waitFor('the stored workspaces without the stale sessions', async () => {
         const text = (await localStorageValues(browser))['zarnholt-workspaces'] ?? '';
         return /pty-gone/.test(text) ? undefined : text;
-      }, { timeout: 3_000 }).catch(async () => (await localStorageValues(browser))['zarnholt-workspaces'] ?? '');
+      }, { timeout: 15_000 }).catch(async () => (await localStorageValues(browser))['zarnholt-workspaces'] ?? '');
       const sessions = await invoke(browser, 'pty_list');
       const rows = [
         ['live session kept', blocks.a?.ptyId, live],
@@ -170,7 +170,7 @@ describe('persistence', () => {
       });
       await reload(browser);
       const offer = await waitFor('the resume offer', () => browser.execute(
-        () => document.querySelector('.zarn-resume p')?.textContent), { timeout: 5_000 }).catch(() => null);
+        () => document.querySelector('.zarn-resume p')?.textContent), { timeout: 15_000 }).catch(() => null);
       rows.push(['resume offer with no session alive', offer, /^2 agent panes can relaunch/]);
       assertRows(rows);
     } finally {

@@ -16,6 +16,9 @@ import { waitFor } from '../lib/wait.js';
 
 const ID = 't1';
 const ENTER = '\uE007';
+// A little shorter than the bash snippet the page types into a new session, which the
+// shell echoes: more output than this means the snippet has been typed.
+const SNIPPET_LENGTH = 140;
 
 const screenText = (browser) => browser.execute((id) => window.__zarnTestTerminals?.text(id) ?? null, ID);
 const outputLength = (browser) => browser.execute((id) => window.__zarnTestTerminals?.outputLength(id) ?? null, ID);
@@ -56,9 +59,16 @@ describe('terminal pane', () => {
       id: 'w1', name: 'terminals', root: leaf(ID), blocks: { [ID]: terminal(ID, { cwd: folder }) },
     });
     await waitFor('the session to start', async () => (await blockOf(app.browser))?.ptyId, { timeout: 15_000 });
-    // The shell snippet is typed and clears the screen; then a prompt is left.
-    await new Promise((resolve) => setTimeout(resolve, 1500));
-    await waitForText(app.browser, 'a prompt', atPrompt);
+    // The page types the shell snippet a moment after the start; it is echoed
+    // and clears the screen, and a prompt is left. Keys typed before that
+    // would mix with it, so the pane must have shown more than the first
+    // prompt (the echoed snippet) and be back at a clean prompt.
+    await waitFor('the shell snippet to run and leave a prompt', async () => {
+      const [text, length] = [await screenText(app.browser), await outputLength(app.browser)];
+      return text !== null && length > SNIPPET_LENGTH && !text.includes('__zarn_osc7') && atPrompt(text);
+    }, { timeout: 30_000 }).catch(async (error) => {
+      throw new Error(`${error.message}\nthe terminal shows:\n${await screenText(app.browser)}`);
+    });
   });
 
   after(async () => {

@@ -12,6 +12,7 @@ import { waitForTestBridge } from '../lib/page.js';
 import { stopProcess, waitForExit } from '../lib/processes.js';
 import { assertRows } from '../lib/rows.js';
 import { activeWorkspace, dismissWelcome, leaf, pane, showWorkspace, withStores } from '../lib/ui.js';
+import { waitFor } from '../lib/wait.js';
 import { startWindowManager } from '../lib/windowManager.js';
 import { mainWindowOf } from '../lib/x11.js';
 
@@ -29,7 +30,9 @@ describe('closing through the window manager', () => {
         await showWorkspace(first.browser, { id: 'w', name: 'Before', blocks: { a: pane('a') }, root: leaf('a') });
         const windowId = String(await mainWindowOf(first.pid));
         await run('xdotool', ['windowactivate', '--sync', windowId], { timeout: 10_000 });
-        await new Promise((resolve) => setTimeout(resolve, 600));  // "Before" is saved by now
+        // The rename below must be the only change still waiting to be written.
+        await waitFor('"Before" to be stored', () => first.browser.execute(
+          () => localStorage.getItem('zarnholt-workspaces')?.includes('"Before"')), { timeout: 15_000 });
         await withStores(first.browser, (s) => {
           const state = s.workspaces.getState();
           s.workspaces.setState({ workspaces: state.workspaces.map((w) => ({ ...w, name: 'Renamed at close' })) });
