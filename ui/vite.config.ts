@@ -25,7 +25,9 @@ export default defineConfig({
     exclude: ['node_modules/**', 'dist/**'],
     restoreMocks: true,
     setupFiles: ['test-support/setup.ts'],
-    // The machine is shared; the first import of the main view compiles it.
-    testTimeout: 20000,
+    // The first import of the main view compiles it, which on a loaded
+    // 2-core machine takes well over 20 s. Time-outs only end a hung test.
+    testTimeout: 60000,
+    hookTimeout: 60000,
   },
 });
