@@ -111,7 +111,7 @@ TEST_F(GitWsl, ChangesAndQueriesCarryTheirArguments) {
     return argv;
   };
   EXPECT_EQ(take_calls(), (std::vector<Argv>{with({"checkout", "--", ":(top,literal)a b.txt"}),
-                                             with({"clean", "-f", "--", ":(top,literal)*"})}));
+                                             with({"clean", "-f", "-d", "--", ":(top,literal)*"})}));
   EXPECT_TRUE(fs::exists(root / "untracked.txt"));
 
   ASSERT_TRUE(call("git_status", at("sub", wsl)).ok);
