@@ -133,9 +133,12 @@ TEST_F(TerminalOutput, APageThatFallsBehindHoldsTheProgramBackAndLosesNothing) {
     std::string line = "line " + std::to_string(i) + "\n";
     ssize_t n = ::write(slave.get(), line.data(), line.size());
     if (n < 0) {
-      // Refused: give the reader a moment, in case it only fell behind.
-      std::this_thread::sleep_for(20ms);
-      n = ::write(slave.get(), line.data(), line.size());
+      // Refused: the terminal is full. Either the reader only fell behind (a
+      // retry gets through once it reads) or it holds back for the page.
+      zarn::testing::eventually([&] {
+        n = ::write(slave.get(), line.data(), line.size());
+        return n >= 0 || manager.find(session_id)->stream->full();
+      }, 20s);
       if (n < 0) break;
     }
     written.append(line, 0, static_cast<std::size_t>(n));

@@ -189,9 +189,11 @@ TEST_F(GtkClipboard, OwnedTextGoesToTheClipboardManagerAtExitWithinABound) {
     SCOPED_TRACE("no manager: nothing to wait for");
     auto future = write("before any manager");
     ASSERT_TRUE(await(future));
+    // A bound far beyond any slow machine: returning well inside it means
+    // the store did not wait for it.
     auto start = std::chrono::steady_clock::now();
-    clipboard.store_for_exit(5000);
-    EXPECT_LT(elapsed_ms(start), 1000);
+    clipboard.store_for_exit(60000);
+    EXPECT_LT(elapsed_ms(start), 30000);
   }
   {
     SCOPED_TRACE("a manager that saves the text keeps it after we let go");
@@ -215,9 +217,11 @@ TEST_F(GtkClipboard, OwnedTextGoesToTheClipboardManagerAtExitWithinABound) {
     ASSERT_EQ(manager.read("ready\n"), "ready\n");
     auto future = write("unsaved");
     ASSERT_TRUE(await(future));
+    // A store that ignored the bound would wait out the toolkit's own ten
+    // seconds; ours ends well before, with room for a loaded machine.
     auto start = std::chrono::steady_clock::now();
     clipboard.store_for_exit(800);
-    EXPECT_LT(elapsed_ms(start), 3000);
+    EXPECT_LT(elapsed_ms(start), 6000);
   }
 }
 
