@@ -3,11 +3,13 @@
 // same as the bridge; nothing here adds retries or time-outs.
 
 import { currentBridge, NO_BRIDGE, type BridgeChannel, type InvokeArgs, type NativeEvent } from './bridge';
+import type { CommandName, PluginCommand } from './commands';
 
 export type { InvokeArgs, NativeEvent } from './bridge';
+export type { CommandName, PluginCommand } from './commands';
 export type UnlistenFn = () => void;
 
-export function invoke<T = unknown>(cmd: string, args?: InvokeArgs): Promise<T> {
+export function invoke<T = unknown>(cmd: CommandName | PluginCommand, args?: InvokeArgs): Promise<T> {
   const bridge = currentBridge();
   if (!bridge) return Promise.reject(NO_BRIDGE);
   try {

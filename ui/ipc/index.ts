@@ -2,7 +2,8 @@
 // never from the bridge directly.
 
 export { invoke, listen, emit, Channel, errorText } from './core';
-export type { InvokeArgs, NativeEvent, UnlistenFn } from './core';
+export type { InvokeArgs, NativeEvent, UnlistenFn, CommandName, PluginCommand } from './core';
+export { COMMAND_NAMES } from './commands';
 export { NO_BRIDGE } from './bridge';
 export {
   minimize, toggleMaximize, close, isMaximized, setFullscreen, scaleFactor, innerPosition,

@@ -24,7 +24,7 @@ describe('invoke', () => {
     ['an async rejection keeps its text', { later: () => Promise.reject('timed out') }, 'later', {}, { err: 'timed out' }],
   ] as const)('%s', async (_what, handlers, cmd, args, outcome) => {
     fake = createFakeNative(handlers as never);
-    const call = ipc.invoke(cmd, args as Record<string, unknown> | undefined);
+    const call = ipc.invoke(cmd as never, args as Record<string, unknown> | undefined);
     if ('ok' in outcome) await expect(call).resolves.toEqual(outcome.ok);
     else await expect(call).rejects.toBe(outcome.err);
   });
@@ -133,7 +133,7 @@ describe('test hook', () => {
     const hook = window.__zarnTest!;
     expect(Object.keys(hook).sort()).toEqual(['Channel', 'emit', 'invoke', 'listen']);
     await expect(hook.invoke('plugin:app|version')).resolves.toBe('1.1.1');
-    await expect(hook.invoke('nope')).rejects.toBe('Command nope not found');
+    await expect(hook.invoke('nope' as never)).rejects.toBe('Command nope not found');
   });
 
   it('is not installed without a bridge', () => {

@@ -3,17 +3,17 @@
 // the notifications. Everything here is the glue; the behaviour is in the
 // model folders, which tests build with fakes instead.
 
-import { exposeStoresToTests, invoke, setWebviewZoom } from '../ipc';
-import { createDebouncedStorage } from './model/debouncedStorage';
-import { pageStorage } from './model/storage';
-import { pushToast } from './model/toasts';
+import { exposeStoresToTests, invoke, setWebviewZoom, type CommandName } from '../ipc';
+import { createDebouncedStorage } from '../base/model/debouncedStorage';
+import { pageStorage } from '../base/model/storage';
+import { pushToast } from '../base/model/toasts';
 import { reportWriteFailure, reportWriteSuccess } from './model/writeFailures';
-import type { PersistDeps } from './model/persisted';
+import type { PersistDeps } from '../base/model/persisted';
 import { createSettingsStore, sendUsageEvent } from './model/settingsStore';
 import { createZoomStore } from '../chrome/model/zoomStore';
 import { createShortcutStore } from '../theme/model/shortcuts';
 import { createPersistedWorkspaceStore } from '../workspace/model/workspacePersistence';
-import { newId } from '../workspace/model/ids';
+import { newId } from '../base/model/ids';
 import { paneStatus } from '../workspace/model/paneStatusStore';
 import { isSessionKind } from '../workspace/model/blocks';
 import { createLibraryStore } from '../library/model/library';
@@ -37,7 +37,7 @@ export const workspaceStorage = storage
   ? createDebouncedStorage(storage, 300, { onWriteFailure: reportWriteFailure, onWriteSuccess: reportWriteSuccess })
   : null;
 
-const call = <T>(cmd: string, args?: Record<string, unknown>) => invoke<T>(cmd, args);
+const call = <T>(cmd: CommandName, args?: Record<string, unknown>) => invoke<T>(cmd, args);
 
 export const settings = createSettingsStore(
   { invoke: call, notifyError: (m) => void pushToast(m, 'error'), logWarn },

@@ -4,7 +4,7 @@
 
 import { render } from '@testing-library/react';
 import { createBookmarkStore } from '../bookmarks/model/bookmarks';
-import { memoryStorage } from '../state/model/storage';
+import { memoryStorage } from '../base/model/storage';
 import { createWallpaperStore } from '../theme/model/wallpaper';
 import { WorkspaceArea } from '../workspace/components/WorkspaceArea';
 import { WorkspaceEnvContext, type WorkspaceEnv } from '../workspace/components/workspaceContext';

@@ -4,7 +4,7 @@
 
 import { useEffect, useState } from 'react';
 import type { StoreApi } from 'zustand/vanilla';
-import { useOverlay } from '../../boot/components/useOverlay';
+import { useOverlay } from '../../base/components/useOverlay';
 import { AgentChips, ColorPicker } from '../../workspace/components/PanePopups';
 import { agentBypassFlag, hasAgent } from '../../workspace/model/agentClis';
 import type { BookmarkDialogRequest } from '../model/bookmarkDialog';

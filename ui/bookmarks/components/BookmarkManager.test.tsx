@@ -4,7 +4,7 @@
 
 import { cleanup, fireEvent, render, screen, within } from '@testing-library/react';
 import { afterEach, describe, expect, it } from 'vitest';
-import { memoryStorage } from '../../state/model/storage';
+import { memoryStorage } from '../../base/model/storage';
 import { bookmarkDialog } from '../model/bookmarkDialog';
 import { createBookmarkStore } from '../model/bookmarks';
 import { BookmarkDialog } from './BookmarkDialog';

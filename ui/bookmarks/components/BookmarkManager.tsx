@@ -5,7 +5,7 @@
 
 import { useEffect, useMemo, useRef, useState } from 'react';
 import type { StoreApi } from 'zustand/vanilla';
-import { useOverlay } from '../../boot/components/useOverlay';
+import { useOverlay } from '../../base/components/useOverlay';
 import { useSlice } from '../../state/hooks';
 import { agentLabel, hasAgent } from '../../workspace/model/agentClis';
 import { bookmarkDialog } from '../model/bookmarkDialog';

@@ -3,7 +3,7 @@
 // quick bookmark, and the 4 px threshold of a drag in the manager.
 
 import { describe, expect, it } from 'vitest';
-import { memoryStorage } from '../../state/model/storage';
+import { memoryStorage } from '../../base/model/storage';
 import type { Block } from '../../workspace/model/types';
 import { createBookmarkDrag, type DropTarget } from './bookmarkDrag';
 import { bookmarkFromFields, dialogFields, quickBookmark } from './bookmarkForm';

@@ -4,10 +4,10 @@
 // and the bookmark dialog make them.
 
 import type { StoreApi } from 'zustand/vanilla';
-import { createPersistedStore, type PersistDeps, type PersistSpec } from '../../state/model/persisted';
+import { createPersistedStore, type PersistDeps, type PersistSpec } from '../../base/model/persisted';
 import { STORE_KEYS } from '../../state/model/keys';
 import { migrateBookmarks, repairBookmarks } from '../../state/model/migrations';
-import type { IdSource } from '../../workspace/model/ids';
+import type { IdSource } from '../../base/model/ids';
 
 export type BookmarkKind = 'wsl' | 'windows';
 

@@ -8,7 +8,7 @@ import { lazy, Suspense, useCallback, useEffect, useMemo, useRef, useState } fro
 import '../styles.css';
 import { invoke } from '../../ipc';
 import { useSlice } from '../../state/hooks';
-import { activePane, flags, settingsRequest } from '../../state/model/uiFlags';
+import { activePane, flags, settingsRequest } from '../../base/model/uiFlags';
 import { defaultDistribution } from '../../state/model/settingsStore';
 import {
   bookmarkStore, flushPendingWrites, libraryStore, settings, settingsStore, shortcutStore, tabActions, themeStore, usageEvent,

@@ -1,7 +1,7 @@
 // Offered at start when no terminal session survived and some panes name an
 // agent: relaunch them with their conversations, or start blank.
 
-import { useOverlay } from './useOverlay';
+import { useOverlay } from '../../base/components/useOverlay';
 
 export function resumeCountText(count: number): string {
   return `${count} agent ${count === 1 ? 'pane' : 'panes'} can relaunch and resume their conversation. You can skip and start fresh with a blank workspace instead.`;

@@ -2,7 +2,7 @@
 // everything and transparent to the mouse.
 
 import { useSlice } from '../../state/hooks';
-import { toasts } from '../../state/model/toasts';
+import { toasts } from '../../base/model/toasts';
 
 const MARK = { success: '✓ ', error: '⚠ ', info: '' } as const;
 

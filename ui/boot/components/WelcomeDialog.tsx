@@ -1,6 +1,6 @@
 // The first-run welcome, shown while the settings say `needsWelcome`.
 
-import { useOverlay } from './useOverlay';
+import { useOverlay } from '../../base/components/useOverlay';
 
 export interface WelcomeProps { onDismiss(): void; onPickTheme(): void }
 

@@ -5,9 +5,9 @@
 import { useEffect } from 'react';
 import type { StoreApi } from 'zustand/vanilla';
 import { invoke, listen, onDragDrop } from '../../ipc';
-import { realTimers } from '../../state/model/debouncedStorage';
-import { pushToast } from '../../state/model/toasts';
-import { activePane, paneDrag } from '../../state/model/uiFlags';
+import { realTimers } from '../../base/model/debouncedStorage';
+import { pushToast } from '../../base/model/toasts';
+import { activePane, paneDrag } from '../../base/model/uiFlags';
 import { matchesShortcut, type ShortcutId, type ShortcutState } from '../../theme/model/shortcuts';
 import { startAgentBridgeSync } from '../../workspace/model/agentBridgeSync';
 import { resumeCandidates, workspaceOfBlock, type WorkspaceState } from '../../workspace/model/workspaceStore';

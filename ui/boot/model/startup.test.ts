@@ -2,7 +2,7 @@
 // question whether this is a debug build.
 
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import { memoryStorage } from '../../state/model/storage';
+import { memoryStorage } from '../../base/model/storage';
 import { debugStorageReset } from './startup';
 
 afterEach(() => vi.useRealTimers());

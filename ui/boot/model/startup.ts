@@ -3,7 +3,8 @@
 // `is_debug_build`.
 
 import { DEBUG_RESET_FLAG, DEBUG_RESET_PREFIX } from '../../state/model/keys';
-import type { KeyValueStorage } from '../../state/model/storage';
+import type { KeyValueStorage } from '../../base/model/storage';
+import type { CommandName } from '../../ipc/commands';
 
 export function withTimeout<T>(promise: Promise<T>, ms: number, name: string): Promise<T> {
   return new Promise<T>((resolve, reject) => {
@@ -16,7 +17,7 @@ export function withTimeout<T>(promise: Promise<T>, ms: number, name: string): P
 }
 
 export interface ResetDeps {
-  invoke<T>(cmd: string): Promise<T>;
+  invoke<T>(cmd: CommandName): Promise<T>;
   local: (KeyValueStorage & { readonly length: number; key(i: number): string | null }) | null;
   session: KeyValueStorage | null;
 }

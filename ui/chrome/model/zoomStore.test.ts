@@ -1,7 +1,7 @@
 // The zoom clamp and steps, and that every value set reaches the web view.
 
 import { describe, expect, it } from 'vitest';
-import { memoryStorage } from '../../state/model/storage';
+import { memoryStorage } from '../../base/model/storage';
 import { clampZoom, createZoomStore } from './zoomStore';
 import { gaugeView, rssView, uptimeText, FpsCounter } from './metrics';
 

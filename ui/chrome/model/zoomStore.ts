@@ -4,7 +4,7 @@
 // applied once at start.
 
 import type { StoreApi } from 'zustand/vanilla';
-import { createPersistedStore, type PersistDeps } from '../../state/model/persisted';
+import { createPersistedStore, type PersistDeps } from '../../base/model/persisted';
 import { STORE_KEYS } from '../../state/model/keys';
 
 export const ZOOM_MIN = 0.7;

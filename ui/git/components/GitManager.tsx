@@ -6,10 +6,10 @@
 import { useEffect, useRef, useState, type KeyboardEvent } from 'react';
 import { errorText, invoke } from '../../ipc';
 import { useSlice } from '../../state/hooks';
-import { pushToast } from '../../state/model/toasts';
+import { pushToast } from '../../base/model/toasts';
 import { gitManagerStore } from '../../state/stores';
 import { focusTerminal } from '../../panes/terminal/model/terminalRegistry';
-import { useOverlay } from '../../boot/components/useOverlay';
+import { useOverlay } from '../../base/components/useOverlay';
 import { createGitPanel, type GitPanelState } from '../model/gitPanel';
 import type { StoreApi } from 'zustand/vanilla';
 import { GitChanges } from './GitChanges';

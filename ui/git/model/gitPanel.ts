@@ -9,18 +9,19 @@ import { createStore } from 'zustand/vanilla';
 import { isStaged, isUntracked, selectionAfter } from './changeRows';
 import { leftUnstagedText, outcomeText, planCommit } from './commitPlan';
 import type { GitBranches, GitContext, GitLogEntry, GitStatus, GitStatusEntry } from './gitTypes';
+import type { CommandName } from '../../ipc/commands';
 
 export type ToastKind = 'info' | 'success' | 'error';
 
 export interface GitPanelDeps {
-  invoke(cmd: string, args: Record<string, unknown>): Promise<unknown>;
+  invoke(cmd: CommandName, args: Record<string, unknown>): Promise<unknown>;
   toast(message: string, kind: ToastKind): void;
   errorText(e: unknown): string;
 }
 
 export type RemoteAction = 'pull' | 'push' | 'stash' | 'pop';
 
-export const REMOTE_ACTIONS: Record<RemoteAction, { command: string; label: string; button: string }> = {
+export const REMOTE_ACTIONS: Record<RemoteAction, { command: CommandName; label: string; button: string }> = {
   pull: { command: 'git_pull', label: 'Pulled', button: '↓ Pull' },
   push: { command: 'git_push', label: 'Pushed', button: '↑ Push' },
   stash: { command: 'git_stash', label: 'Stashed', button: 'Stash' },
@@ -75,7 +76,7 @@ export function createGitPanel(deps: GitPanelDeps) {
   return createStore<GitPanelState>()((set, get) => {
     // Calls carry the panel's location; a rejection becomes an error toast
     // unless quiet, and is passed on as its text.
-    const call = async <T>(ctx: GitContext, cmd: string, args: Record<string, unknown> = {}, quiet = false): Promise<T> => {
+    const call = async <T>(ctx: GitContext, cmd: CommandName, args: Record<string, unknown> = {}, quiet = false): Promise<T> => {
       try {
         return (await deps.invoke(cmd, { path: ctx.cwd, shell: ctx.shell, distro: ctx.distro ?? null, ...args })) as T;
       } catch (e) {

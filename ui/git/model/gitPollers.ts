@@ -2,12 +2,13 @@
 // whether it holds a CMake project every 15 s.
 
 import { createPollerRegistry, type PaneLocation, type PollerRegistry, type Timers } from './pollerRegistry';
+import type { CommandName } from '../../ipc/commands';
 
 export const BRANCH_POLL_MS = 4000;
 export const CMAKE_POLL_MS = 15_000;
 
 export interface PollerEnv {
-  invoke(cmd: string, args: Record<string, unknown>): Promise<unknown>;
+  invoke(cmd: CommandName, args: Record<string, unknown>): Promise<unknown>;
   hidden(): boolean;
   onVisible(listener: () => void): () => void;
   timers: Timers;

@@ -4,8 +4,8 @@
 
 import { act, cleanup, fireEvent, render, screen, within } from '@testing-library/react';
 import { afterEach, describe, expect, it } from 'vitest';
-import { memoryStorage } from '../../state/model/storage';
-import { toasts } from '../../state/model/toasts';
+import { memoryStorage } from '../../base/model/storage';
+import { toasts } from '../../base/model/toasts';
 import { leaves } from '../../workspace/model/layout';
 import { createWorkspaceStore } from '../../workspace/model/workspaceStore';
 import { createLibraryStore } from '../model/library';

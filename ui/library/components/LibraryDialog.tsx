@@ -5,9 +5,9 @@
 
 import { useEffect, useState } from 'react';
 import type { StoreApi } from 'zustand/vanilla';
-import { useOverlay } from '../../boot/components/useOverlay';
+import { useOverlay } from '../../base/components/useOverlay';
 import { useSlice } from '../../state/hooks';
-import { pushToast } from '../../state/model/toasts';
+import { pushToast } from '../../base/model/toasts';
 import { saveWorkspaceTo, savedToast } from '../../tabs/model/tabs';
 import { paneCount } from '../../workspace/model/paneAggregates';
 import { activeOf, type WorkspaceState } from '../../workspace/model/workspaceStore';

@@ -3,7 +3,7 @@
 // the library, and the age texts.
 
 import { describe, expect, it } from 'vitest';
-import { memoryStorage, type KeyValueStorage } from '../../state/model/storage';
+import { memoryStorage, type KeyValueStorage } from '../../base/model/storage';
 import { snapshotText } from '../../workspace/model/snapshot';
 import type { Workspace } from '../../workspace/model/types';
 import { ageText, createLibraryStore, libraryStateOf, type SavedWorkspace } from './library';

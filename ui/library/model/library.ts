@@ -5,10 +5,10 @@
 // stays in memory either way and the next change writes it again).
 
 import type { StoreApi } from 'zustand/vanilla';
-import { createPersistedStore, serialise, type PersistDeps, type PersistSpec } from '../../state/model/persisted';
+import { createPersistedStore, serialise, type PersistDeps, type PersistSpec } from '../../base/model/persisted';
 import { STORE_KEYS } from '../../state/model/keys';
 import { reasonText } from '../../state/model/writeFailures';
-import type { IdSource } from '../../workspace/model/ids';
+import type { IdSource } from '../../base/model/ids';
 import { snapshotText } from '../../workspace/model/snapshot';
 import type { Workspace } from '../../workspace/model/types';
 

@@ -1,6 +1,6 @@
 import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import { flags } from '../../state/model/uiFlags';
+import { flags } from '../../base/model/uiFlags';
 import { paneStatus } from '../../workspace/model/paneStatusStore';
 import type { PaneStatusRecord } from '../../workspace/model/paneStatusStore';
 import type { Block, LayoutNode, Workspace } from '../../workspace/model/types';

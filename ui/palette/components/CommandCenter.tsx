@@ -5,9 +5,9 @@
 
 import { useEffect, useRef, useState, type ReactNode } from 'react';
 import type { StoreApi } from 'zustand/vanilla';
-import { useOverlay } from '../../boot/components/useOverlay';
+import { useOverlay } from '../../base/components/useOverlay';
 import { useSlice } from '../../state/hooks';
-import { flags } from '../../state/model/uiFlags';
+import { flags } from '../../base/model/uiFlags';
 import { agentName, hasAgent } from '../../workspace/model/agentClis';
 import {
   ORIGIN_TAGS, elapsedText, paneOrigin, paneTitle, statusLook, tokenText,

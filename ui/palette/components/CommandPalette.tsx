@@ -4,7 +4,7 @@
 // closes (or goes back from a mode to the list).
 
 import { useEffect, useMemo, useRef, useState, type KeyboardEvent } from 'react';
-import { useOverlay } from '../../boot/components/useOverlay';
+import { useOverlay } from '../../base/components/useOverlay';
 import { clampSelection, filterItems, wslPanes, type PaletteContext, type PaletteItem, type PaletteMode } from '../model/paletteItems';
 import './palette.css';
 

@@ -5,7 +5,7 @@ import { useMemo } from 'react';
 import { invoke } from '../../ipc';
 import { useSlice } from '../../state/hooks';
 import { defaultDistribution } from '../../state/model/settingsStore';
-import { activePane } from '../../state/model/uiFlags';
+import { activePane } from '../../base/model/uiFlags';
 import { bookmarkStore, libraryStore, settingsStore, workspaceStore } from '../../state/stores';
 import { useWorkspaceEnv } from '../../workspace/components/workspaceContext';
 import { activeOf } from '../../workspace/model/workspaceStore';

@@ -3,7 +3,7 @@
 // found in any stored text.
 
 import { describe, expect, it, vi } from 'vitest';
-import { memoryStorage } from './storage';
+import { memoryStorage } from '../../base/model/storage';
 import { createSettingsStore, defaultDistribution, sendUsageEvent } from './settingsStore';
 
 function native(initial: Record<string, string> = {}, failSet = false) {

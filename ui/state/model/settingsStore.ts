@@ -6,9 +6,10 @@
 // them, so a failed move loses nothing.
 
 import type { StoreApi } from 'zustand/vanilla';
-import { createPersistedStore, type PersistDeps, type PersistSpec, type Persistence, type StoredState } from './persisted';
+import { createPersistedStore, type PersistDeps, type PersistSpec, type Persistence, type StoredState } from '../../base/model/persisted';
 import { STORE_KEYS } from './keys';
 import { repairZarnRecord } from './migrations';
+import type { CommandName } from '../../ipc/commands';
 
 export interface ZarnBackend {
   provider: string;
@@ -54,7 +55,7 @@ export interface SettingsState extends SettingsData {
 export const DEFAULT_ZARN: ZarnBackend = { provider: 'anthropic', model: '', apiKey: '', baseUrl: '', mcpEnabled: true };
 
 export interface SettingsEffects {
-  invoke<T>(cmd: string, args?: Record<string, unknown>): Promise<T>;
+  invoke<T>(cmd: CommandName, args?: Record<string, unknown>): Promise<T>;
   notifyError(message: string): void;
   logWarn(message: string): void;
 }

@@ -3,7 +3,7 @@
 // whole window; a click on the backdrop cancels.
 
 import { useState } from 'react';
-import { useOverlay } from '../../boot/components/useOverlay';
+import { useOverlay } from '../../base/components/useOverlay';
 import { bulkPromptText, singlePromptText } from '../model/tabs';
 
 export type ClosePromptRequest =

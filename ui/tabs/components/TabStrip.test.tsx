@@ -5,8 +5,8 @@
 import { act, cleanup, fireEvent, render, screen, within } from '@testing-library/react';
 import { afterEach, describe, expect, it } from 'vitest';
 import { createLibraryStore } from '../../library/model/library';
-import { memoryStorage, type KeyValueStorage } from '../../state/model/storage';
-import { pushToast, toasts } from '../../state/model/toasts';
+import { memoryStorage, type KeyValueStorage } from '../../base/model/storage';
+import { pushToast, toasts } from '../../base/model/toasts';
 import { leaves } from '../../workspace/model/layout';
 import { paneStatus } from '../../workspace/model/paneStatusStore';
 import { createWorkspaceStore } from '../../workspace/model/workspaceStore';

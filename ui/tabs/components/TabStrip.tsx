@@ -5,9 +5,9 @@
 import { useCallback, useEffect, useLayoutEffect, useRef, useState } from 'react';
 import type { StoreApi } from 'zustand/vanilla';
 import { useSlice } from '../../state/hooks';
-import { useOverlay } from '../../boot/components/useOverlay';
+import { useOverlay } from '../../base/components/useOverlay';
 import { libraryStateOf, type LibraryState } from '../../library/model/library';
-import { Menu, useDismiss } from '../../workspace/components/Menu';
+import { Menu, useDismiss } from '../../base/components/Menu';
 import { paneCount } from '../../workspace/model/paneAggregates';
 import { activeOf, type WorkspaceState } from '../../workspace/model/workspaceStore';
 import type { Workspace } from '../../workspace/model/types';

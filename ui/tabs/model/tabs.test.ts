@@ -5,7 +5,7 @@
 import { describe, expect, it } from 'vitest';
 import { createLibraryStore, libraryStateOf } from '../../library/model/library';
 import { leaves } from '../../workspace/model/layout';
-import { memoryStorage, type KeyValueStorage } from '../../state/model/storage';
+import { memoryStorage, type KeyValueStorage } from '../../base/model/storage';
 import { createWorkspaceStore } from '../../workspace/model/workspaceStore';
 import type { Workspace } from '../../workspace/model/types';
 import { createTabActions } from './tabActions';

@@ -5,7 +5,7 @@
 
 import { act, cleanup, fireEvent, render, screen, within } from '@testing-library/react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import { memoryStorage } from '../../state/model/storage';
+import { memoryStorage } from '../../base/model/storage';
 import { createWallpaperStore } from '../model/wallpaper';
 import Backdrop, { DEFAULT_WALLPAPER } from './Backdrop';
 import { BackdropPanel } from './BackdropPanel';

@@ -5,9 +5,9 @@
 
 import { useRef, useState, type ReactNode } from 'react';
 import type { StoreApi } from 'zustand/vanilla';
-import { useOverlay } from '../../boot/components/useOverlay';
+import { useOverlay } from '../../base/components/useOverlay';
 import { useSlice } from '../../state/hooks';
-import { useDismiss } from '../../workspace/components/Menu';
+import { useDismiss } from '../../base/components/Menu';
 import {
   BACKDROP_ANIMATIONS, effectiveVideo, nextFit, percent, type BorderFx, type WallpaperSettings, type WallpaperState,
 } from '../model/wallpaper';

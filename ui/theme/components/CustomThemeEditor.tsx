@@ -4,7 +4,7 @@
 // was selected before.
 
 import { useState } from 'react';
-import { useOverlay } from '../../boot/components/useOverlay';
+import { useOverlay } from '../../base/components/useOverlay';
 import { channelsToHex, hexToChannels, pickerHex } from '../model/colors';
 import {
   CHROME_FIELDS, MONO_FONT_SUGGESTIONS, TERMINAL_FIELDS, UI_FONT_SUGGESTIONS, withFont, type EditorSession,

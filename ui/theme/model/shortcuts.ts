@@ -3,7 +3,7 @@
 // component asks with an action id.
 
 import type { StoreApi } from 'zustand/vanilla';
-import { createPersistedStore, type PersistDeps } from '../../state/model/persisted';
+import { createPersistedStore, type PersistDeps } from '../../base/model/persisted';
 import { STORE_KEYS } from '../../state/model/keys';
 
 export interface KeyCombo {

@@ -4,7 +4,7 @@
 // the colour conversions of the editor.
 
 import { describe, expect, it } from 'vitest';
-import { memoryStorage } from '../../state/model/storage';
+import { memoryStorage } from '../../base/model/storage';
 import { channelsToHex, hexToChannels, pickerHex } from './colors';
 import { newCustomTheme, openEditor, withFont } from './themeEditor';
 import { applyThemeTo, createThemeStore, resolveTheme, terminalColors, themeCssVariables } from './themeStore';

@@ -4,7 +4,7 @@
 // terminal panes take.
 
 import type { StoreApi } from 'zustand/vanilla';
-import { createPersistedStore, type PersistDeps } from '../../state/model/persisted';
+import { createPersistedStore, type PersistDeps } from '../../base/model/persisted';
 import { STORE_KEYS } from '../../state/model/keys';
 import { BUILTIN_THEMES, DEFAULT_THEME_ID, THEME_VARS, type TerminalPalette, type Theme } from './themes';
 

@@ -2,7 +2,7 @@
 // session-only local files, and stored values the page could not use.
 
 import { describe, expect, it, vi } from 'vitest';
-import { memoryStorage } from '../../state/model/storage';
+import { memoryStorage } from '../../base/model/storage';
 import { animationId, createWallpaperStore, cycleBackdrop, effectiveImage, effectiveVideo, WALLPAPER_DEFAULTS } from './wallpaper';
 
 const store = (stored?: object) => {

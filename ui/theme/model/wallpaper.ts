@@ -4,7 +4,7 @@
 // live only as object addresses and are never stored.
 
 import type { StoreApi } from 'zustand/vanilla';
-import { createPersistedStore, type PersistDeps, type PersistSpec } from '../../state/model/persisted';
+import { createPersistedStore, type PersistDeps, type PersistSpec } from '../../base/model/persisted';
 import { STORE_KEYS } from '../../state/model/keys';
 import { migrateWallpaper } from '../../state/model/migrations';
 

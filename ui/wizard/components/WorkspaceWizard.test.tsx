@@ -3,7 +3,7 @@ import { afterEach, describe, expect, it, vi } from 'vitest';
 import { createStore } from 'zustand/vanilla';
 import { createBookmarkStore } from '../../bookmarks/model/bookmarks';
 import { createLibraryStore } from '../../library/model/library';
-import { memoryStorage } from '../../state/model/storage';
+import { memoryStorage } from '../../base/model/storage';
 import type { ProviderSettings } from '../../workspace/model/agentClis';
 import { createWorkspaceStore } from '../../workspace/model/workspaceStore';
 import { createWizardPresetStore } from '../model/wizardPresets';

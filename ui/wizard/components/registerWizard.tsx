@@ -2,8 +2,8 @@
 // the program's stores, its folder dialog and its terminal sessions.
 
 import { invoke, open } from '../../ipc';
-import { pushToast } from '../../state/model/toasts';
-import { settingsRequest } from '../../state/model/uiFlags';
+import { pushToast } from '../../base/model/toasts';
+import { settingsRequest } from '../../base/model/uiFlags';
 import { bookmarkStore, libraryStore, settingsStore, wizardPresetStore, workspaceStore } from '../../state/stores';
 import { registerEmptyWorkspace, type EmptyWorkspaceProps } from '../../workspace/components/paneSlots';
 import { useWorkspaceEnv } from '../../workspace/components/workspaceContext';

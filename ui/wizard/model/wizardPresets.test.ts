@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { memoryStorage } from '../../state/model/storage';
+import { memoryStorage } from '../../base/model/storage';
 import { createWorkspaceStore } from '../../workspace/model/workspaceStore';
 import { leaves } from '../../workspace/model/layout';
 import { createWizardPresetStore } from './wizardPresets';

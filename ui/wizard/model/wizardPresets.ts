@@ -3,9 +3,9 @@
 // (newest first, no limit), kept as "zarnholt-wizard-presets".
 
 import type { StoreApi } from 'zustand/vanilla';
-import { createPersistedStore, type PersistDeps, type PersistSpec } from '../../state/model/persisted';
+import { createPersistedStore, type PersistDeps, type PersistSpec } from '../../base/model/persisted';
 import { STORE_KEYS } from '../../state/model/keys';
-import type { IdSource } from '../../workspace/model/ids';
+import type { IdSource } from '../../base/model/ids';
 import { folderKey } from '../../workspace/model/project';
 import type { LaunchConfig } from './wizardRules';
 

@@ -6,7 +6,7 @@
 
 import { memo, useCallback, useEffect, useLayoutEffect, useRef } from 'react';
 import { Panel, PanelGroup, PanelResizeHandle, type ImperativePanelGroupHandle } from 'react-resizable-panels';
-import { flags } from '../../state/model/uiFlags';
+import { flags } from '../../base/model/uiFlags';
 import { panelMinimum } from '../model/layout';
 import type { Block, LayoutNode, SplitNode } from '../model/types';
 

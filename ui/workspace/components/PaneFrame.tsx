@@ -6,8 +6,8 @@
 import { memo, useCallback, useEffect, useMemo, useRef, useState, type MouseEvent } from 'react';
 import { errorText, invoke } from '../../ipc';
 import { useSlice } from '../../state/hooks';
-import { pushToast } from '../../state/model/toasts';
-import { paneDrag } from '../../state/model/uiFlags';
+import { pushToast } from '../../base/model/toasts';
+import { paneDrag } from '../../base/model/uiFlags';
 import { bookmarkDialog } from '../../bookmarks/model/bookmarkDialog';
 import type { QuickResult } from '../../bookmarks/model/bookmarkForm';
 import type { StoreApi } from 'zustand/vanilla';
@@ -18,11 +18,11 @@ import {
 import { copyOfPane, creationFromPick, type LauncherPick } from '../model/launcherPick';
 import { contextMenuEntries, moreMenuEntries, pasteText, type ContextAction, type MoreAction } from '../model/paneMenus';
 import { screenshotPage, selectionOf } from '../model/paneRegistry';
-import type { RectLike } from '../model/popupPlacement';
+import type { RectLike } from '../../base/model/popupPlacement';
 import { workspaceOfBlock } from '../model/workspaceStore';
 import type { Block, SplitDirection } from '../model/types';
 import { DropOverlay, type DropActions } from './DropOverlay';
-import { Menu, type MenuItem } from './Menu';
+import { Menu, type MenuItem } from '../../base/components/Menu';
 import { PaneHeader, type HeaderActions } from './PaneHeader';
 import { BookmarkPopup, EnlistPopup, PillColorPopup } from './PanePopups';
 import { PaneBody, paneLauncher, type LauncherMode } from './paneSlots';

@@ -7,7 +7,7 @@
 import type { MouseEvent, ReactNode } from 'react';
 import { invoke } from '../../ipc';
 import { errorText } from '../../ipc';
-import { pushToast } from '../../state/model/toasts';
+import { pushToast } from '../../base/model/toasts';
 import { hasAgent } from '../model/agentClis';
 import {
   locationText, ORIGIN_TAGS, originLabel, paneOrigin, paneTitle, pillColors, tokenMeter,

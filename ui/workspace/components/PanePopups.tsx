@@ -4,14 +4,14 @@
 
 import { useLayoutEffect, useRef, useState, type KeyboardEvent } from 'react';
 import { createPortal } from 'react-dom';
-import { useOverlay } from '../../boot/components/useOverlay';
+import { useOverlay } from '../../base/components/useOverlay';
 import { dangerousLine, quickBookmark, type QuickResult } from '../../bookmarks/model/bookmarkForm';
 import { AGENT_CLIS, agentBypassFlag, hasAgent } from '../model/agentClis';
 import { PANE_COLORS } from '../model/paneLook';
-import { bookmarkPopupPlace, pillPopupPlace, type RectLike } from '../model/popupPlacement';
+import { bookmarkPopupPlace, pillPopupPlace, type RectLike } from '../../base/model/popupPlacement';
 import type { EnlistEntry } from '../model/enlist';
 import type { Block } from '../model/types';
-import { useClampedPlace, useDismiss } from './Menu';
+import { useClampedPlace, useDismiss } from '../../base/components/Menu';
 
 const windowSize = () => ({ width: window.innerWidth, height: window.innerHeight });
 

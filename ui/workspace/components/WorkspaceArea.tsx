@@ -12,7 +12,7 @@
 import { memo, useCallback, useEffect, useMemo, useRef } from 'react';
 import { createPortal } from 'react-dom';
 import { useSlice } from '../../state/hooks';
-import { activePane, paneDrag } from '../../state/model/uiFlags';
+import { activePane, paneDrag } from '../../base/model/uiFlags';
 import { findNode, leaves } from '../model/layout';
 import type { Workspace } from '../model/types';
 import { EdgeStrips, type DropActions } from './DropOverlay';

@@ -4,9 +4,10 @@
 // "agent:clients" event; with no client nothing is sent.
 
 import type { StoreApi } from 'zustand/vanilla';
-import type { Timers } from '../../state/model/debouncedStorage';
+import type { Timers } from '../../base/model/debouncedStorage';
 import type { Block, LayoutNode, Workspace } from './types';
 import type { WorkspaceState } from './workspaceStore';
+import type { CommandName } from '../../ipc/commands';
 
 export interface BlockSnapshotRecord {
   id: string;
@@ -50,7 +51,7 @@ export function workspaceSnapshots(workspaces: readonly Workspace[], activeId: s
 }
 
 export interface BridgeSyncDeps {
-  invoke<T>(cmd: string, args?: Record<string, unknown>): Promise<T>;
+  invoke<T>(cmd: CommandName, args?: Record<string, unknown>): Promise<T>;
   listen(event: string, handler: (e: { payload: unknown }) => void): Promise<() => void>;
   timers: Timers;
   logError(message: string, error: unknown): void;

@@ -3,7 +3,7 @@
 // it, so untouched subtrees keep their identity (and memoised panes do not
 // re-render). New node ids come from the caller's id source.
 
-import type { IdSource } from './ids';
+import type { IdSource } from '../../base/model/ids';
 import type { DropZone, EdgeZone, LayoutNode, LeafNode, SplitDirection, SplitNode } from './types';
 
 export type Path = number[];

@@ -6,10 +6,10 @@
 // native sessions outlive the page.
 
 import type { StoreApi } from 'zustand/vanilla';
-import { attachPersistence, loadState, type PersistDeps, type PersistSpec, type Persistence, type StoredState } from '../../state/model/persisted';
+import { attachPersistence, loadState, type PersistDeps, type PersistSpec, type Persistence, type StoredState } from '../../base/model/persisted';
 import { STORE_KEYS } from '../../state/model/keys';
 import { migrateWorkspaces } from '../../state/model/migrations';
-import type { IdSource } from './ids';
+import type { IdSource } from '../../base/model/ids';
 import { normaliseWorkspace } from './shape';
 import { withoutEnv } from './snapshot';
 import type { Block, Workspace } from './types';

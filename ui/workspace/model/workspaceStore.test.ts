@@ -3,7 +3,7 @@
 // opened, and that the stored text never carries `env`.
 
 import { describe, expect, it } from 'vitest';
-import { memoryStorage } from '../../state/model/storage';
+import { memoryStorage } from '../../base/model/storage';
 import { createPersistedWorkspaceStore } from './workspacePersistence';
 import { createWorkspaceStore, resumeCandidates, type WorkspaceEffects } from './workspaceStore';
 import { leaves } from './layout';

@@ -5,7 +5,7 @@
 // session stopped and its live status cleared.
 
 import { createStore, type StoreApi } from 'zustand/vanilla';
-import type { IdSource } from './ids';
+import type { IdSource } from '../../base/model/ids';
 import * as tree from './layout';
 import { isSessionKind, makeBlock } from './blocks';
 import { folderKey, lastSegment, trimFolder } from './project';

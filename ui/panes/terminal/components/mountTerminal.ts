@@ -5,7 +5,7 @@
 
 import type { StoreApi } from 'zustand/vanilla';
 import { Channel, invoke, errorText } from '../../../ipc';
-import { pushToast, toasts } from '../../../state/model/toasts';
+import { pushToast, toasts } from '../../../base/model/toasts';
 import { shortcutStore, themeStore } from '../../../state/stores';
 import { matchesShortcut } from '../../../theme/model/shortcuts';
 import { paneStatus } from '../../../workspace/model/paneStatusStore';

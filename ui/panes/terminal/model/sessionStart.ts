@@ -7,6 +7,7 @@
 import type { Block, BlockPatch } from '../../../workspace/model/types';
 import type { AgentLaunch } from './agentLaunch';
 import { programLine, snippetFor, lineEndFor } from './shellLines';
+import type { CommandName } from '../../../ipc/commands';
 
 export interface PtyInfo { id: string; program?: string }
 
@@ -17,7 +18,7 @@ export const PROGRAM_DELAY_MS = 1200;
 export const PROGRAM_PATH_REFUSED = 'Program path holds control characters — not typed';
 
 export interface SessionStartDeps {
-  invoke<T>(cmd: string, args?: Record<string, unknown>): Promise<T>;
+  invoke<T>(cmd: CommandName, args?: Record<string, unknown>): Promise<T>;
   // The block as the store has it now (undefined once it left the model).
   block(): Block | undefined;
   updateBlock(patch: BlockPatch): void;

@@ -3,7 +3,7 @@
 
 import { useState, type ReactNode } from 'react';
 import { open } from '../../../ipc';
-import { settingsRequest } from '../../../state/model/uiFlags';
+import { settingsRequest } from '../../../base/model/uiFlags';
 import { agentName, type GroupedHarness } from '../../model/agentClis';
 import type { LauncherPick } from '../../model/launcherPick';
 import {

@@ -6,8 +6,8 @@ import { act, cleanup, fireEvent, render, screen, within } from '@testing-librar
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import { createStore } from 'zustand/vanilla';
 import { createFakeNative, type FakeNative } from '../../../ipc/fake';
-import { memoryStorage } from '../../../state/model/storage';
-import { settingsRequest } from '../../../state/model/uiFlags';
+import { memoryStorage } from '../../../base/model/storage';
+import { settingsRequest } from '../../../base/model/uiFlags';
 import { createBookmarkStore } from '../../../bookmarks/model/bookmarks';
 import type { HarnessInfo, ProviderSettings } from '../../model/agentClis';
 import type { LauncherPick } from '../../model/launcherPick';

@@ -2,7 +2,7 @@
 // the header's left edge when it swaps the pane and with its right edge
 // when it adds one; always kept inside the window.
 
-import { EDGE_MARGIN, type Point, type RectLike, type Size } from '../../model/popupPlacement';
+import { EDGE_MARGIN, type Point, type RectLike, type Size } from '../../../base/model/popupPlacement';
 
 export const LAUNCHER_WIDTH = 256;
 export const LAUNCHER_MAX_HEIGHT = 460;

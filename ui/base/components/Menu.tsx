@@ -4,7 +4,7 @@
 
 import { useLayoutEffect, useRef, useState, type ReactNode } from 'react';
 import { createPortal } from 'react-dom';
-import { useOverlay } from '../../boot/components/useOverlay';
+import { useOverlay } from './useOverlay';
 import { clampInside } from '../model/popupPlacement';
 
 export interface MenuItem {

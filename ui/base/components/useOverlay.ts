@@ -2,7 +2,7 @@
 // `open` is true.
 
 import { useEffect } from 'react';
-import { overlays } from '../../state/model/uiFlags';
+import { overlays } from '../model/uiFlags';
 
 export function useOverlay(open: boolean): void {
   useEffect(() => (open ? overlays.getState().open() : undefined), [open]);
