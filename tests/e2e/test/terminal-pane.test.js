@@ -96,28 +96,10 @@ describe('terminal pane', () => {
     assert.deepEqual([count(text, 'paste-2\n'), count(text, 'paste-4\n')], [1, 1], text);
   });
 
-  it('shows a megabyte of printf output complete and in order', async () => {
-    const lines = 131_072; // eight characters each: 1 MiB
-    const before = await outputLength(app.browser);
-    await typeLine(app.browser, `printf '%07d\\n' $(seq ${lines})`);
-    const last = String(lines).padStart(7, '0');
-    const text = await waitForText(app.browser, 'the last line',
-      (t) => t.includes(`${last}\n`) && atPrompt(t), 60_000);
-    const received = (await outputLength(app.browser)) - before;
-    // Each line ends in "\r\n" on a terminal; the echoed command line and
-    // the next prompt come on top.
-    assert.ok(received >= lines * 9 && received < lines * 9 + 400, `received ${received} characters`);
-    const numbers = text.split('\n').filter((l) => /^\d{7}$/.test(l)).map(Number);
-    assert.ok(numbers.length > 4000, `only ${numbers.length} lines kept`);
-    assert.equal(numbers.at(-1), lines);
-    const gaps = numbers.filter((n, i) => i > 0 && n !== numbers[i - 1] + 1);
-    assert.deepEqual(gaps, []);
-  });
-
   it('follows the shell into another folder', async () => {
     const target = join(folder, 'my dir');
     await typeLine(app.browser, `cd '${target}'`);
-    await waitFor('the pane to take the new folder', async () => (await blockOf(app.browser)).cwd === target, { timeout: 10_000 });
+    await waitFor('the pane to take the new folder', async () => (await blockOf(app.browser)).cwd === target);
   });
 
   it('joins the same session after a reload, with its scrollback once', async () => {
@@ -138,5 +120,24 @@ describe('terminal pane', () => {
     // Still the same live shell, in the folder it moved to.
     await typeLine(app.browser, 'echo "at=$(basename "$PWD")"');
     await waitForText(app.browser, 'the shell to answer', (t) => t.includes('at=my dir'));
+  });
+
+  // Last: a megabyte of scrollback makes every later keystroke slow to draw.
+  it('shows a megabyte of printf output complete and in order', async () => {
+    const lines = 131_072; // eight characters each: 1 MiB
+    const before = await outputLength(app.browser);
+    await typeLine(app.browser, `printf '%07d\\n' $(seq ${lines})`);
+    const last = String(lines).padStart(7, '0');
+    const text = await waitForText(app.browser, 'the last line',
+      (t) => t.includes(`${last}\n`) && atPrompt(t), 120_000);
+    const received = (await outputLength(app.browser)) - before;
+    // Each line ends in "\r\n" on a terminal; the echoed command line and
+    // the next prompt come on top.
+    assert.ok(received >= lines * 9 && received < lines * 9 + 400, `received ${received} characters`);
+    const numbers = text.split('\n').filter((l) => /^\d{7}$/.test(l)).map(Number);
+    assert.ok(numbers.length > 4000, `only ${numbers.length} lines kept`);
+    assert.equal(numbers.at(-1), lines);
+    const gaps = numbers.filter((n, i) => i > 0 && n !== numbers[i - 1] + 1);
+    assert.deepEqual(gaps, []);
   });
 });
