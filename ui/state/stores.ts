@@ -24,6 +24,9 @@ import { createTabActions } from '../tabs/model/tabActions';
 import { createWizardPresetStore } from '../wizard/model/wizardPresets';
 import { createGitManagerStore } from '../git/model/gitManagerStore';
 import { createBranchPoller, createCmakePoller, pageVisibility, type PollerEnv } from '../git/model/gitPollers';
+import { createTaskQueueStore } from '../tasks/model/taskQueueStore';
+import { queueMembership } from '../tasks/model/membership';
+import { setTaskMembership } from '../workspace/model/enlist';
 
 const storage = pageStorage();
 const logError = (m: string) => console.error(m);
@@ -81,6 +84,10 @@ export const bookmarkStore = createBookmarkStore(newId, syncDeps);
 export const themeStore = createThemeStore(syncDeps);
 export const wallpaperStore = createWallpaperStore({ revokeObjectUrl: (url) => URL.revokeObjectURL(url) }, syncDeps);
 export const wizardPresetStore = createWizardPresetStore({ newId, now: () => Date.now() }, syncDeps);
+export const taskQueue = createTaskQueueStore({ newId, now: () => Date.now() }, syncDeps);
+export const taskQueueStore = taskQueue.store;
+setTaskMembership(queueMembership(taskQueueStore));
+
 export const tabActions = createTabActions({
   workspaces: workspaceStore,
   library: libraryStore,
@@ -111,7 +118,8 @@ if (typeof window !== 'undefined') {
 
 
 exposeStoresToTests({
-  workspaces: workspaceStore, settings: settingsStore, library: libraryStore, theme: themeStore, flushPendingWrites,
+  workspaces: workspaceStore, settings: settingsStore, library: libraryStore, theme: themeStore, taskQueue: taskQueueStore,
+  flushPendingWrites,
   // What the terminal panes are coloured with now.
   terminalColors: () => {
     const { themeId, customThemes } = themeStore.getState();

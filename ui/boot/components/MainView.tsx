@@ -12,7 +12,7 @@ import { activePane, flags, settingsRequest } from '../../base/model/uiFlags';
 import { defaultDistribution } from '../../state/model/settingsStore';
 import {
   bookmarkStore, flushPendingWrites, libraryStore, settings, settingsStore, shortcutStore, tabActions, themeStore, usageEvent,
-  wallpaperStore, workspaceStore, zoomStore,
+  taskQueueStore, wallpaperStore, workspaceStore, zoomStore,
 } from '../../state/stores';
 import { StatusBar } from '../../chrome/components/StatusBar';
 import { TitleBar } from '../../chrome/components/TitleBar';
@@ -40,7 +40,7 @@ import { ResumeDialog } from './ResumeDialog';
 import { Toasts } from './Toasts';
 import { WelcomeDialog } from './WelcomeDialog';
 import {
-  useAgentBridgeSync, useFileDrop, useFocusHandoff, useGlobalKeys, useSessionRestore, type KeyActions, type RestorePhase,
+  useAgentBridgeSync, useFileDrop, useTaskDispatcher, useFocusHandoff, useGlobalKeys, useSessionRestore, type KeyActions, type RestorePhase,
 } from './mainViewHooks';
 
 const Backdrop = lazy(() => import('../../theme/components/Backdrop'));
@@ -92,6 +92,7 @@ export function MainView() {
   useFileDrop(workspaceStore);
   useFocusHandoff(workspaceStore);
   useAgentBridgeSync(workspaceStore);
+  useTaskDispatcher(taskQueueStore, workspaceStore);
   useEffect(() => flags.getState().setModalOpen(paletteOpen || settingsOpen), [paletteOpen, settingsOpen]);
 
   const blockingDialog = useRef(false);

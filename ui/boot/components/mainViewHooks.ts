@@ -10,6 +10,9 @@ import { pushToast } from '../../base/model/toasts';
 import { activePane, paneDrag } from '../../base/model/uiFlags';
 import { matchesShortcut, type ShortcutId, type ShortcutState } from '../../theme/model/shortcuts';
 import { startAgentBridgeSync } from '../../workspace/model/agentBridgeSync';
+import { paneStatus } from '../../workspace/model/paneStatusStore';
+import { createTaskDispatcher, DISPATCH_TICK_MS } from '../../tasks/model/dispatcher';
+import type { TaskQueueState } from '../../tasks/model/taskQueueStore';
 import { resumeCandidates, workspaceOfBlock, type WorkspaceState } from '../../workspace/model/workspaceStore';
 import { dropText, toPagePoint } from '../model/fileDrop';
 
@@ -128,4 +131,23 @@ export function useAgentBridgeSync(store: StoreApi<WorkspaceState>): void {
     });
     return () => sync.stop();
   }, [store]);
+}
+
+// Feeds queued tasks to enlisted terminals once a second; a hidden page
+// neither feeds nor completes tasks.
+export function useTaskDispatcher(queue: StoreApi<TaskQueueState>, store: StoreApi<WorkspaceState>): void {
+  useEffect(() => {
+    const dispatcher = createTaskDispatcher({
+      queue,
+      workspaces: () => store.getState().workspaces,
+      statusById: () => paneStatus.getState().byId,
+      ptyWrite: (id, data) => invoke('pty_write', { id, data }),
+      timers: realTimers,
+      logError: (message, error) => console.warn(message, error),
+    });
+    const handle = setInterval(() => {
+      if (!document.hidden) dispatcher.tick(Date.now());
+    }, DISPATCH_TICK_MS);
+    return () => clearInterval(handle);
+  }, [queue, store]);
 }
