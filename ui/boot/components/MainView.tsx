@@ -24,6 +24,7 @@ import { WorkspaceEnvContext, type WorkspaceEnv } from '../../workspace/componen
 import '../../workspace/components/panes.css';
 import '../../panes/terminal';
 import { GitManager } from '../../git';
+import '../../tasks';
 import '../../workspace/launcher/components/registerLauncher';
 import '../../wizard/components/registerWizard';
 import { TabStrip } from '../../tabs/components/TabStrip';
