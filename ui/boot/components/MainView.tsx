@@ -25,6 +25,7 @@ import '../../workspace/components/panes.css';
 import '../../panes/terminal';
 import { GitManager } from '../../git';
 import '../../tasks';
+import '../../panes/console';
 import '../../workspace/launcher/components/registerLauncher';
 import '../../wizard/components/registerWizard';
 import { TabStrip } from '../../tabs/components/TabStrip';

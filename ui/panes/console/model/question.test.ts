@@ -1,0 +1,59 @@
+// What a console question types, per agent and shell, and which file it
+// is about.
+
+import { describe, expect, it } from 'vitest';
+import { harnessMenuRows } from './harnessMenu';
+import { attachedFile, fileReference, questionData } from './question';
+
+describe('a console question', () => {
+  it.each([
+    // [what, agent, shell, file, typed]
+    ['claude, host path with a blank', 'claude', 'pwsh', 'C:\\My Docs\\a.ts', '@"C:\\My Docs\\a.ts" why?\r'],
+    ['claude in WSL', 'claude', 'wsl', 'C:\\My Docs\\a.ts', "@'/mnt/c/My Docs/a.ts' why?\n"],
+    ['codex', 'codex', 'bash', '/home/me/a.ts', 'Regarding /home/me/a.ts — why?\r'],
+    ['aider', 'aider', 'bash', '/src/b.py', '/src/b.py why?\r'],
+    ['no agent', undefined, 'bash', '/src/b.py', 'Regarding /src/b.py — why?\r'],
+    ['no file', 'claude', 'bash', undefined, 'why?\r'],
+    ['extended prefix stripped', 'codex', 'pwsh', '\\\\?\\C:\\x\\y.ts', 'Regarding C:\\x\\y.ts — why?\r'],
+    ['UNC extended prefix', 'codex', 'wsl', '\\\\?\\UNC\\srv\\share\\f.ts', 'Regarding //srv/share/f.ts — why?\n'],
+    // A file name that would run a command at a shell prompt is single-quoted in full.
+    ['command substitution', undefined, 'bash', '/tmp/$(touch pwned).ts', "Regarding '/tmp/$(touch pwned).ts' — why?\r"],
+    ['backticks and a quote', 'aider', 'bash', "/tmp/`id` it's.ts", "'/tmp/`id` it'\\''s.ts' why?\r"],
+    ['semicolon in WSL', 'claude', 'wsl', '/tmp/a;b.ts', "@'/tmp/a;b.ts' why?\n"],
+    ['trailing backslash', 'codex', 'pwsh', 'C:\\dir x\\', "Regarding 'C:\\dir x\\' — why?\r"],
+  ])('%s', (_what, agent, shell, file, typed) => {
+    expect(questionData({ agent, shell }, file, '  why?  ')).toBe(typed);
+  });
+
+  it('sends nothing for a blank question', () => {
+    expect(questionData({ agent: 'claude' }, '/a', '   ')).toBeNull();
+  });
+
+  it('keeps plain references bare', () => {
+    expect(fileReference('/home/me/src/main.rs', false)).toBe('/home/me/src/main.rs');
+    expect(fileReference('D:/work/x.ts', true)).toBe('/mnt/d/work/x.ts');
+  });
+});
+
+describe('the attached file', () => {
+  it.each([
+    ['follows the editor', { contextFile: '/old' }, '/new', '/new'],
+    ['keeps the last one without an editor file', { contextFile: '/old' }, undefined, '/old'],
+    ['stays pinned', { contextFile: '/old', contextPinned: true }, '/new', '/old'],
+    ['none at all', {}, undefined, undefined],
+  ])('%s', (_what, block, active, expected) => {
+    expect(attachedFile(block, active)).toBe(expected);
+  });
+});
+
+describe('the harness menu', () => {
+  const info = (id: string, windows: boolean, wsl = false) => ({ id, windows, wsl, authed: true });
+  it.each([
+    ['found agents in table order, the current one even when missing', [info('codex', true), info('claude', false, true), info('aider', false)], 'grok',
+      [['claude', true, true], ['codex', true, false], ['grok', false, false]]],
+    ['a failed listing keeps the current agent', null, 'codex', [['codex', false, false]]],
+    ['a plain shell with a failed listing lists nothing', null, undefined, []],
+  ] as const)('%s', (_what, infos, current, rows) => {
+    expect(harnessMenuRows(infos, current).map((r) => [r.id, r.found, r.wsl])).toEqual(rows);
+  });
+});
