@@ -1,0 +1,37 @@
+// The agent bridge commands. Both are synchronous and hold the bridge's lock
+// only for the copy or the update.
+#include <fmt/format.h>
+
+#include "agent/AgentBridge.hpp"
+#include "lib/dispatch/CommandSpec.hpp"
+
+namespace zarn {
+namespace {
+
+Reply agent_status(CommandCall& call) {
+  auto status = call.state<agent::AgentBridge>("state")->status();
+  json out = json::object();
+  out["bind"] = status.bind;
+  out["clients"] = status.clients;
+  return out;
+}
+
+Reply agent_sync_state(CommandCall& call) {
+  auto bridge = call.state<agent::AgentBridge>("state");
+  auto workspaces = agent::read_workspaces(call.value("workspaces"));
+  if (!workspaces)
+    throw ArgumentError(fmt::format("invalid args `workspaces` for command `{}`: {}", call.command(), workspaces.error()));
+  bridge->sync(std::move(*workspaces));
+  return nullptr;
+}
+
+const CommandSpec kAgentCommands[] = {
+    {"agent_status", CommandMode::Sync, agent_status},
+    {"agent_sync_state", CommandMode::Sync, agent_sync_state},
+};
+
+}  // namespace
+
+CommandGroup agent_commands() { return kAgentCommands; }
+
+}  // namespace zarn
