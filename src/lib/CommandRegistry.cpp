@@ -11,6 +11,7 @@ CommandGroup git_commands();
 CommandGroup editor_commands();
 CommandGroup pty_commands();
 CommandGroup harness_commands();
+CommandGroup agent_commands();
 CommandGroup diagnostics_commands();
 CommandGroup screenshot_commands();
 CommandGroup clipboard_commands();
@@ -29,6 +30,7 @@ const CommandTable& program_commands() {
       editor_commands(),
       pty_commands(),
       harness_commands(),
+      agent_commands(),
       diagnostics_commands(),
       screenshot_commands(),
       clipboard_commands(),

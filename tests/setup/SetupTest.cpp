@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "framework/core/Log.hpp"
+#include "agent/AgentBridge.hpp"
 #include "harness/ProcessSnapshotCache.hpp"
 #include "lib/log/FileLog.hpp"
 #include "lib/log/LineFormat.hpp"
@@ -83,6 +84,9 @@ TEST(Setup, OpensTheDailyLogAndRegistersTheShellRecords) {
   EXPECT_FALSE(vr->probe_trigger.has_value());
 
   EXPECT_NE(app.state().get<zarn::harness::ProcessSnapshotCache>(), nullptr);
+  auto bridge = app.state().get<zarn::agent::AgentBridge>();
+  ASSERT_NE(bridge, nullptr);
+  EXPECT_TRUE(bridge->workspaces().empty() && bridge->modes().empty());
 }
 
 TEST(Setup, WithoutALogFolderTheTemporaryFolderIsUsed) {

@@ -4,6 +4,7 @@
 #include <memory>
 #include <system_error>
 
+#include "agent/AgentBridge.hpp"
 #include "auth/AuthState.hpp"
 #include "auth/DeepLinkListener.hpp"
 #include "debugger/DebuggerManager.hpp"
@@ -51,6 +52,7 @@ std::expected<void, std::string> setup_app(AppHandle& app) {
   // 1. PtyManager: terminal sessions, empty.
   app.state().manage(std::make_shared<pty::PtyManager>());
   // 2. AgentBridge: no workspace snapshot yet.
+  app.state().manage(std::make_shared<agent::AgentBridge>());
 
   // GPU library probe; the metrics record carries the library when it loaded.
   std::unique_ptr<NvmlLibrary> nvml;
