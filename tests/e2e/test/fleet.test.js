@@ -38,8 +38,9 @@ async function typeKeys(browser, text) {
   for (const key of text) await browser.keys(key);
 }
 
-async function click(browser, selector) {
-  const element = await browser.$(selector);
+// `within` scopes a text selector ("button*=…") to an element.
+async function click(browser, selector, within) {
+  const element = within ? await (await browser.$(within)).$(selector) : await browser.$(selector);
   await element.waitForClickable({ timeout: 15_000 });
   await element.click();
 }
@@ -93,7 +94,7 @@ describe('agent fleet', () => {
 
     // A task pane beside it, from the header's launcher.
     await click(browser, `.zarn-pane[data-block-id="${terminal}"] button[title="Split right"]`);
-    await click(browser, '.zarn-launcher button*=⛓ Task queue');
+    await click(browser, 'button*=⛓ Task queue', '.zarn-launcher');
     const tasks = await waitFor('the task pane', () => paneOfKind(browser, 'tasks'), { timeout: 15_000 });
     const queue = `.zarn-pane[data-block-id="${tasks}"]`;
     assert.match(await browser.$(`${queue} .zarn-tasks-workers`).getText(), /no workers/);
@@ -101,7 +102,7 @@ describe('agent fleet', () => {
     // Enlist the terminal from its pane menu.
     await click(browser, `.zarn-pane[data-block-id="${terminal}"] button[title="More… (bookmark, swap, enlist, color, magnify)"]`);
     await click(browser, 'button*=⛓ Enlist as task worker');
-    await click(browser, '.zarn-enlist-popup button*=tasks #1');
+    await click(browser, 'button*=tasks #1', '.zarn-enlist-popup');
     await browser.$(`${queue} .zarn-worker-chip[data-worker-id="${terminal}"]`).waitForExist({ timeout: 10_000 });
 
     await click(browser, `${queue} textarea.zarn-task-input`);
@@ -122,7 +123,7 @@ describe('agent fleet', () => {
     const { browser } = app;
     const before = new Set(await paneIds(browser));
     await click(browser, `.zarn-pane[data-kind="terminal"] button[title="Split right"]`);
-    await click(browser, '.zarn-launcher button*=AI console');
+    await click(browser, 'button*=AI console', '.zarn-launcher');
     const id = await waitFor('the console pane', async () => (await paneIds(browser)).find((p) => !before.has(p)) ?? null, { timeout: 15_000 });
     const pane = `.zarn-pane[data-block-id="${id}"]`;
     const shell = await sessionOf(browser, id);
@@ -131,7 +132,7 @@ describe('agent fleet', () => {
     await click(browser, `${pane} .zarn-console-agent`);
     const menu = await browser.$('.zarn-harness-menu');
     assert.match(await menu.getText(), /HARNESS[\s\S]*Claude Code[\s\S]*● READY[\s\S]*Plain shell/);
-    await click(browser, '.zarn-harness-menu button*=Claude Code');
+    await click(browser, 'button*=Claude Code', '.zarn-harness-menu');
     await sessionOf(browser, id, shell);
     await waitFor('the stand-in agent to start', () => existsSync(heard), { timeout: 20_000 });
     assert.equal(await browser.$(`${pane} .zarn-console-agent`).getText(), 'CLAUDE CODE ▾');
