@@ -109,7 +109,8 @@ describe('agent fleet', () => {
     await typeKeys(browser, `touch ${marker}`);
     await browser.keys(ENTER);
     const row = `${queue} .zarn-task`;
-    assert.equal(await browser.$(row).getAttribute('data-status'), 'queued');
+    // Queued, or already typed when the shell has been quiet long enough.
+    assert.match(await browser.$(row).getAttribute('data-status'), /^(queued|running)$/);
     await savePicture(app, 'fleet-queued.png');
 
     await waitFor('the marker file of the task', () => existsSync(marker), { timeout: 30_000 });
