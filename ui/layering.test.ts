@@ -23,6 +23,10 @@ const CONTRACT = new Set(['workspace/components/paneSlots', 'workspace/component
 const CROSSINGS = new Set([
   'bookmarks -> workspace/components/PanePopups',
   'panes/terminal -> git/components/gitHooks',
+  // The console's body is the terminal pane of its own block.
+  'panes/console -> panes/terminal/components/TerminalPane',
+  // Task workers and fleet members show the pane status the frames show.
+  'tasks -> workspace/components/paneHooks',
 ]);
 
 function sourceFiles(dir: string): string[] {

@@ -2,7 +2,7 @@
 // stored queues.
 
 import { describe, expect, it } from 'vitest';
-import { memoryStorage } from '../../state/model/storage';
+import { memoryStorage } from '../../base/model/storage';
 import { parseFilterPrefix } from './filterPrefix';
 import { FLEET_QUEUE } from './task';
 import { createTaskQueueStore } from './taskQueueStore';

@@ -6,8 +6,8 @@
 import type { StoreApi } from 'zustand/vanilla';
 import { STORE_KEYS } from '../../state/model/keys';
 import { migrateTaskQueue, repairTaskQueue } from '../../state/model/migrations';
-import { createPersistedStore, type PersistDeps, type PersistedStore } from '../../state/model/persisted';
-import type { IdSource } from '../../workspace/model/ids';
+import { createPersistedStore, type PersistDeps, type PersistedStore } from '../../base/model/persisted';
+import type { IdSource } from '../../base/model/ids';
 import {
   DEFAULT_TASK_SETTINGS, emptyQueue, filterMatches, FLEET_QUEUE, isFinished, MAX_DISPATCH_EVENTS, MIN_GRACE_MS,
   type DispatchEvent, type FleetPolicy, type Task, type TaskFilter, type TaskQueue, type WorkspaceTaskSettings,

@@ -3,8 +3,8 @@
 
 import { useRef, useState } from 'react';
 import { createPortal } from 'react-dom';
-import { useOverlay } from '../../../boot/components/useOverlay';
-import { useClampedPlace, useDismiss } from '../../../workspace/components/Menu';
+import { useOverlay } from '../../../base/components/useOverlay';
+import { useClampedPlace, useDismiss } from '../../../base/components/Menu';
 import type { HarnessInfo } from '../../../workspace/model/agentClis';
 import { agentChipText, harnessMenuRows } from '../model/harnessMenu';
 

@@ -6,7 +6,7 @@ import { act, cleanup, fireEvent, screen, within } from '@testing-library/react'
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { createFakeNative, type FakeNative } from '../../../ipc/fake';
 import { useActiveFileStore } from '../../../state/activeFileStore';
-import { toasts } from '../../../state/model/toasts';
+import { toasts } from '../../../base/model/toasts';
 import { leaf, workspaceHarness } from '../../../test-support/workspaceHarness';
 import { registerPaneBody } from '../../../workspace/components/paneSlots';
 import type { Block } from '../../../workspace/model/types';

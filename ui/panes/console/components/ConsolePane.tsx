@@ -5,7 +5,7 @@
 import { useEffect, useState, type KeyboardEvent } from 'react';
 import { invoke } from '../../../ipc';
 import { useActiveFileStore } from '../../../state/activeFileStore';
-import { pushToast } from '../../../state/model/toasts';
+import { pushToast } from '../../../base/model/toasts';
 import { useWorkspaceEnv } from '../../../workspace/components/workspaceContext';
 import type { PaneBodyProps } from '../../../workspace/components/paneSlots';
 import { harnessRecords, type HarnessInfo } from '../../../workspace/model/agentClis';
