@@ -12,6 +12,7 @@ CommandGroup editor_commands();
 CommandGroup pty_commands();
 CommandGroup harness_commands();
 CommandGroup agent_commands();
+CommandGroup agent_run_commands();
 CommandGroup diagnostics_commands();
 CommandGroup screenshot_commands();
 CommandGroup clipboard_commands();
@@ -31,6 +32,7 @@ const CommandTable& program_commands() {
       pty_commands(),
       harness_commands(),
       agent_commands(),
+      agent_run_commands(),
       diagnostics_commands(),
       screenshot_commands(),
       clipboard_commands(),

@@ -1,23 +1,20 @@
 // The provider-key commands through the real dispatcher against the real
-// kernel keyring (the sandbox of KeyringSandboxMain.cpp): what the interface
+// kernel keyring (the sandbox of KeyringSandboxMain.cpp), where they fall
+// back to when no Secret Service answers on the session bus: what the interface
 // stores it reads back, replaced and removed entries, refusals that change
 // nothing, a value read by another process, and log lines free of key text.
 #include <gtest/gtest.h>
 #include <keyutils.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <mutex>
 #include <string>
 #include <vector>
 
+#include "KeyringSandbox.hpp"
 #include "framework/core/Log.hpp"
 #include "lib/secrets/ProviderKeyring.hpp"
 #include "support/CallHarness.hpp"
-
-extern char** environ;
 
 namespace zarn {
 
@@ -61,31 +58,7 @@ int keys_described(const std::string& description) {
   return count;
 }
 
-// Runs this binary as a separate process that prints the keys it finds.
-std::string keys_seen_by_child() {
-  int out[2];
-  if (pipe(out) != 0) return "<pipe failed>";
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-  posix_spawn_file_actions_addclose(&actions, out[0]);
-  char self[] = "/proc/self/exe";
-  char flag[] = "--print-provider-keys";
-  char* argv[] = {self, flag, nullptr};
-  pid_t pid = 0;
-  int spawned = posix_spawn(&pid, self, &actions, nullptr, argv, environ);
-  posix_spawn_file_actions_destroy(&actions);
-  close(out[1]);
-  std::string text;
-  char chunk[512];
-  for (ssize_t n; spawned == 0 && (n = read(out[0], chunk, sizeof chunk)) > 0;) text.append(chunk, n);
-  close(out[0]);
-  int status = 0;
-  if (spawned != 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-    return "<child failed>";
-  }
-  return text;
-}
+std::string keys_seen_by_child() { return testing::output_of_self("--print-provider-keys"); }
 
 class SecretCommands : public ::testing::Test {
  protected:
@@ -105,7 +78,8 @@ class SecretCommands : public ::testing::Test {
   json on_file() {
     auto answer = call("secret_provider_keys_get");
     EXPECT_TRUE(answer.ok) << answer.error();
-    return answer.value;
+    EXPECT_EQ(answer.value.value("store", ""), "kernel-keyring");
+    return answer.value.value("keys", json());
   }
 
   std::shared_ptr<RecordingLog> recorded = std::make_shared<RecordingLog>();
@@ -148,6 +122,9 @@ TEST_F(SecretCommands, SetThenGetShowsWhatIsOnFile) {
       {"keyring refusal keeps the old value",
        {{"zai-glm", "before", true, ""}, {"zai-glm", too_long, false, "keyring error: Invalid argument"}},
        R"({"zai-glm":"before"})"},
+      {"a NUL would be cut off, so it is refused",
+       {{"kimi", "keep", true, ""}, {"kimi", std::string("ab\0cd", 5), false, "an API key cannot hold a NUL character"}},
+       R"({"kimi":"keep"})"},
       {"unicode and blanks kept byte for byte", {{"custom", " k\u00e9y \u2603 ", true, ""}},
        R"({"custom":" k\u00e9y \u2603 "})"},
   };
@@ -158,7 +135,7 @@ TEST_F(SecretCommands, SetThenGetShowsWhatIsOnFile) {
       auto answer = set(step.provider, step.key);
       EXPECT_EQ(answer.ok, step.ok) << step.provider << ": " << answer.error();
       if (step.ok) {
-        EXPECT_EQ(answer.value, nullptr);
+        EXPECT_EQ(answer.value, json({{"store", "kernel-keyring"}}));
       } else {
         EXPECT_EQ(answer.error(), step.error);
       }

@@ -178,7 +178,7 @@ describe('persistence', () => {
     }
   });
 
-  it('keeps a provider key set in the interface in the keyring and out of local storage', async () => {
+  it('without a Secret Service keeps a provider key in the kernel keyring and out of local storage', async () => {
     const app = await launchApp({ keyringSandbox: true });
     try {
       const { browser } = app;
@@ -203,14 +203,15 @@ describe('persistence', () => {
       assertRows([
         ['setProviderKey answered', set, true],
         ['key in the kernel keyring', afterSet.kernel, key],
-        ['key read back by the program', afterSet.program, { ok: true, value: { deepseek: key } }],
+        ['key read back by the program', afterSet.program, { ok: true, value: { keys: { deepseek: key }, store: 'kernel-keyring' } }],
         ['key held by the interface', afterSet.inMemory, key],
         ['local storage values holding the key', afterSet.storageKeysHolding, []],
         ['key read from the keyring after a reload', afterReload.inMemory, key],
         ['files in the home holding the key', afterReload.filesHolding, []],
         ['clearing answered', cleared, true],
         ['key in the kernel keyring after clearing', await keyringValue(app.pid, 'deepseek'), ''],
-        ['program after clearing', await invoke(browser, 'secret_provider_keys_get'), { ok: true, value: {} }],
+        ['program after clearing', await invoke(browser, 'secret_provider_keys_get'),
+          { ok: true, value: { keys: {}, store: 'kernel-keyring' } }],
       ]);
     } finally {
       await app.close();

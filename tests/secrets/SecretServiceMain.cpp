@@ -1,0 +1,58 @@
+// The Secret Service tests' main. It moves into the keyring sandbox, then
+// runs itself again under dbus-run-session with a bus of its own that starts
+// nothing on demand; the tests start and stop a real gnome-keyring-daemon on
+// that bus. Listing the tests needs neither.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+#include <string>
+#include <vector>
+
+#include "KeyringSandbox.hpp"
+
+namespace {
+
+constexpr const char* kInBusFlag = "ZARN_SECRET_TESTS_IN_BUS";
+
+bool only_listing(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i)
+    if (std::string(argv[i]) == "--gtest_list_tests") return true;
+  return false;
+}
+
+int run_again_in_own_bus(int argc, char** argv) {
+  setenv(kInBusFlag, "1", 1);
+  std::error_code ec;
+  auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (ec) return 1;
+  std::vector<std::string> words = {"dbus-run-session", "--config-file=" ZARN_TEST_BUS_CONFIG, "--", self.string()};
+  for (int i = 1; i < argc; ++i) words.emplace_back(argv[i]);
+  std::vector<char*> args;
+  for (auto& word : words) args.push_back(word.data());
+  args.push_back(nullptr);
+  execvp(args[0], args.data());
+  std::fprintf(stderr, "could not start dbus-run-session: %s\n", std::strerror(errno));
+  return 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 2 && std::string(argv[1]) == "--print-provider-keys") return zarn::testing::print_kernel_provider_keys();
+  if (argc == 2 && std::string(argv[1]) == "--print-service-keys") return zarn::testing::print_service_provider_keys();
+  if (!only_listing(argc, argv) && getenv(kInBusFlag) == nullptr) {
+    std::string why;
+    if (!zarn::testing::enter_keyring_sandbox(why)) {
+      std::fprintf(stderr, "refusing to run the keyring tests outside a sandbox: %s\n", why.c_str());
+      return 1;
+    }
+    return run_again_in_own_bus(argc, argv);
+  }
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
