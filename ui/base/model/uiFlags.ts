@@ -28,15 +28,20 @@ export const overlays = createStore<OverlayState>()((set) => ({
 export interface FlagState {
   modalOpen: boolean;
   resizing: boolean;
+  // While the settings record a key combination, no shortcut acts.
+  recordingShortcut: boolean;
   setModalOpen(value: boolean): void;
   setResizing(value: boolean): void;
+  setRecordingShortcut(value: boolean): void;
 }
 
 export const flags = createStore<FlagState>()((set) => ({
   modalOpen: false,
   resizing: false,
+  recordingShortcut: false,
   setModalOpen: (modalOpen) => set({ modalOpen }),
   setResizing: (resizing) => set({ resizing }),
+  setRecordingShortcut: (recordingShortcut) => set({ recordingShortcut }),
 }));
 
 export interface PaneDragState {

@@ -1,8 +1,9 @@
 // The main view: the screen's layers back to front (backdrop, title bar
 // with the workspace tabs, workspaces, status bar, overlays) and what runs
 // once it mounts. Screens that later parts of the interface provide
-// (palette, settings, command center, desktop and VR modes) have their
-// places here and stay empty until they exist.
+// (palette, command center, desktop and VR modes) have their places here
+// and stay empty until they exist; the settings screen loads the first time
+// it is asked for.
 
 import { lazy, Suspense, useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import '../styles.css';
@@ -10,6 +11,7 @@ import { invoke } from '../../ipc';
 import { useSlice } from '../../state/hooks';
 import { activePane, flags, settingsRequest } from '../../base/model/uiFlags';
 import { defaultDistribution } from '../../state/model/settingsStore';
+import { pushToast } from '../../state/model/toasts';
 import {
   bookmarkStore, flushPendingWrites, libraryStore, settings, settingsStore, shortcutStore, tabActions, themeStore, usageEvent,
   taskQueueStore, wallpaperStore, workspaceStore, zoomStore,
@@ -48,6 +50,13 @@ import {
 const Backdrop = lazy(() => import('../../theme/components/Backdrop'));
 const ProgramPalette = lazy(() => import('../../palette/components/ProgramPalette'));
 const ProgramCommandCenter = lazy(() => import('../../palette/components/ProgramCommandCenter'));
+const SettingsScreen = lazy(() => import('../../settings/components/SettingsScreen'));
+
+// A terminal in the active workspace that starts the agent's own sign-in.
+function openSignInTerminal(agent: string, name: string): void {
+  workspaceStore.getState().addRootBlock({ kind: 'terminal', shell: 'pwsh', shellLabel: 'pwsh', title: `${name} sign-in`, agent });
+  pushToast(`Complete the ${name} sign-in in the terminal that opened.`, 'info', 4000);
+}
 
 const askDistros = (): Promise<string[]> =>
   invoke<string[]>('wsl_list').then((list) => (Array.isArray(list) ? list.filter((d) => typeof d === 'string') : []), () => []);
@@ -70,7 +79,8 @@ export function MainView() {
   const activeId = useSlice(workspaceStore, (s) => activeOf(s).id);
   const needsWelcome = useSlice(settingsStore, (s) => s.needsWelcome);
   const showMetrics = useSlice(settingsStore, (s) => s.showSystemMetrics);
-  const settingsOpen = useSlice(settingsRequest, (s) => s.request !== null);
+  const settingsRequested = useSlice(settingsRequest, (s) => s.request);
+  const settingsOpen = settingsRequested !== null;
   const commandCenterOn = useSlice(commandCenter, (s) => s.enabled);
 
   useSessionRestore(workspaceStore, useCallback((phase: RestorePhase) => setRestore(phase), []));
@@ -116,6 +126,7 @@ export function MainView() {
   useGlobalKeys(shortcutStore, keys);
 
   const openSettings = () => settingsRequest.getState().openSettings();
+  const closeSettings = useCallback(() => settingsRequest.getState().consume(), []);
 
   return (
     <div className="zarn-main">
@@ -151,6 +162,12 @@ export function MainView() {
       <GitManager />
       <Toasts />
       {perfOpen && <PerfOverlay />}
+      {settingsOpen && (
+        <Suspense fallback={null}>
+          <SettingsScreen request={settingsRequested} onSignIn={openSignInTerminal} onClose={closeSettings}
+            stores={{ settings: settingsStore, theme: themeStore, shortcuts: shortcutStore, zoom: zoomStore }} />
+        </Suspense>
+      )}
       {needsWelcome && (
         <WelcomeDialog onDismiss={() => settingsStore.getState().dismissWelcome()} onPickTheme={openSettings} />
       )}

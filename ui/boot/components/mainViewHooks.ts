@@ -7,7 +7,7 @@ import type { StoreApi } from 'zustand/vanilla';
 import { invoke, listen, onDragDrop } from '../../ipc';
 import { realTimers } from '../../base/model/debouncedStorage';
 import { pushToast } from '../../base/model/toasts';
-import { activePane, paneDrag } from '../../base/model/uiFlags';
+import { activePane, flags, paneDrag } from '../../base/model/uiFlags';
 import { matchesShortcut, type ShortcutId, type ShortcutState } from '../../theme/model/shortcuts';
 import { startAgentBridgeSync } from '../../workspace/model/agentBridgeSync';
 import { paneStatus } from '../../workspace/model/paneStatusStore';
@@ -43,6 +43,7 @@ export type KeyActions = Partial<Record<ShortcutId, () => void | boolean>>;
 export function useGlobalKeys(shortcuts: StoreApi<ShortcutState>, actions: KeyActions): void {
   useEffect(() => {
     const onKey = (e: KeyboardEvent) => {
+      if (flags.getState().recordingShortcut) return;
       const { overrides } = shortcuts.getState();
       for (const [id, run] of Object.entries(actions) as [ShortcutId, () => void | boolean][]) {
         if (!matchesShortcut(id, e, overrides)) continue;

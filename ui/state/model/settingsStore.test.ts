@@ -6,18 +6,18 @@ import { describe, expect, it, vi } from 'vitest';
 import { memoryStorage } from '../../base/model/storage';
 import { createSettingsStore, defaultDistribution, sendUsageEvent } from './settingsStore';
 
-function native(initial: Record<string, string> = {}, failSet = false) {
+function native(initial: Record<string, string> = {}, failSet = false, store = 'secret-service') {
   const keyring = { ...initial };
   const calls: [string, unknown][] = [];
   const invoke = vi.fn(async (cmd: string, args?: Record<string, unknown>) => {
     calls.push([cmd, args]);
-    if (cmd === 'secret_provider_keys_get') return { ...keyring };
+    if (cmd === 'secret_provider_keys_get') return { keys: { ...keyring }, store };
     if (cmd === 'secret_provider_key_set') {
       if (failSet) throw 'keyring unavailable';
       const { provider, key } = args as { provider: string; key: string };
       if (key === '') delete keyring[provider];
       else keyring[provider] = key;
-      return null;
+      return { store };
     }
     throw `Command ${cmd} not found`;
   });
@@ -64,12 +64,44 @@ describe('provider keys', () => {
     if (!kept) expect(n.keyring).toEqual({ 'zai-glm': 'glm-OLD', zarn: 'zk-OLD' });
   });
 
+  it.each([
+    ['secret-service'], ['kernel-keyring'],
+  ])('"on file" and the store (%s) come from reading the keyring back', async (where) => {
+    const n = native({ kimi: 'k' }, false, where);
+    const s = createSettingsStore({ invoke: n.invoke as never, notifyError: () => {}, logWarn: () => {} }, { storage: memoryStorage() });
+    await s.loadSecrets();
+    expect([s.store.getState().keysOnFile, s.store.getState().keyStore]).toEqual([{ kimi: true }, where]);
+    // Someone else emptied the keyring: the page's copy does not count.
+    delete n.keyring.kimi;
+    await s.store.getState().setProviderKey('deepseek', 'd');
+    expect(s.store.getState().keysOnFile).toEqual({ deepseek: true });
+    expect(s.store.getState().providerKeys).toEqual({ kimi: 'k', deepseek: 'd' });
+  });
+
+  it('edits typed faster than the keyring answers land in order, the latest last', async () => {
+    const n = native();
+    // Each write answers later than the one after it would.
+    let delay = 30;
+    const invoke = vi.fn(async (cmd: string, args?: Record<string, unknown>) => {
+      if (cmd === 'secret_provider_key_set') await new Promise((r) => setTimeout(r, (delay -= 10)));
+      return n.invoke(cmd, args);
+    });
+    const s = createSettingsStore({ invoke: invoke as never, notifyError: () => {}, logWarn: () => {} }, { storage: memoryStorage() });
+    const typed = ['s', 'sk', 'sk-', 'sk-9'].map((k) => s.store.getState().setProviderKey('custom', k));
+    expect(await Promise.all(typed)).toEqual([true, true, true, true]);
+    expect(n.keyring).toEqual({ custom: 'sk-9' });
+    const written = n.calls.filter(([c]) => c === 'secret_provider_key_set').map(([, a]) => (a as { key: string }).key);
+    expect(written.at(-1)).toBe('sk-9');
+    expect(s.store.getState().keysOnFile).toEqual({ custom: true });
+  });
+
   it('a refused edit is shown as not on file', async () => {
     const n = native({}, true);
     const notifyError = vi.fn();
     const s = createSettingsStore({ invoke: n.invoke as never, notifyError, logWarn: () => {} }, { storage: memoryStorage() });
     expect(await s.store.getState().setProviderKey('custom', 'c-1')).toBe(false);
     expect(s.store.getState().providerKeys).toEqual({});
+    expect(s.store.getState().keysOnFile).toEqual({});
     expect(notifyError).toHaveBeenCalledOnce();
   });
 

@@ -1,7 +1,10 @@
 // The general settings ("zarnholt-settings", version 2) and the model
-// providers' API keys. The keys are secrets: they live in the keyring, one
+// providers' API keys. The keys are secrets: they live in the keyring (the
+// desktop's Secret Service, or the kernel keyring where none answers), one
 // entry per known provider id, and are held in memory here; the stored text
-// never carries them. Keys found in older stored text are moved into the
+// never carries them. What is on file comes from reading the keyring back,
+// never from what the page holds. Edits of one key are written in order, the
+// latest winning, so a slow write can never land after a newer one. Keys found in older stored text are moved into the
 // keyring at start and leave the stored text only once the keyring took
 // them, so a failed move loses nothing.
 
@@ -37,7 +40,13 @@ export interface SettingsData {
   providerCustomUrl: string;
 }
 
+// Where the native side keeps the keys; null until it said so.
+export type KeyStoreName = 'secret-service' | 'kernel-keyring';
+
 export interface SettingsState extends SettingsData {
+  keyStore: KeyStoreName | null;
+  // Keyring ids with a key on file, from the last read of the keyring.
+  keysOnFile: Record<string, boolean>;
   // Keys read from older stored text that the keyring has not taken yet
   // (keyring id → key); null when there are none.
   legacyKeys: Record<string, string> | null;
@@ -119,14 +128,51 @@ export interface SettingsStore {
   loadSecrets(): Promise<void>;
 }
 
+interface KeyringAnswer { keys: Record<string, string>; store: KeyStoreName | null }
+
+function readAnswer(answer: unknown): KeyringAnswer {
+  const keys: Record<string, string> = {};
+  const record = isRecord(answer) ? answer : {};
+  const raw = isRecord(record.keys) ? record.keys : {};
+  for (const [id, key] of Object.entries(raw)) if (typeof key === 'string' && KEYRING_IDS.includes(id)) keys[id] = key;
+  const store = record.store === 'secret-service' || record.store === 'kernel-keyring' ? record.store : null;
+  return { keys, store };
+}
+
+const onFileOf = (keys: Record<string, string>): Record<string, boolean> =>
+  Object.fromEntries(Object.entries(keys).filter(([, key]) => key !== '').map(([id]) => [id, true]));
+
 export function createSettingsStore(effects: SettingsEffects, deps: PersistDeps): SettingsStore {
-  const writeKey = async (id: string, key: string): Promise<boolean> => {
+  const writeKeyNow = async (id: string, key: string): Promise<boolean> => {
     try {
       await effects.invoke('secret_provider_key_set', { provider: id, key });
       return true;
     } catch (e) {
       effects.logWarn(`keyring write of the ${id} key failed: ${String(e)}`);
       return false;
+    }
+  };
+  // One queue per id: a queued value already replaced by a newer edit is
+  // skipped ("superseded"), so only the latest reaches the keyring last.
+  const queues = new Map<string, Promise<unknown>>();
+  const latest = new Map<string, string>();
+  const writeKey = (id: string, key: string): Promise<boolean | 'superseded'> => {
+    latest.set(id, key);
+    const run = (queues.get(id) ?? Promise.resolve()).then(
+      (): Promise<boolean | 'superseded'> => (latest.get(id) === key ? writeKeyNow(id, key) : Promise.resolve('superseded')),
+    );
+    queues.set(id, run);
+    return run;
+  };
+  // What the keyring holds now (and where), for "on file".
+  const readKeyring = async (): Promise<KeyringAnswer | null> => {
+    try {
+      const answer = readAnswer(await effects.invoke<unknown>('secret_provider_keys_get'));
+      store.setState({ keysOnFile: onFileOf(answer.keys), keyStore: answer.store });
+      return answer;
+    } catch (e) {
+      effects.logWarn(`reading provider keys from the keyring failed: ${String(e)}`);
+      return null;
     }
   };
   const dropLegacy = (set: StoreApi<SettingsState>['setState'], get: () => SettingsState, id: string) => {
@@ -136,7 +182,7 @@ export function createSettingsStore(effects: SettingsEffects, deps: PersistDeps)
     set({ legacyKeys: Object.keys(rest).length > 0 ? rest : null });
   };
 
-  const { store, persistence } = createPersistedStore<SettingsState>(settingsSpec, (set, get) => ({
+  const { store, persistence }: { store: StoreApi<SettingsState>; persistence: Persistence } = createPersistedStore<SettingsState>(settingsSpec, (set, get) => ({
     zarn: { ...DEFAULT_ZARN },
     showSystemMetrics: true,
     needsWelcome: true,
@@ -146,9 +192,17 @@ export function createSettingsStore(effects: SettingsEffects, deps: PersistDeps)
     providerKeys: {},
     providerCustomUrl: '',
     legacyKeys: null,
+    keyStore: null,
+    keysOnFile: {},
     setZarn(partial) {
       set((s) => ({ zarn: { ...s.zarn, ...partial } }));
-      if (typeof partial.apiKey === 'string') void writeKey(ZARN_KEY_ID, partial.apiKey).then((ok) => ok && dropLegacy(set, get, ZARN_KEY_ID));
+      if (typeof partial.apiKey === 'string') {
+        void writeKey(ZARN_KEY_ID, partial.apiKey).then((ok) => {
+          if (ok === 'superseded') return;
+          if (ok) dropLegacy(set, get, ZARN_KEY_ID);
+          void readKeyring();
+        });
+      }
     },
     setShowSystemMetrics: (showSystemMetrics) => set({ showSystemMetrics }),
     dismissWelcome: () => set({ needsWelcome: false }),
@@ -161,15 +215,18 @@ export function createSettingsStore(effects: SettingsEffects, deps: PersistDeps)
         effects.notifyError(`Unknown provider: ${provider}`);
         return false;
       }
-      const before = get().providerKeys[provider];
       set((s) => ({ providerKeys: withKey(s.providerKeys, provider, key) }));
       const ok = await writeKey(provider, key);
-      if (ok) {
-        dropLegacy(set, get, provider);
-        return true;
+      // A newer edit of this key is on its way; its outcome is the one that counts.
+      if (ok === 'superseded') return true;
+      if (ok) dropLegacy(set, get, provider);
+      const onFile = await readKeyring();
+      if (ok) return true;
+      // The keyring did not take it: show what is really on file, unless the
+      // user typed on meanwhile.
+      if (get().providerKeys[provider] === key) {
+        set((s) => ({ providerKeys: withKey(s.providerKeys, provider, onFile?.keys[provider] ?? '') }));
       }
-      // The keyring did not take it: show what is really on file.
-      if (get().providerKeys[provider] === key) set((s) => ({ providerKeys: withKey(s.providerKeys, provider, before ?? '') }));
       effects.notifyError('Could not store the API key in the keyring');
       return false;
     },
@@ -177,25 +234,21 @@ export function createSettingsStore(effects: SettingsEffects, deps: PersistDeps)
   }), deps);
 
   async function loadSecrets(): Promise<void> {
-    let onFile: Record<string, string> = {};
-    try {
-      const answer = await effects.invoke<unknown>('secret_provider_keys_get');
-      if (isRecord(answer)) {
-        for (const [id, key] of Object.entries(answer)) if (typeof key === 'string' && KEYRING_IDS.includes(id)) onFile[id] = key;
-      }
-    } catch (e) {
-      effects.logWarn(`reading provider keys from the keyring failed: ${String(e)}`);
-      onFile = {};
-    }
+    const onFile = (await readKeyring())?.keys ?? {};
     const pending = store.getState().legacyKeys ?? {};
     const merged = { ...onFile, ...pending };
     store.setState((s) => ({
       providerKeys: Object.fromEntries(Object.entries(merged).filter(([id]) => id !== ZARN_KEY_ID)),
       zarn: { ...s.zarn, apiKey: merged[ZARN_KEY_ID] ?? '' },
     }));
+    let moved = false;
     for (const [id, key] of Object.entries(pending)) {
-      if (await writeKey(id, key)) dropLegacy(store.setState, store.getState, id);
+      if ((await writeKey(id, key)) === true) {
+        dropLegacy(store.setState, store.getState, id);
+        moved = true;
+      }
     }
+    if (moved) await readKeyring();
   }
 
   return { store, persistence, loadSecrets };

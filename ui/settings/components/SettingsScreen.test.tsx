@@ -1,0 +1,303 @@
+// The settings screen against the fake native table and fresh stores: which
+// section it shows, closing it, recording shortcuts, the harness states and
+// installs, the API keys as read back from the keyring, and the about
+// section's actions.
+
+import { act, cleanup, fireEvent, render, screen, waitFor, within } from '@testing-library/react';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { createFakeNative, type FakeHandler, type FakeNative } from '../../ipc/fake';
+import { invoke } from '../../ipc';
+import { memoryStorage } from '../../state/model/storage';
+import { createSettingsStore } from '../../state/model/settingsStore';
+import { toasts } from '../../state/model/toasts';
+import { flags, type SettingsSection } from '../../state/model/uiFlags';
+import { createThemeStore } from '../../theme/model/themeStore';
+import { createShortcutStore } from '../../theme/model/shortcuts';
+import { createZoomStore } from '../../chrome/model/zoomStore';
+import { SettingsScreen, type SettingsStores } from './SettingsScreen';
+
+let fake: FakeNative;
+let keyring: Record<string, string>;
+
+function stores(): SettingsStores & { loadSecrets(): Promise<void> } {
+  const deps = { storage: memoryStorage() };
+  const settings = createSettingsStore({ invoke, notifyError: () => {}, logWarn: () => {} }, deps);
+  return {
+    settings: settings.store, loadSecrets: settings.loadSecrets,
+    theme: createThemeStore(deps), shortcuts: createShortcutStore(deps), zoom: createZoomStore(() => {}, deps),
+  };
+}
+
+function open(request: SettingsSection | null, handlers: Record<string, FakeHandler> = {}) {
+  fake = createFakeNative({
+    'plugin:app|version': () => '1.1.1',
+    'secret_provider_keys_get': () => ({ keys: { ...keyring }, store: 'secret-service' }),
+    'secret_provider_key_set': ({ provider, key }) => {
+      if (key === '') delete keyring[provider as string];
+      else keyring[provider as string] = key as string;
+      return { store: 'secret-service' };
+    },
+    'list_harnesses': () => [],
+    'wsl_list': () => [],
+    ...handlers,
+  });
+  const s = stores();
+  const onClose = vi.fn();
+  const onSignIn = vi.fn();
+  const view = render(<SettingsScreen request={request} stores={s} onClose={onClose} onSignIn={onSignIn} />);
+  const reopen = (next: SettingsSection | null) =>
+    view.rerender(<SettingsScreen request={next} stores={s} onClose={onClose} onSignIn={onSignIn} />);
+  return { s, onClose, onSignIn, reopen };
+}
+
+const heading = () => screen.getByRole('heading').textContent;
+const toastTexts = () => toasts.getState().toasts.map((t) => [t.kind, t.message]);
+
+beforeEach(() => {
+  keyring = {};
+  toasts.setState({ toasts: [] });
+});
+afterEach(() => {
+  cleanup();
+  fake.uninstall();
+});
+
+describe('frame', () => {
+  it('opens at the requested section, follows a new request and switches by the list', async () => {
+    const { reopen } = open('apikeys');
+    expect(heading()).toBe('API KEYS');
+    reopen('harnesses');
+    expect(heading()).toBe('HARNESSES');
+    fireEvent.click(screen.getByRole('button', { name: 'System' }));
+    expect(heading()).toBe('SYSTEM');
+    reopen(null);
+    expect(heading()).toBe('APPEARANCE');
+    expect(await screen.findByText('v1.1.1')).toBeTruthy();
+  });
+
+  it.each([
+    ['Escape', () => fireEvent.keyDown(window, { key: 'Escape' })],
+    ['the close button', () => fireEvent.click(screen.getByTitle('Close (Esc)'))],
+    ['a press on the backdrop', () => fireEvent.mouseDown(document.querySelector('.zarn-settings-backdrop')!)],
+  ])('closes on %s', (_how, act) => {
+    const { onClose } = open(null);
+    fireEvent.mouseDown(screen.getByRole('dialog'));
+    expect(onClose).not.toHaveBeenCalled();
+    act();
+    expect(onClose).toHaveBeenCalledOnce();
+  });
+});
+
+describe('appearance', () => {
+  it('selects a theme card and a single-hue theme, and changes the text size', () => {
+    const { s } = open('appearance');
+    fireEvent.click(screen.getByRole('button', { name: 'Theme Dracula' }));
+    expect(s.theme.getState().themeId).toBe('dracula');
+    const mono = screen.getByRole('combobox', { name: 'Single-hue themes' }) as HTMLSelectElement;
+    const firstMono = mono.options[1]!.value;
+    fireEvent.change(mono, { target: { value: firstMono } });
+    expect(s.theme.getState().themeId).toBe(firstMono);
+    fireEvent.click(screen.getByTitle('Larger (Ctrl +)'));
+    expect(screen.getByText('110%')).toBeTruthy();
+    fireEvent.click(screen.getByTitle('Reset to 100% (Ctrl 0)'));
+    expect(s.zoom.getState().zoom).toBe(1);
+  });
+
+  it('opens the custom theme editor on a new theme from the dashed card; cancelling drops it', () => {
+    const { s } = open('appearance');
+    fireEvent.click(screen.getByRole('button', { name: /Custom theme/ }));
+    expect(screen.getByRole('dialog', { name: 'Custom theme' })).toBeTruthy();
+    expect(s.theme.getState().customThemes).toHaveLength(1);
+    const made = s.theme.getState().customThemes[0]!;
+    fireEvent.click(within(screen.getByRole('dialog', { name: 'Custom theme' })).getByTitle('Close'));
+    expect(s.theme.getState().customThemes).toHaveLength(0);  // a new theme cancelled is gone
+    expect(made.id).toMatch(/^custom-/);
+  });
+});
+
+describe('shortcuts', () => {
+  const combo = (label: string) => screen.getByRole('button', { name: `Shortcut for ${label}` });
+
+  it('records a combination: modifiers alone keep recording, no other handler sees the keys', () => {
+    const { s, onClose } = open('shortcuts');
+    const elsewhere = vi.fn();
+    document.body.addEventListener('keydown', elsewhere);
+    fireEvent.click(combo('Save file'));
+    expect(combo('Save file').textContent).toBe('Press keys…');
+    expect(flags.getState().recordingShortcut).toBe(true);
+    fireEvent.keyDown(document.body, { key: 'Shift', shiftKey: true });
+    expect(combo('Save file').textContent).toBe('Press keys…');
+    fireEvent.keyDown(document.body, { key: 'K', ctrlKey: true, shiftKey: true });
+    expect(s.shortcuts.getState().overrides['editor.save']).toEqual({ ctrl: true, shift: true, key: 'k' });
+    expect(combo('Save file').textContent).toBe('Ctrl+Shift+K');
+    expect(flags.getState().recordingShortcut).toBe(false);
+    expect(elsewhere).not.toHaveBeenCalled();
+    document.body.removeEventListener('keydown', elsewhere);
+    expect(onClose).not.toHaveBeenCalled();
+    fireEvent.click(screen.getByRole('button', { name: 'Reset Save file' }));
+    expect(s.shortcuts.getState().overrides).toEqual({});
+  });
+
+  it('Escape and a second click cancel without closing the settings', () => {
+    const { s, onClose } = open('shortcuts');
+    fireEvent.click(combo('Zoom in'));
+    fireEvent.keyDown(window, { key: 'Escape' });
+    expect(combo('Zoom in').textContent).toBe('Ctrl+=');
+    fireEvent.click(combo('Zoom in'));
+    fireEvent.click(combo('Zoom in'));
+    fireEvent.keyDown(window, { key: 'x' });
+    expect(s.shortcuts.getState().overrides).toEqual({});
+    expect(onClose).not.toHaveBeenCalled();
+  });
+
+  it('shows conflicts, and "Reset all" clears every override', () => {
+    const { s } = open('shortcuts');
+    const resetAll = screen.getByRole('button', { name: 'Reset all' }) as HTMLButtonElement;
+    expect(resetAll.disabled).toBe(true);
+    act(() => s.shortcuts.getState().setBinding('zoom.in', { ctrl: true, key: 'k' }));
+    const row = (id: string) => document.querySelector(`[data-action="${id}"]`)!;
+    expect(row('zoom.in').textContent).toContain('⚠ conflicts with Toggle command palette');
+    expect(row('palette.toggle').textContent).toContain('⚠ conflicts with Zoom in');
+    expect(resetAll.disabled).toBe(false);
+    fireEvent.click(resetAll);
+    expect(s.shortcuts.getState().overrides).toEqual({});
+    expect(row('zoom.in').textContent).not.toContain('conflicts');
+  });
+});
+
+describe('harnesses', () => {
+  const listed = [
+    { id: 'claude', windows: true, wsl: false, authed: true },
+    { id: 'codex', windows: true, wsl: false, authed: false },
+    { id: 'kimi', windows: false, wsl: false, authed: false },
+  ];
+
+  it('scans, groups, and folds the agents still to install', async () => {
+    open('harnesses', { list_harnesses: () => listed });
+    expect(screen.getByText('Scanning…')).toBeTruthy();
+    expect(await screen.findByText('✓ SIGNED IN')).toBeTruthy();
+    expect(screen.getByRole('button', { name: 'SIGN IN' })).toBeTruthy();
+    expect(screen.queryByRole('button', { name: 'INSTALL' })).toBeNull();
+    fireEvent.click(screen.getByRole('button', { name: /AVAILABLE TO INSTALL/ }));
+    expect(screen.getByRole('button', { name: 'INSTALL' }).getAttribute('title')).toBe('Install via npm (@moonshot-ai/kimi-code)');
+  });
+
+  it.each([
+    ['a failed listing', () => Promise.reject('boom')],
+    ['nothing found', () => []],
+  ])('says so after %s', async (_why, handler) => {
+    open('harnesses', { list_harnesses: handler });
+    expect(await screen.findByText('No agent CLIs detected on this machine.')).toBeTruthy();
+  });
+
+  it('installs, reports the result and lists again; a failure shows its text', async () => {
+    let installed = false;
+    let release: (v: unknown) => void = () => {};
+    open('harnesses', {
+      list_harnesses: () => listed.map((h) => (h.id === 'kimi' && installed ? { ...h, windows: true } : h)),
+      install_harness: ({ id }) => new Promise((resolve) => { release = resolve; }).then(() => {
+        installed = true;
+        return `Installed ${id === 'kimi' ? '@moonshot-ai/kimi-code' : id}.`;
+      }),
+    });
+    fireEvent.click(await screen.findByRole('button', { name: /AVAILABLE TO INSTALL/ }));
+    fireEvent.click(screen.getByRole('button', { name: 'INSTALL' }));
+    const busy = await screen.findByRole('button', { name: 'INSTALLING…' }) as HTMLButtonElement;
+    expect(busy.disabled).toBe(true);
+    release(null);
+    await waitFor(() => expect(toastTexts()).toEqual([['success', 'Installed @moonshot-ai/kimi-code.']]));
+    await waitFor(() => expect(screen.getAllByRole('button', { name: 'SIGN IN' })).toHaveLength(2));
+    expect(fake.callsOf('install_harness')).toEqual([{ id: 'kimi' }]);
+  });
+
+  it('an install failure becomes an error notification', async () => {
+    open('harnesses', {
+      list_harnesses: () => listed,
+      install_harness: () => Promise.reject('npm install failed: EACCES'),
+    });
+    fireEvent.click(await screen.findByRole('button', { name: /AVAILABLE TO INSTALL/ }));
+    fireEvent.click(screen.getByRole('button', { name: 'INSTALL' }));
+    await waitFor(() => expect(toastTexts()).toEqual([['error', 'npm install failed: EACCES']]));
+    expect((screen.getByRole('button', { name: 'INSTALL' }) as HTMLButtonElement).disabled).toBe(false);
+  });
+
+  it('sign-in hands the agent to the caller and closes', async () => {
+    const { onSignIn, onClose } = open('harnesses', { list_harnesses: () => listed });
+    fireEvent.click(await screen.findByRole('button', { name: 'RE-SIGN IN' }));
+    expect(onSignIn).toHaveBeenCalledWith('claude', 'Claude Code');
+    expect(onClose).toHaveBeenCalledOnce();
+  });
+});
+
+describe('API keys', () => {
+  it('stores each edit, shows "on file" from the keyring, and clearing takes it away', async () => {
+    keyring = { kimi: 'km-1' };
+    const { s } = open('apikeys');
+    await act(() => s.loadSecrets());
+    expect(document.querySelector('[data-provider="kimi"]')!.textContent).toContain('✓ ON FILE');
+    const card = (id: string) => within(document.querySelector(`[data-provider="${id}"]`) as HTMLElement);
+    const input = card('deepseek').getByLabelText('DeepSeek API key') as HTMLInputElement;
+    expect(input.type).toBe('password');
+    expect(input.placeholder).toBe('DeepSeek API key…');
+    fireEvent.change(input, { target: { value: 'sk-typed' } });
+    await waitFor(() => expect(card('deepseek').queryByText('✓ ON FILE')).toBeTruthy());
+    expect(keyring.deepseek).toBe('sk-typed');
+    fireEvent.click(card('deepseek').getByTitle('Show key'));
+    expect(input.type).toBe('text');
+    fireEvent.click(card('deepseek').getByTitle('Clear key'));
+    await waitFor(() => expect(card('deepseek').queryByText('✓ ON FILE')).toBeNull());
+    expect((card('deepseek').getByTitle('Clear key') as HTMLButtonElement).disabled).toBe(true);
+    expect(keyring).toEqual({ kimi: 'km-1' });
+    expect((card('custom').getByLabelText('Custom endpoint… endpoint URL') as HTMLInputElement).placeholder)
+      .toBe('https://…/anthropic  (endpoint URL)');
+    expect(screen.queryByRole('note')).toBeNull();
+  });
+
+  it('says that keys in the kernel keyring will not survive a reboot', async () => {
+    const { s } = open('apikeys', { secret_provider_keys_get: () => ({ keys: {}, store: 'kernel-keyring' }) });
+    expect(screen.queryByRole('note')).toBeNull();
+    await act(() => s.loadSecrets());
+    expect(screen.getByRole('note').textContent).toContain('will not survive a reboot');
+  });
+});
+
+describe('system and about', () => {
+  it('keeps a stored distro that is gone, and flips the switches', async () => {
+    const { s } = open('system', { wsl_list: () => ['Ubuntu'] });
+    act(() => s.settings.getState().setDefaultDistro('Arch'));
+    expect(await screen.findByRole('option', { name: 'Arch (not detected)' })).toBeTruthy();
+    expect((screen.getByRole('combobox', { name: 'Default WSL distro' }) as HTMLSelectElement).value).toBe('Arch');
+    expect(screen.getByRole('option', { name: 'Auto · first detected (Ubuntu)' })).toBeTruthy();
+    fireEvent.click(screen.getByRole('switch', { name: 'Share anonymous usage stats' }));
+    fireEvent.click(screen.getByRole('switch', { name: 'Show CPU / GPU / RAM metrics' }));
+    fireEvent.click(screen.getByRole('switch', { name: 'Confirm image pastes with a preview' }));
+    const { telemetryEnabled, showSystemMetrics, confirmImagePaste } = s.settings.getState();
+    expect([telemetryEnabled, showSystemMetrics, confirmImagePaste]).toEqual([false, false, false]);
+  });
+
+  it('copies the diagnostics, or says why not; shows the welcome again; has no dead update button', async () => {
+    let diag: FakeHandler = () => 'Zarn 1.1.1 diagnostics';
+    const { s, onClose } = open('about', { copy_diagnostics: (a, r) => diag(a, r), clipboard_write_text: () => null });
+    expect(screen.queryByRole('button', { name: /Check for updates/ })).toBeNull();
+    expect(screen.getByText(/No update service is configured/)).toBeTruthy();
+    fireEvent.click(screen.getByRole('button', { name: 'Copy diagnostics' }));
+    await waitFor(() => expect(toastTexts()).toEqual([['success', 'Diagnostics copied to clipboard']]));
+    expect(fake.callsOf('clipboard_write_text')).toEqual([{ text: 'Zarn 1.1.1 diagnostics' }]);
+    diag = () => Promise.reject('no clipboard');
+    fireEvent.click(screen.getByRole('button', { name: 'Copy diagnostics' }));
+    await waitFor(() => expect(toastTexts()[1]).toEqual(['error', "Couldn't copy diagnostics: no clipboard"]));
+    act(() => s.settings.getState().dismissWelcome());
+    fireEvent.click(screen.getByRole('button', { name: 'Show welcome again' }));
+    expect(s.settings.getState().needsWelcome).toBe(true);
+    expect(onClose).toHaveBeenCalledOnce();
+  });
+
+  it('opens links through the desktop, else in a new context without opener', async () => {
+    const opened = vi.spyOn(window, 'open').mockImplementation(() => null);
+    open('about', { open_external: () => Promise.reject('no opener') });
+    fireEvent.click(screen.getByRole('button', { name: 'Join our Discord ↗' }));
+    await waitFor(() => expect(opened).toHaveBeenCalledWith(expect.stringMatching(/^https:\/\//), '_blank', 'noopener'));
+    expect(fake.callsOf('open_external')).toHaveLength(1);
+    opened.mockRestore();
+  });
+});
