@@ -87,15 +87,24 @@ async function startDriver(env, { keyringSandbox = false } = {}) {
   return { driver, port, stderr: () => stderr };
 }
 
+// A session bus that outlives one launch (a test that restarts the program
+// on the same bus); the test stops it with close().
+export async function startSessionBus(home) {
+  const env = { ...process.env, ...makeHome(home) };
+  delete env.DBUS_SESSION_BUS_ADDRESS;
+  const { daemon, address } = await startBus(env);
+  return { address, close: () => stopProcess(daemon.pid, 'the session bus') };
+}
+
 // A fresh home (or `home`, which is kept) and, unless `bus` is false, a
-// private session bus. Without a bus the address points nowhere, so nothing
-// can start one behind our back.
-export async function freshEnvironment({ bus = true, home } = {}) {
+// private session bus (or the one at `busAddress`, which is kept). Without a
+// bus the address points nowhere, so nothing can start one behind our back.
+export async function freshEnvironment({ bus = true, busAddress, home } = {}) {
   const homeDirs = makeHome(home);
   const env = { ...process.env, ...homeDirs };
   delete env.DBUS_SESSION_BUS_ADDRESS;
-  const daemon = bus ? await startBus(env) : undefined;
-  env.DBUS_SESSION_BUS_ADDRESS = daemon ? daemon.address : `unix:path=${join(homeDirs.HOME, 'no-bus')}`;
+  const daemon = bus && !busAddress ? await startBus(env) : undefined;
+  env.DBUS_SESSION_BUS_ADDRESS = busAddress ?? (daemon ? daemon.address : `unix:path=${join(homeDirs.HOME, 'no-bus')}`);
   return {
     env,
     home: homeDirs.HOME,
@@ -110,9 +119,9 @@ export async function freshEnvironment({ bus = true, home } = {}) {
 // makeHomeFolder) as a relaunch would find it. `args` go after --automation;
 // the folders in `path` come first on the program's PATH.
 export async function launchApp({
-  args = [], binary = programPath(), bus = true, home, keyringSandbox = false, path = [], startTimeout = 30_000,
+  args = [], binary = programPath(), bus = true, busAddress, home, keyringSandbox = false, path = [], startTimeout = 30_000,
 } = {}) {
-  const fresh = await freshEnvironment({ bus, home });
+  const fresh = await freshEnvironment({ bus, busAddress, home });
   if (path.length > 0) fresh.env.PATH = [...path, fresh.env.PATH].join(':');
   const app = { env: fresh.env, home: fresh.home, fresh, driver: undefined, browser: undefined, pid: undefined };
   app.close = () => closeApp(app);

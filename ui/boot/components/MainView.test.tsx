@@ -180,3 +180,33 @@ describe('files dropped onto a terminal', () => {
     if (paths[0]!.includes('\n')) expect(screen.getByRole('alert').textContent).toContain('control character');
   });
 });
+
+describe('settings screen', () => {
+  it('opens from the logo, lands on a requested section, and closing ends the request', async () => {
+    await mount({ list_harnesses: () => [] });
+    const { settingsRequest, flags } = await import('../../state/model/uiFlags');
+    fireEvent.click(screen.getByTitle('Theme settings'));
+    // The screen's chunk loads the first time it is asked for.
+    expect(await screen.findByRole('heading', { name: 'APPEARANCE' }, { timeout: 15_000 })).toBeTruthy();
+    expect(flags.getState().modalOpen).toBe(true);
+    act(() => settingsRequest.getState().openSettings('harnesses'));
+    expect(await screen.findByRole('heading', { name: 'HARNESSES' })).toBeTruthy();
+    fireEvent.keyDown(window, { key: 'Escape' });
+    await waitFor(() => expect(screen.queryByRole('dialog', { name: 'Settings' })).toBeNull());
+    expect([settingsRequest.getState().request, flags.getState().modalOpen]).toEqual([null, false]);
+  });
+
+  it('a harness sign-in opens a terminal pane for the agent in the active workspace', async () => {
+    const { workspaceStore } = await mount({
+      list_harnesses: () => [{ id: 'codex', windows: true, wsl: false, authed: false }],
+      pty_spawn: () => 'pty-1',
+    });
+    const { settingsRequest } = await import('../../state/model/uiFlags');
+    act(() => settingsRequest.getState().openSettings('harnesses'));
+    fireEvent.click(await screen.findByRole('button', { name: 'SIGN IN' }, { timeout: 15_000 }));
+    await waitFor(() => expect(screen.queryByRole('dialog', { name: 'Settings' })).toBeNull());
+    const blocks = Object.values(workspaceStore.getState().workspaces[0]!.blocks);
+    expect(blocks.map((b) => [b.kind, b.title, b.shell, b.shellLabel, b.agent])).toContainEqual(
+      ['terminal', 'Codex sign-in', 'pwsh', 'pwsh', 'codex']);
+  });
+});
