@@ -34,8 +34,11 @@ async function savePicture(app, name) {
   await invoke(app.browser, 'capture_discard', { path: answer.value.path });
 }
 
+// A WebDriver click on the element `selector` finds; "scope >> text" is the
+// button with that text inside the element `scope` finds.
 async function click(browser, selector) {
-  const element = await browser.$(selector);
+  const [scope, text] = selector.split(' >> ');
+  const element = text ? await (await browser.$(scope)).$(`button=${text}`) : await browser.$(selector);
   await element.waitForClickable({ timeout: 15_000 });
   await element.click();
 }
@@ -45,7 +48,7 @@ const shown = (browser, selector) => browser.execute((s) => document.querySelect
 async function openSettingsFromLogo(browser, section) {
   await click(browser, '.zarn-logo');
   await (await browser.$('.zarn-settings')).waitForExist({ timeout: 15_000 });
-  if (section) await click(browser, `.zarn-settings-nav button=${section}`);
+  if (section) await click(browser, `.zarn-settings-nav >> ${section}`);
 }
 
 function filesHolding(folder, secret) {
@@ -81,7 +84,7 @@ describe('settings', () => {
         () => getComputedStyle(document.documentElement).getPropertyValue('--accent-cyan').trim() === '139 233 253'));
       await savePicture(app, 'settings-appearance.png');
 
-      await click(browser, '.zarn-settings-nav button=Shortcuts');
+      await click(browser, '.zarn-settings-nav >> Shortcuts');
       const combo = 'button[aria-label="Shortcut for Toggle performance overlay"]';
       await click(browser, combo);
       await waitFor('recording', async () => (await (await browser.$(combo)).getText()) === 'Press keys…');
@@ -173,9 +176,9 @@ describe('settings', () => {
       await dismissWelcome(browser);
       await openSettingsFromLogo(browser, 'Harnesses');
       await click(browser, '.zarn-harness-toggle');
-      await click(browser, '[data-harness="kimi"] button=INSTALL');
+      await click(browser, '[data-harness="kimi"] >> INSTALL');
       await waitFor('the install notification', () => browser.execute(
-        () => [...document.querySelectorAll('.zarn-toast')].some((t) => t.textContent === 'Installed @moonshot-ai/kimi-code.')),
+        () => [...document.querySelectorAll('.zarn-toast')].some((t) => t.textContent === '✓ Installed @moonshot-ai/kimi-code.')),
       { timeout: 20_000 });
       await waitFor('kimi listed as installed', () => shown(browser, '[data-group="installed"] [data-harness="kimi"]'));
       await savePicture(app, 'settings-harnesses.png');
