@@ -6,33 +6,17 @@
 // through a fake npm. A picture of the screen is kept in
 // $ZARN_E2E_ARTIFACTS (default: e2e-artifacts next to the program).
 
-import { execFile } from 'node:child_process';
-import { copyFileSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, statSync, writeFileSync } from 'node:fs';
+import { mkdtempSync, readFileSync, readdirSync, rmSync, statSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
-import { dirname, join } from 'node:path';
-import { promisify } from 'node:util';
+import { join } from 'node:path';
 import { describe, it } from 'node:test';
-import { launchApp, makeHomeFolder, programPath, startSessionBus } from '../lib/app.js';
+import { launchApp, makeHomeFolder, startSessionBus } from '../lib/app.js';
+import { savePicture } from '../lib/pictures.js';
 import { startKeyring } from '../lib/keyring.js';
 import { invoke, waitForTestBridge } from '../lib/page.js';
 import { assertRows } from '../lib/rows.js';
 import { dismissWelcome, withStores } from '../lib/ui.js';
 import { waitFor } from '../lib/wait.js';
-import { mainWindowOf } from '../lib/x11.js';
-
-const run = promisify(execFile);
-const artifacts = () => process.env.ZARN_E2E_ARTIFACTS ?? join(dirname(programPath()), 'e2e-artifacts');
-
-async function savePicture(app, name) {
-  const windowId = await mainWindowOf(app.pid);
-  const { stdout } = await run('xdotool', ['getwindowgeometry', '--shell', String(windowId)], { timeout: 10_000 });
-  const g = Object.fromEntries(stdout.trim().split('\n').map((line) => line.split('=')).map(([k, v]) => [k, Number(v)]));
-  const answer = await invoke(app.browser, 'screenshot_region', { x: g.X, y: g.Y, w: g.WIDTH, h: g.HEIGHT });
-  if (!answer.ok) throw new Error(`screenshot_region: ${JSON.stringify(answer)}`);
-  mkdirSync(artifacts(), { recursive: true });
-  copyFileSync(answer.value.path, join(artifacts(), name));
-  await invoke(app.browser, 'capture_discard', { path: answer.value.path });
-}
 
 // A WebDriver click on the element `selector` finds; "scope >> text" is the
 // button with that text inside the element `scope` finds.
