@@ -184,7 +184,7 @@ describe('files dropped onto a terminal', () => {
 describe('settings screen', () => {
   it('opens from the logo, lands on a requested section, and closing ends the request', async () => {
     await mount({ list_harnesses: () => [] });
-    const { settingsRequest, flags } = await import('../../state/model/uiFlags');
+    const { settingsRequest, flags } = await import('../../base/model/uiFlags');
     fireEvent.click(screen.getByTitle('Theme settings'));
     // The screen's chunk loads the first time it is asked for.
     expect(await screen.findByRole('heading', { name: 'APPEARANCE' }, { timeout: 15_000 })).toBeTruthy();
@@ -201,7 +201,7 @@ describe('settings screen', () => {
       list_harnesses: () => [{ id: 'codex', windows: true, wsl: false, authed: false }],
       pty_spawn: () => 'pty-1',
     });
-    const { settingsRequest } = await import('../../state/model/uiFlags');
+    const { settingsRequest } = await import('../../base/model/uiFlags');
     act(() => settingsRequest.getState().openSettings('harnesses'));
     fireEvent.click(await screen.findByRole('button', { name: 'SIGN IN' }, { timeout: 15_000 }));
     await waitFor(() => expect(screen.queryByRole('dialog', { name: 'Settings' })).toBeNull());

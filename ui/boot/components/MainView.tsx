@@ -11,7 +11,7 @@ import { invoke } from '../../ipc';
 import { useSlice } from '../../state/hooks';
 import { activePane, flags, settingsRequest } from '../../base/model/uiFlags';
 import { defaultDistribution } from '../../state/model/settingsStore';
-import { pushToast } from '../../state/model/toasts';
+import { pushToast } from '../../base/model/toasts';
 import {
   bookmarkStore, flushPendingWrites, libraryStore, settings, settingsStore, shortcutStore, tabActions, themeStore, usageEvent,
   taskQueueStore, wallpaperStore, workspaceStore, zoomStore,
@@ -37,6 +37,7 @@ import { BookmarkDialog } from '../../bookmarks/components/BookmarkDialog';
 import { BookmarkManager } from '../../bookmarks/components/BookmarkManager';
 import { bookmarkDialog } from '../../bookmarks/model/bookmarkDialog';
 import { BackdropPanel } from '../../theme/components/BackdropPanel';
+import { CustomThemeEditor } from '../../theme/components/CustomThemeEditor';
 import { useApplyTheme, useDocumentLook } from '../../theme/components/themeHooks';
 import '../../theme/components/theme.css';
 import { anyLayerOn } from '../../theme/model/wallpaper';
@@ -164,7 +165,7 @@ export function MainView() {
       {perfOpen && <PerfOverlay />}
       {settingsOpen && (
         <Suspense fallback={null}>
-          <SettingsScreen request={settingsRequested} onSignIn={openSignInTerminal} onClose={closeSettings}
+          <SettingsScreen request={settingsRequested} onSignIn={openSignInTerminal} onClose={closeSettings} themeEditor={CustomThemeEditor}
             stores={{ settings: settingsStore, theme: themeStore, shortcuts: shortcutStore, zoom: zoomStore }} />
         </Suspense>
       )}

@@ -4,7 +4,7 @@
 import { useState } from 'react';
 import type { StoreApi } from 'zustand/vanilla';
 import { errorText, invoke } from '../../ipc';
-import { pushToast } from '../../state/model/toasts';
+import { pushToast } from '../../base/model/toasts';
 import type { SettingsState } from '../../state/model/settingsStore';
 import { COMMUNITY_INVITE_URL, MAKER_SITE_URL } from '../model/addresses';
 import { openAddress } from '../model/openAddress';

@@ -1,11 +1,10 @@
 // Appearance: the text size, the single-hue themes, the theme cards and the
 // custom theme presets (made and edited in the custom theme editor).
 
-import { useState } from 'react';
+import { useState, type ComponentType } from 'react';
 import type { StoreApi } from 'zustand/vanilla';
 import { useSlice } from '../../state/hooks';
 import type { ZoomState } from '../../chrome/model/zoomStore';
-import { CustomThemeEditor } from '../../theme/components/CustomThemeEditor';
 import { openEditor, type EditorSession } from '../../theme/model/themeEditor';
 import { resolveTheme, type ThemeState } from '../../theme/model/themeStore';
 import { BUILTIN_THEMES, type Theme } from '../../theme/model/themes';
@@ -42,8 +41,11 @@ function ThemeCard({ theme, selected, onPick, onEdit, onDelete }: {
   );
 }
 
-export function AppearanceSection({ theme, zoom, onNested }: {
-  theme: StoreApi<ThemeState>; zoom: StoreApi<ZoomState>; onNested(open: boolean): void;
+// The custom theme editor, handed in by the caller (it belongs to the theme feature).
+export type ThemeEditorComponent = ComponentType<{ session: EditorSession; onClose(): void }>;
+
+export function AppearanceSection({ theme, zoom, onNested, ThemeEditor }: {
+  theme: StoreApi<ThemeState>; zoom: StoreApi<ZoomState>; onNested(open: boolean): void; ThemeEditor: ThemeEditorComponent;
 }) {
   const themeId = useSlice(theme, (s) => s.themeId);
   const customThemes = useSlice(theme, (s) => s.customThemes);
@@ -94,7 +96,7 @@ export function AppearanceSection({ theme, zoom, onNested }: {
           <span className="zarn-theme-new-plus">＋</span><span>Custom theme</span>
         </button>
       </div>
-      {editor && <CustomThemeEditor session={editor} onClose={closeEditor} />}
+      {editor && <ThemeEditor session={editor} onClose={closeEditor} />}
     </div>
   );
 }

@@ -3,7 +3,7 @@
 
 import { useCallback, useEffect, useState } from 'react';
 import { errorText, invoke } from '../../ipc';
-import { pushToast } from '../../state/model/toasts';
+import { pushToast } from '../../base/model/toasts';
 import { harnessRecords, type HarnessInfo } from '../../workspace/model/agentClis';
 import { harnessGroups, type HarnessRow } from '../model/harnessRows';
 

@@ -7,13 +7,14 @@ import { act, cleanup, fireEvent, render, screen, waitFor, within } from '@testi
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { createFakeNative, type FakeHandler, type FakeNative } from '../../ipc/fake';
 import { invoke } from '../../ipc';
-import { memoryStorage } from '../../state/model/storage';
+import { memoryStorage } from '../../base/model/storage';
 import { createSettingsStore } from '../../state/model/settingsStore';
-import { toasts } from '../../state/model/toasts';
-import { flags, type SettingsSection } from '../../state/model/uiFlags';
+import { toasts } from '../../base/model/toasts';
+import { flags, type SettingsSection } from '../../base/model/uiFlags';
 import { createThemeStore } from '../../theme/model/themeStore';
 import { createShortcutStore } from '../../theme/model/shortcuts';
 import { createZoomStore } from '../../chrome/model/zoomStore';
+import { CustomThemeEditor } from '../../theme/components/CustomThemeEditor';
 import { SettingsScreen, type SettingsStores } from './SettingsScreen';
 
 let fake: FakeNative;
@@ -44,14 +45,14 @@ function open(request: SettingsSection | null, handlers: Record<string, FakeHand
   const s = stores();
   const onClose = vi.fn();
   const onSignIn = vi.fn();
-  const view = render(<SettingsScreen request={request} stores={s} onClose={onClose} onSignIn={onSignIn} />);
+  const view = render(<SettingsScreen request={request} stores={s} onClose={onClose} onSignIn={onSignIn} themeEditor={CustomThemeEditor} />);
   const reopen = (next: SettingsSection | null) =>
-    view.rerender(<SettingsScreen request={next} stores={s} onClose={onClose} onSignIn={onSignIn} />);
+    view.rerender(<SettingsScreen request={next} stores={s} onClose={onClose} onSignIn={onSignIn} themeEditor={CustomThemeEditor} />);
   return { s, onClose, onSignIn, reopen };
 }
 
 const heading = () => screen.getByRole('heading').textContent;
-const toastTexts = () => toasts.getState().toasts.map((t) => [t.kind, t.message]);
+const toastTexts = () => toasts.getState().toasts.map((t: { kind: string; message: string }) => [t.kind, t.message]);
 
 beforeEach(() => {
   keyring = {};

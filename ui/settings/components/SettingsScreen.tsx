@@ -6,14 +6,14 @@
 import { useEffect, useState } from 'react';
 import type { StoreApi } from 'zustand/vanilla';
 import { getVersion } from '../../ipc';
-import { useOverlay } from '../../boot/components/useOverlay';
-import type { SettingsSection } from '../../state/model/uiFlags';
+import { useOverlay } from '../../base/components/useOverlay';
+import type { SettingsSection } from '../../base/model/uiFlags';
 import type { SettingsState } from '../../state/model/settingsStore';
 import type { ThemeState } from '../../theme/model/themeStore';
 import type { ShortcutState } from '../../theme/model/shortcuts';
 import type { ZoomState } from '../../chrome/model/zoomStore';
 import { SETTINGS_SECTIONS, sectionFor, sectionLabel } from '../model/sections';
-import { AppearanceSection } from './AppearanceSection';
+import { AppearanceSection, type ThemeEditorComponent } from './AppearanceSection';
 import { ShortcutsSection } from './ShortcutsSection';
 import { HarnessesSection } from './HarnessesSection';
 import { ApiKeysSection } from './ApiKeysSection';
@@ -33,10 +33,11 @@ export interface SettingsScreenProps {
   stores: SettingsStores;
   // Opens a sign-in terminal for an agent (the harness section).
   onSignIn(agentId: string, name: string): void;
+  themeEditor: ThemeEditorComponent;
   onClose(): void;
 }
 
-export function SettingsScreen({ request, stores, onSignIn, onClose }: SettingsScreenProps) {
+export function SettingsScreen({ request, stores, onSignIn, themeEditor, onClose }: SettingsScreenProps) {
   useOverlay(true);
   const [section, setSection] = useState<SettingsSection>(() => sectionFor(request));
   const [version, setVersion] = useState('');
@@ -75,7 +76,7 @@ export function SettingsScreen({ request, stores, onSignIn, onClose }: SettingsS
             <button type="button" className="zarn-settings-close" title="Close (Esc)" aria-label="Close settings" onClick={onClose}>×</button>
           </header>
           <div className="zarn-settings-content">
-            {section === 'appearance' && <AppearanceSection theme={stores.theme} zoom={stores.zoom} onNested={setNested} />}
+            {section === 'appearance' && <AppearanceSection theme={stores.theme} zoom={stores.zoom} onNested={setNested} ThemeEditor={themeEditor} />}
             {section === 'shortcuts' && <ShortcutsSection shortcuts={stores.shortcuts} />}
             {section === 'harnesses' && <HarnessesSection onSignIn={(id, name) => { onSignIn(id, name); onClose(); }} />}
             {section === 'apikeys' && <ApiKeysSection settings={stores.settings} />}

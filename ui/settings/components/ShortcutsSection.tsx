@@ -4,7 +4,7 @@
 import { useEffect, useState } from 'react';
 import type { StoreApi } from 'zustand/vanilla';
 import { useSlice } from '../../state/hooks';
-import { flags } from '../../state/model/uiFlags';
+import { flags } from '../../base/model/uiFlags';
 import {
   SHORTCUT_ACTIONS, comboText, effectiveCombo, isMacPlatform, shortcutAction, shortcutConflicts, type ShortcutId, type ShortcutState,
 } from '../../theme/model/shortcuts';

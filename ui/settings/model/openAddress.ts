@@ -1,7 +1,7 @@
 // Opens an outside address: the desktop's opener through the native side,
 // else a new browsing context without opener; a second failure is ignored.
 
-type Invoke = (cmd: string, args?: Record<string, unknown>) => Promise<unknown>;
+type Invoke = (cmd: 'open_external', args: { url: string }) => Promise<unknown>;
 
 export async function openAddress(invoke: Invoke, url: string, openWindow: (url: string) => void): Promise<void> {
   try {
