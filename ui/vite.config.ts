@@ -19,6 +19,18 @@ export default defineConfig({
       },
     },
   },
+  // The editor's language workers are module workers of their own, split
+  // like the page; they load from the asset table as the page does.
+  worker: {
+    format: 'es',
+    rollupOptions: {
+      output: {
+        entryFileNames: 'assets/[name]-[hash].js',
+        chunkFileNames: 'assets/[name]-[hash].js',
+        assetFileNames: 'assets/[name]-[hash].[ext]',
+      },
+    },
+  },
   test: {
     environment: 'jsdom',
     include: ['**/*.test.ts', '**/*.test.tsx'],
