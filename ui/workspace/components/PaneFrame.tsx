@@ -17,7 +17,7 @@ import {
 } from '../model/enlist';
 import { copyOfPane, creationFromPick, type LauncherPick } from '../model/launcherPick';
 import { contextMenuEntries, moreMenuEntries, pasteText, type ContextAction, type MoreAction } from '../model/paneMenus';
-import { screenshotPage, selectionOf } from '../model/paneRegistry';
+import { mayLeave, screenshotPage, selectionOf } from '../model/paneRegistry';
 import type { RectLike } from '../../base/model/popupPlacement';
 import { workspaceOfBlock } from '../model/workspaceStore';
 import type { Block, SplitDirection } from '../model/types';
@@ -112,7 +112,9 @@ function PaneFrameView({ nodeId, block, active, magnified, onActivate }: PaneFra
   const membership = useEnlistment(block.id, terminal);
 
   const ops = workspaces.getState;
-  const closeNode = useCallback(() => ops().closeNode(nodeId), [ops, nodeId]);
+  const closeNode = useCallback(() => {
+    if (mayLeave(block.id)) ops().closeNode(nodeId);
+  }, [ops, nodeId, block.id]);
   const toggleMaximize = useCallback(() => ops().toggleMaximize(nodeId), [ops, nodeId]);
   const openLauncher = useCallback((anchor: DOMRect, request: LauncherMode) => {
     if (paneLauncher()) setPopup({ kind: 'launcher', anchor, request });
@@ -191,8 +193,9 @@ function PaneFrameView({ nodeId, block, active, magnified, onActivate }: PaneFra
   const onLauncherPick = (pick: LauncherPick, request: LauncherMode) => {
     setPopup(null);
     const record = creationFromPick(pick);
-    if (request.mode === 'swap') ops().replaceLeafBlock(nodeId, record);
-    else ops().splitBlock(nodeId, request.direction, record);
+    if (request.mode === 'swap') {
+      if (mayLeave(block.id)) ops().replaceLeafBlock(nodeId, record);
+    } else ops().splitBlock(nodeId, request.direction, record);
   };
 
   const dropActions = useMemo<DropActions>(() => ({

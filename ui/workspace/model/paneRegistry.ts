@@ -26,3 +26,16 @@ export function screenshotPage(blockId: string): boolean {
   run();
   return true;
 }
+
+// Asked before a pane leaves its workspace by the user's close or swap: a
+// guard answers false to keep the pane (its edits are unsaved and the user
+// said so).
+type LeaveGuard = (blockId: string) => boolean;
+const leaveGuards = new Set<LeaveGuard>();
+
+export function addLeaveGuard(guard: LeaveGuard): () => void {
+  leaveGuards.add(guard);
+  return () => void leaveGuards.delete(guard);
+}
+
+export const mayLeave = (blockId: string): boolean => [...leaveGuards].every((guard) => guard(blockId));

@@ -1,0 +1,139 @@
+// The code pane: explorer on the left, tabs, the editor and the status line
+// on the right. Its folder and current file live in the block; its tabs,
+// models and unsaved edits in the session kept by block id (codeState).
+
+import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
+import { invoke, open } from '../../../ipc';
+import { useSlice } from '../../../state/hooks';
+import { useActiveFileStore } from '../../../state/activeFileStore';
+import { shortcutStore } from '../../../state/stores';
+import { matchesShortcut } from '../../../theme/model/shortcuts';
+import type { PaneBodyProps } from '../../../workspace/components/paneSlots';
+import { useWorkspaceEnv } from '../../../workspace/components/workspaceContext';
+import { openFile, saveFile } from './codeActions';
+import { codeSessions, unsavedQuestion } from './codeState';
+import { CodeEditorView, type EditorHandle } from './CodeEditorView';
+import { Explorer } from './Explorer';
+import { EditorTabs } from './EditorTabs';
+import { StatusLine } from './StatusLine';
+import './code.css';
+
+const clampWidth = (w: number) => Math.min(480, Math.max(160, w));
+
+export default function CodeBlock({ block, active }: PaneBodyProps) {
+  const { workspaces } = useWorkspaceEnv();
+  const blockId = block.id;
+  const session = useSlice(codeSessions.store, (s) => s.sessions[blockId]);
+  const tabs = session?.tabs ?? [];
+  const current = session?.current ?? null;
+  const unsaved = session?.unsaved ?? [];
+  const tab = tabs.find((t) => t.path === current) ?? null;
+  const [width, setWidth] = useState(230);
+  const [cursor, setCursor] = useState({ line: 1, column: 1 });
+  const handle = useMemo<EditorHandle>(() => ({ editor: null }), []);
+  const root = block.rootPath ?? null;
+
+  // No folder yet: the home folder becomes the root (a failure leaves the
+  // tree loading).
+  useEffect(() => {
+    if (root) return;
+    let live = true;
+    invoke<string>('editor_home_dir').then((home) => {
+      if (live && typeof home === 'string' && home) workspaces.getState().updateBlock(blockId, { rootPath: home });
+    }, () => {});
+    return () => { live = false; };
+  }, [root, blockId, workspaces]);
+
+  // First mount of this block in the page: its remembered file opens.
+  useEffect(() => {
+    if (codeSessions.store.getState().sessions[blockId]) return;
+    codeSessions.setCurrent(blockId, null);
+    if (block.filePath) void openFile(blockId, block.filePath);
+    // Only once per block.
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, [blockId]);
+
+  useEffect(() => {
+    if (current && current !== block.filePath) workspaces.getState().updateBlock(blockId, { filePath: current });
+  }, [current, block.filePath, blockId, workspaces]);
+
+  useEffect(() => {
+    if (active && tab) useActiveFileStore.getState().setActiveFile({ blockId, path: tab.path, language: tab.language });
+  }, [active, tab, blockId]);
+  useEffect(() => () => useActiveFileStore.getState().clearForBlock(blockId), [blockId]);
+
+  const tabRef = useRef(tab);
+  tabRef.current = tab;
+  const save = useCallback(() => {
+    const editor = handle.editor;
+    const shown = tabRef.current;
+    const model = editor?.getModel();
+    if (!editor || !shown || !model) return;
+    void saveFile(blockId, {
+      path: shown.path, readOnly: shown.readOnly, text: () => model.getValue(), version: () => model.getAlternativeVersionId(),
+    });
+  }, [blockId, handle]);
+
+  // Only the pane whose editor has the keyboard saves; the key goes no further.
+  useEffect(() => {
+    const onKey = (e: KeyboardEvent) => {
+      if (!handle.editor?.hasTextFocus()) return;
+      if (!matchesShortcut('editor.save', e, shortcutStore.getState().overrides)) return;
+      e.preventDefault();
+      e.stopImmediatePropagation();
+      save();
+    };
+    window.addEventListener('keydown', onKey, true);
+    return () => window.removeEventListener('keydown', onKey, true);
+  }, [handle, save]);
+
+  const onOpenFile = useCallback((path: string) => void openFile(blockId, path), [blockId]);
+  const onOpenFolder = useCallback(() => {
+    open({ directory: true, multiple: false }).then((chosen) => {
+      if (typeof chosen === 'string' && chosen) workspaces.getState().updateBlock(blockId, { rootPath: chosen });
+    }, () => {});
+  }, [blockId, workspaces]);
+
+  const onCloseTab = (path: string) => {
+    // Closing a tab throws its edits away: ask first, as for the pane.
+    if (codeSessions.isUnsaved(blockId, path) && !window.confirm(unsavedQuestion([path]))) return;
+    codeSessions.closeTab(blockId, path);
+  };
+
+  const startDrag = (e: React.PointerEvent) => {
+    e.preventDefault();
+    const startX = e.clientX;
+    const startWidth = width;
+    const move = (m: PointerEvent) => setWidth(clampWidth(startWidth + m.clientX - startX));
+    const up = () => {
+      window.removeEventListener('pointermove', move);
+      window.removeEventListener('pointerup', up);
+    };
+    window.addEventListener('pointermove', move);
+    window.addEventListener('pointerup', up);
+  };
+
+  return (
+    <div className="zarn-code-pane" data-block-id={blockId}>
+      <Explorer root={root} width={width} currentPath={current} onOpenFile={onOpenFile} onOpenFolder={onOpenFolder} />
+      <div className="zarn-code-splitter" onPointerDown={startDrag} />
+      <section className="zarn-code-main">
+        <EditorTabs tabs={tabs} current={current} unsaved={unsaved}
+          onSelect={(path) => codeSessions.setCurrent(blockId, path)} onClose={onCloseTab} />
+        <div className="zarn-code-area">
+          {tab
+            ? <CodeEditorView blockId={blockId} tab={tab} focusOnMount={active} handle={handle}
+                onCursor={(line, column) => setCursor({ line, column })} />
+            : (
+              <div className="zarn-code-empty">
+                <div className="zarn-code-empty-title">CODE EDITOR</div>
+                <div>Pick a file from the explorer to start.</div>
+                <button type="button" className="zarn-code-button" onClick={onOpenFolder}>⌖ Open folder…</button>
+              </div>
+            )}
+        </div>
+        <StatusLine tab={tab} cursor={cursor} unsaved={tab ? unsaved.includes(tab.path) : false} />
+      </section>
+    </div>
+  );
+}

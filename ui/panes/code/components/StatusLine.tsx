@@ -1,0 +1,25 @@
+// The status line under a code pane's editor.
+
+import type { EditorTab } from '../model/tabs';
+
+interface Props {
+  tab: EditorTab | null;
+  cursor: { line: number; column: number };
+  unsaved: boolean;
+}
+
+export function StatusLine({ tab, cursor, unsaved }: Props) {
+  if (!tab) return <div className="zarn-code-status">ready</div>;
+  return (
+    <div className="zarn-code-status">
+      <span className="zarn-code-status-path" title={tab.path}>{tab.path}</span>
+      <span>Ln {cursor.line}, Col {cursor.column}</span>
+      <span>{tab.language.toUpperCase()}</span>
+      <span>UTF-8</span>
+      <span>Spaces: 2</span>
+      {unsaved
+        ? <span className="zarn-code-unsaved" title="Unsaved changes — Ctrl+S to save">● UNSAVED</span>
+        : <span className="zarn-code-saved" title="Saved">✓ SAVED</span>}
+    </div>
+  );
+}

@@ -1,0 +1,40 @@
+// The code panes' sessions for the running program: one set for the page,
+// emptied for a block when it leaves every workspace, and the question
+// before a pane with unsaved edits is closed or swapped away.
+
+import { workspaceStore } from '../../../state/stores';
+import { addLeaveGuard } from '../../../workspace/model/paneRegistry';
+import { createCodeSessions } from '../model/codeSessions';
+import { nameOfPath } from '../model/paths';
+import type { monaco } from '../../monaco/monacoSetup';
+
+export const codeSessions = createCodeSessions<monaco.editor.ITextModel>();
+
+// Where each file's editor was scrolled to, so a tab switch or a remount
+// shows it where the user left it.
+export const viewStates = new Map<string, monaco.editor.ICodeEditorViewState | null>();
+export const viewKey = (blockId: string, path: string) => `${blockId}\n${path}`;
+
+function liveBlockIds(): Set<string> {
+  return new Set(workspaceStore.getState().workspaces.flatMap((ws) => Object.keys(ws.blocks)));
+}
+
+workspaceStore.subscribe(() => {
+  const live = liveBlockIds();
+  for (const id of codeSessions.blockIds()) {
+    if (live.has(id)) continue;
+    codeSessions.dispose(id);
+    for (const key of [...viewStates.keys()]) if (key.startsWith(`${id}\n`)) viewStates.delete(key);
+  }
+});
+
+export function unsavedQuestion(paths: readonly string[]): string {
+  const names = paths.map(nameOfPath);
+  const list = names.length <= 3 ? names.join(', ') : `${names.slice(0, 3).join(', ')} and ${names.length - 3} more`;
+  return `Unsaved changes in ${list} will be lost. Close anyway?`;
+}
+
+addLeaveGuard((blockId) => {
+  const unsaved = codeSessions.sessionOf(blockId).unsaved;
+  return unsaved.length === 0 || window.confirm(unsavedQuestion(unsaved));
+});
