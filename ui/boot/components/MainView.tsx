@@ -28,6 +28,8 @@ import '../../panes/terminal';
 import { GitManager } from '../../git';
 import '../../tasks';
 import '../../panes/console';
+import '../../panes/code';
+import '../../panes/debug';
 import '../../workspace/launcher/components/registerLauncher';
 import '../../wizard/components/registerWizard';
 import { TabStrip } from '../../tabs/components/TabStrip';
