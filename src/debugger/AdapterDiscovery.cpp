@@ -111,7 +111,9 @@ DiscoveryInputs process_discovery_inputs(const std::optional<std::filesystem::pa
 std::optional<AdapterInfo> find_adapter(const DiscoveryInputs& in) {
   if (auto found = shipped(in)) return found;
   if (auto found = users_choice(in)) return found;
-  if (auto found = on_search_path(in, "lldb-dap")) return AdapterInfo{"lldb-dap", path_text(*found), {}, "stdio", "PATH"};
+  // Debian installs LLVM's adapter only under its versioned name.
+  for (const char* name : {"lldb-dap", "lldb-dap-19"})
+    if (auto found = on_search_path(in, name)) return AdapterInfo{"lldb-dap", path_text(*found), {}, "stdio", "PATH"};
   if (auto found = on_search_path(in, "codelldb")) return codelldb(*found, "PATH");
   return in_vscode(in);
 }

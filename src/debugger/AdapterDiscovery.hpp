@@ -1,6 +1,6 @@
 // Which debug adapter the debugger pane should start: the first found of a
-// CodeLLDB shipped with the program, the user's ZARN_DAP_ADAPTER, lldb-dap or
-// codelldb on the search path, and CodeLLDB inside the user's VS Code
+// CodeLLDB shipped with the program, the user's ZARN_DAP_ADAPTER, lldb-dap
+// (or Debian's lldb-dap-19) or codelldb on the search path, and CodeLLDB inside the user's VS Code
 // extensions. The environment and folders are inputs, so the order and
 // every rule are testable without touching the process's own.
 //

@@ -58,6 +58,8 @@ TEST_F(Discovery, OrderAndRules) {
   stub("bin-codelldb", "codelldb");
   stub("bin-plain", "lldb-dap", /*executable=*/false);
   stub("bin-exec", "lldb-dap");
+  stub("bin-debian", "lldb-dap-19");
+  stub("bin-debian", "codelldb");
   extension("home", "vadimcn.vscode-lldb-1.10.0");
   extension("home", "vadimcn.vscode-lldb-1.9.2");
   extension("home", "vadimcn.vscode-lldb-2.0.0", /*with_adapter=*/false);
@@ -83,6 +85,10 @@ TEST_F(Discovery, OrderAndRules) {
        AdapterInfo{"lldb-dap", both + "/lldb-dap", {}, "stdio", "PATH"}},
       {"a transport without an adapter has no effect", {{"ZARN_DAP_TRANSPORT", "tcp"}, {"PATH", both}},
        AdapterInfo{"lldb-dap", both + "/lldb-dap", {}, "stdio", "PATH"}},
+      {"Debian's versioned lldb-dap-19 counts as lldb-dap, after the plain name and before codelldb",
+       {{"PATH", at("bin-debian") + ":" + both}}, AdapterInfo{"lldb-dap", both + "/lldb-dap", {}, "stdio", "PATH"}},
+      {"Debian's lldb-dap-19 alone", {{"PATH", at("bin-debian")}},
+       AdapterInfo{"lldb-dap", at("bin-debian") + "/lldb-dap-19", {}, "stdio", "PATH"}},
       {"codelldb on the path is tcp", {{"PATH", at("bin-codelldb")}},
        AdapterInfo{"codelldb", at("bin-codelldb") + "/codelldb", {"--port", "0"}, "tcp", "PATH"}},
       {"a file that is not executable is passed over", {{"PATH", at("bin-plain") + "::" + at("bin-exec")}},
