@@ -1,0 +1,51 @@
+// Opening panes and answering the desktop's file chooser the way a user
+// does, and reading the interface's forwarded log.
+
+import { execFile } from 'node:child_process';
+import { readdirSync, readFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { promisify } from 'node:util';
+import { visibleWindowsOf } from './x11.js';
+import { waitFor } from './wait.js';
+
+const run = promisify(execFile);
+const xdotool = (...args) => run('xdotool', args, { env: process.env, timeout: 10_000 });
+
+// A fresh home's empty workspace shows the start screen; its quick panes
+// open one pane each ("code", "tasks", …).
+export async function openQuickPane(browser, key) {
+  const chip = await browser.$(`.zarn-wizard-chip[data-quick="${key}"]`);
+  await chip.waitForClickable({ timeout: 20_000 });
+  await chip.click();
+}
+
+// Swaps the only pane for the launcher entry whose text holds `label`
+// (the header's pill opens the launcher in swap mode).
+export async function swapPaneTo(browser, label) {
+  const pill = await browser.$('.zarn-pane [title*="click to swap this pane"]');
+  await pill.waitForClickable({ timeout: 20_000 });
+  await pill.click();
+  const entry = await browser.$(`.zarn-launcher button*=${label}`);
+  await entry.waitForClickable({ timeout: 15_000 });
+  await entry.click();
+}
+
+// The file chooser the program opened (a second window of its pid): the
+// location is typed as a user would (Ctrl+L, the path, Enter).
+export async function chooseInFileDialog(pid, path, mainWindow) {
+  const dialog = await waitFor('the file chooser to open', async () => {
+    const windows = await visibleWindowsOf(pid);
+    return windows.find((w) => w !== mainWindow);
+  }, { timeout: 15_000 });
+  await xdotool('windowfocus', '--sync', String(dialog));
+  await xdotool('key', '--clearmodifiers', 'ctrl+l');
+  await xdotool('type', '--delay', '20', path);
+  await xdotool('key', 'Return');
+  await waitFor('the file chooser to close', async () => !(await visibleWindowsOf(pid)).includes(dialog), { timeout: 15_000 });
+}
+
+// The interface's own log lines ("zarn.log" in the program's log folder).
+export function forwardedLog(home) {
+  const name = readdirSync(home, { recursive: true }).find((p) => p === 'zarn.log' || String(p).endsWith('/zarn.log'));
+  return name ? readFileSync(join(home, name), 'utf8') : '';
+}
