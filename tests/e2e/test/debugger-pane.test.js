@@ -12,7 +12,7 @@ import { fileURLToPath } from 'node:url';
 import { after, before, describe, it } from 'node:test';
 import { launchApp, makeHomeFolder } from '../lib/app.js';
 import { waitForTestBridge } from '../lib/page.js';
-import { chooseInFileDialog, openQuickPane } from '../lib/panes.js';
+import { chooseInFileDialog, openQuickPane, swapPaneTo } from '../lib/panes.js';
 import { descendantsOf } from '../lib/processes.js';
 import { dismissWelcome } from '../lib/ui.js';
 import { waitFor } from '../lib/wait.js';
