@@ -19,13 +19,14 @@ export async function openQuickPane(browser, key) {
   await chip.click();
 }
 
-// Swaps the only pane for the launcher entry whose text holds `label`
-// (the header's pill opens the launcher in swap mode).
-export async function swapPaneTo(browser, label) {
-  const pill = await browser.$('.zarn-pane [title*="click to swap this pane"]');
-  await pill.waitForClickable({ timeout: 20_000 });
-  await pill.click();
-  const entry = await browser.$(`.zarn-launcher button*=${label}`);
+// Opens the launcher entry whose text holds `label` beside the first pane
+// (its header's "Split right").
+export async function splitPaneTo(browser, label) {
+  const split = await browser.$('.zarn-pane button[title="Split right"]');
+  await split.waitForClickable({ timeout: 20_000 });
+  await split.click();
+  const launcher = await browser.$('.zarn-launcher');
+  const entry = await launcher.$(`button*=${label}`);
   await entry.waitForClickable({ timeout: 15_000 });
   await entry.click();
 }
