@@ -12,7 +12,7 @@ import { fileURLToPath } from 'node:url';
 import { after, before, describe, it } from 'node:test';
 import { launchApp, makeHomeFolder } from '../lib/app.js';
 import { waitForTestBridge } from '../lib/page.js';
-import { chooseInFileDialog, openQuickPane, swapPaneTo } from '../lib/panes.js';
+import { chooseInFileDialog, openQuickPane, splitPaneTo } from '../lib/panes.js';
 import { descendantsOf } from '../lib/processes.js';
 import { dismissWelcome } from '../lib/ui.js';
 import { waitFor } from '../lib/wait.js';
@@ -60,7 +60,7 @@ describe('debugger pane', { skip: hasLldbDap() ? false : 'lldb-dap is not instal
     await waitForTestBridge(app.browser);
     await dismissWelcome(app.browser);
     await openQuickPane(app.browser, 'tasks');
-    await swapPaneTo(app.browser, 'Native debugger');
+    await splitPaneTo(app.browser, 'Native debugger');
   });
 
   after(async () => {
