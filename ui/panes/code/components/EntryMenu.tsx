@@ -5,8 +5,8 @@
 
 import { useRef } from 'react';
 import { createPortal } from 'react-dom';
-import { useOverlay } from '../../../boot/components/useOverlay';
-import { useDismiss } from '../../../workspace/components/Menu';
+import { useOverlay } from '../../../base/components/useOverlay';
+import { useDismiss } from '../../../base/components/Menu';
 import type { DirEntry } from './FileTree';
 
 export type EntryAction = 'newFile' | 'newFolder' | 'rename' | 'delete';

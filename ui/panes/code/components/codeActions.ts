@@ -3,7 +3,7 @@
 // outcome the user caused ends in a notification.
 
 import { errorText, invoke } from '../../../ipc';
-import { pushToast } from '../../../state/model/toasts';
+import { pushToast } from '../../../base/model/toasts';
 import { languageOfPath, nameOfPath, withoutVerbatimPrefix } from '../model/paths';
 import { codeSessions } from './codeState';
 

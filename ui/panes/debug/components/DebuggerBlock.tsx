@@ -5,7 +5,7 @@
 import { useEffect, useMemo, useRef, useState } from 'react';
 import { invoke, listen, open } from '../../../ipc';
 import { useSlice } from '../../../state/hooks';
-import { pushToast } from '../../../state/model/toasts';
+import { pushToast } from '../../../base/model/toasts';
 import type { PaneBodyProps } from '../../../workspace/components/paneSlots';
 import { useWorkspaceEnv } from '../../../workspace/components/workspaceContext';
 import { isWindowsHost } from '../../../workspace/launcher/model/launchRules';
@@ -32,7 +32,7 @@ export default function DebuggerBlock({ block }: PaneBodyProps) {
   const blockRef = useRef(block);
   blockRef.current = block;
   const controller = useMemo(() => new DebugController({
-    bus: { invoke: (cmd, args) => invoke(cmd, args), listen: (event, handler) => listen(event, handler) },
+    bus: { invoke: (cmd, args) => invoke(cmd as never, args), listen: (event, handler) => listen(event, handler) },
     readFile: (path) => invoke<FileContent>('editor_read_file', { path }),
     toast: (message, kind) => void pushToast(message, kind),
     breakpoints: () => breakpointsOf(blockRef.current.breakpoints),
