@@ -27,6 +27,10 @@ const CROSSINGS = new Set([
   'panes/console -> panes/terminal/components/TerminalPane',
   // Task workers and fleet members show the pane status the frames show.
   'tasks -> workspace/components/paneHooks',
+  // The palette's fleet mode and the command center's dispatch tower show the
+  // fleet's members and composer as the fleet pane does.
+  'palette -> tasks/components/FleetMembers',
+  'palette -> tasks/components/FleetComposer',
 ]);
 
 function sourceFiles(dir: string): string[] {

@@ -32,6 +32,8 @@ export interface CommandCenterProps {
   headerExtra?: ReactNode;
   tower?: ReactNode;
   attentionExtra?: ReactNode;
+  // Failed tasks of any queue: they too need the user.
+  failedCount?: number;
 }
 
 const isTextField = (el: Element | null) =>
@@ -212,7 +214,7 @@ export function CommandCenter(props: CommandCenterProps) {
         </div>
         {props.tower}
       </div>
-      {(attention.length > 0 || props.attentionExtra) && (
+      {(attention.length > 0 || (props.failedCount ?? 0) > 0) && (
         <footer className="zarn-cc-attention">
           <span className="zarn-cc-attention-label">NEEDS YOU</span>
           {attention.map(({ block, status: value }) => {

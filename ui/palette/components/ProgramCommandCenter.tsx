@@ -2,10 +2,11 @@
 
 import { useCallback } from 'react';
 import { useSlice } from '../../state/hooks';
-import { workspaceStore } from '../../state/stores';
+import { taskQueueStore, workspaceStore } from '../../state/stores';
 import { paneStatus } from '../../workspace/model/paneStatusStore';
 import { commandCenter } from '../model/commandCenter';
 import { CommandCenter } from './CommandCenter';
+import { DispatchToggle, DispatchTower, FailedChips, failedTasks, queuedCount, runningTaskText } from './FleetTower';
 
 const now = () => Date.now();
 
@@ -16,5 +17,13 @@ export default function ProgramCommandCenter() {
     commandCenter.getState().disable();
     workspaceStore.getState().requestFocus(blockId);
   }, []);
-  return <CommandCenter workspaces={workspaces} status={paneStatus} now={now} onJump={jump} onExit={exit} />;
+  const queues = useSlice(taskQueueStore, (s) => s.panes);
+  const taskTextOf = useCallback((blockId: string) => runningTaskText(queues, blockId), [queues]);
+  return (
+    <CommandCenter workspaces={workspaces} status={paneStatus} now={now} onJump={jump} onExit={exit}
+      queuedCount={queuedCount(queues)} taskTextOf={taskTextOf} failedCount={failedTasks(queues).length}
+      headerExtra={<DispatchToggle store={taskQueueStore} />}
+      tower={<DispatchTower store={taskQueueStore} workspaces={workspaces} onJump={jump} />}
+      attentionExtra={<FailedChips store={taskQueueStore} />} />
+  );
 }

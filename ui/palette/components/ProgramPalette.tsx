@@ -6,12 +6,14 @@ import { invoke } from '../../ipc';
 import { useSlice } from '../../state/hooks';
 import { defaultDistribution } from '../../state/model/settingsStore';
 import { activePane } from '../../base/model/uiFlags';
-import { bookmarkStore, libraryStore, settingsStore, workspaceStore } from '../../state/stores';
+import { bookmarkStore, libraryStore, settingsStore, taskQueueStore, workspaceStore } from '../../state/stores';
+import { fleetMembers } from '../../tasks/components/FleetMembers';
 import { useWorkspaceEnv } from '../../workspace/components/workspaceContext';
 import { activeOf } from '../../workspace/model/workspaceStore';
 import { commandCenter } from '../model/commandCenter';
 import { agentSwitchLine, paletteItems, type PaletteActions, type PaletteContext } from '../model/paletteItems';
 import { CommandPalette } from './CommandPalette';
+import { FleetMode } from './FleetMode';
 
 const write = (id: string, data: string) => void invoke('pty_write', { id, data }).catch(() => {});
 
@@ -35,6 +37,14 @@ export const programActions: PaletteActions = {
   toggleCommandCenter: () => commandCenter.getState().toggle(),
   snapshot: (id) => workspaceStore.getState().snapshotWorkspace(id),
   openLibrary: () => libraryStore.getState().openLibrary(),
+  // The first fleet pane of any workspace, else a new one here.
+  openFleetPane() {
+    const { workspaces } = workspaceStore.getState();
+    const existing = workspaces.flatMap((w) => Object.values(w.blocks)).find((b) => b.kind === 'tasks' && b.fleet);
+    if (existing) return workspaceStore.getState().requestFocus(existing.id);
+    const id = workspaceStore.getState().addRootBlock({ kind: 'tasks', title: 'fleet', fleet: true });
+    activePane.getState().setActive(id);
+  },
 };
 
 export default function ProgramPalette({ onClose }: { onClose(): void }) {
@@ -43,9 +53,18 @@ export default function ProgramPalette({ onClose }: { onClose(): void }) {
   const activeBlockId = useSlice(activePane, (s) => s.activeBlockId);
   const bookmarks = useSlice(bookmarkStore, (s) => s.bookmarks);
   const defaultDistro = useSlice(settingsStore, (s) => defaultDistribution(s, env.distros?.() ?? []));
+  const allWorkspaces = useSlice(workspaceStore, (s) => s.workspaces);
+  const fleet = useSlice(taskQueueStore, (s) => s.fleet);
+  const members = fleetMembers(fleet, allWorkspaces).length;
   const context = useMemo<PaletteContext>(() => ({
-    workspace, activeBlockId, bookmarks, defaultDistro, actions: programActions,
-  }), [workspace, activeBlockId, bookmarks, defaultDistro]);
+    workspace, activeBlockId, bookmarks, defaultDistro, fleetMembers: members, actions: programActions,
+  }), [workspace, activeBlockId, bookmarks, defaultDistro, members]);
   const items = useMemo(() => paletteItems(context), [context]);
-  return <CommandPalette context={context} items={items} write={write} onClose={onClose} />;
+  return (
+    <CommandPalette context={context} items={items} write={write} onClose={onClose}
+      fleetMode={(back, close) => (
+        <FleetMode members={members} back={back} close={close}
+          addFleetTask={(text, filter) => taskQueueStore.getState().addFleetTask(text, filter)} />
+      )} />
+  );
 }
