@@ -266,9 +266,10 @@ describe('system and about', () => {
   it('keeps a stored distro that is gone, and flips the switches', async () => {
     const { s } = open('system', { wsl_list: () => ['Ubuntu'] });
     act(() => s.settings.getState().setDefaultDistro('Arch'));
-    expect(await screen.findByRole('option', { name: 'Arch (not detected)' })).toBeTruthy();
+    // The distro list arrives after the first paint: wait for it before reading the choices.
+    expect(await screen.findByRole('option', { name: 'Auto · first detected (Ubuntu)' })).toBeTruthy();
+    expect(screen.getByRole('option', { name: 'Arch (not detected)' })).toBeTruthy();
     expect((screen.getByRole('combobox', { name: 'Default WSL distro' }) as HTMLSelectElement).value).toBe('Arch');
-    expect(screen.getByRole('option', { name: 'Auto · first detected (Ubuntu)' })).toBeTruthy();
     fireEvent.click(screen.getByRole('switch', { name: 'Share anonymous usage stats' }));
     fireEvent.click(screen.getByRole('switch', { name: 'Show CPU / GPU / RAM metrics' }));
     fireEvent.click(screen.getByRole('switch', { name: 'Confirm image pastes with a preview' }));
