@@ -64,6 +64,29 @@ describe('provider keys', () => {
     if (!kept) expect(n.keyring).toEqual({ 'zai-glm': 'glm-OLD', zarn: 'zk-OLD' });
   });
 
+  it('keeps the keys typed while the keyring is read at start', async () => {
+    const n = native({ deepseek: 'sk-6' });
+    let answer: (() => void) | undefined;
+    let held = false;
+    // Only the first read (the one at start) is held back.
+    const invoke = vi.fn(async (cmd: string, args?: Record<string, unknown>) => {
+      if (cmd !== 'secret_provider_keys_get' || held) return n.invoke(cmd, args);
+      held = true;
+      const keys = { ...n.keyring };
+      await new Promise<void>((resolve) => { answer = resolve; });
+      return { keys, store: 'secret-service' };
+    });
+    const s = createSettingsStore({ invoke: invoke as never, notifyError: () => {}, logWarn: () => {} }, { storage: memoryStorage() });
+    const loading = s.loadSecrets();
+    const typing = s.store.getState().setProviderKey('deepseek', 'sk-66');
+    await vi.waitFor(() => expect(answer).toBeDefined());
+    answer!();
+    await loading;
+    await typing;
+    expect(s.store.getState().providerKeys).toEqual({ deepseek: 'sk-66' });
+    expect(n.keyring).toEqual({ deepseek: 'sk-66' });
+  });
+
   it.each([
     ['secret-service'], ['kernel-keyring'],
   ])('"on file" and the store (%s) come from reading the keyring back', async (where) => {

@@ -234,9 +234,19 @@ export function createSettingsStore(effects: SettingsEffects, deps: PersistDeps)
   }), deps);
 
   async function loadSecrets(): Promise<void> {
+    const editsBefore = new Map(latest);
     const onFile = (await readKeyring())?.keys ?? {};
     const pending = store.getState().legacyKeys ?? {};
-    const merged = { ...onFile, ...pending };
+    const merged: Record<string, string> = { ...onFile, ...pending };
+    // A key typed while the keyring was being read keeps what was typed: the
+    // answer may hold an older value, and taking it would drop keystrokes.
+    const now = store.getState();
+    for (const [id, key] of latest) {
+      if (editsBefore.get(id) === key && editsBefore.has(id)) continue;
+      const typed = id === ZARN_KEY_ID ? now.zarn.apiKey : now.providerKeys[id] ?? '';
+      if (typed === '') delete merged[id];
+      else merged[id] = typed;
+    }
     store.setState((s) => ({
       providerKeys: Object.fromEntries(Object.entries(merged).filter(([id]) => id !== ZARN_KEY_ID)),
       zarn: { ...s.zarn, apiKey: merged[ZARN_KEY_ID] ?? '' },
