@@ -162,9 +162,11 @@ describe('persistence', () => {
         ['the session still runs', sessions.ok && sessions.value.some((p) => p.id === live), true],
       ];
 
-      // With no session left, the two panes that name an agent may resume.
-      await invoke(browser, 'pty_kill', { id: live });
-      await waitFor('the session to end', async () => {
+      // With no session left, the two panes that name an agent may resume. The
+      // console panes start terminals of their own, so every session ends here.
+      const running = await invoke(browser, 'pty_list');
+      for (const { id } of running.ok ? running.value : []) await invoke(browser, 'pty_kill', { id });
+      await waitFor('every session to end', async () => {
         const list = await invoke(browser, 'pty_list');
         return list.ok && list.value.length === 0;
       });

@@ -102,7 +102,9 @@ describe('settings', () => {
     const bus = await startSessionBus(home);
     let keyring = await startKeyring(home, bus.address);
     let app;
-    const key = `sk-e2e-${process.pid}-Vt7qP`;
+    // No character twice in a row: the driver's key actions have been seen to
+    // drop the second of two equal keys typed back to back into this field.
+    const key = `sk-e2e-${[...String(process.pid)].join('.')}-Vt7qP`;
     const onFile = '[data-provider="deepseek"] .zarn-provider-onfile';
     try {
       app = await launchApp({ home, busAddress: bus.address, keyringSandbox: true });
