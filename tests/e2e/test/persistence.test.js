@@ -7,13 +7,14 @@
 // storage or the home's files.
 
 import { execFile } from 'node:child_process';
-import { readdirSync, readFileSync, rmSync, statSync } from 'node:fs';
+import { rmSync } from 'node:fs';
 import { join } from 'node:path';
 import { promisify } from 'node:util';
 import { describe, it } from 'node:test';
 import { launchApp, makeHomeFolder } from '../lib/app.js';
 import { invoke, waitForTestBridge } from '../lib/page.js';
 import { waitForExit } from '../lib/processes.js';
+import { filesHolding } from '../lib/files.js';
 import { assertRows } from '../lib/rows.js';
 import { waitFor } from '../lib/wait.js';
 import { mainWindowOf } from '../lib/x11.js';
@@ -36,25 +37,6 @@ async function reload(browser) {
     () => window.__oldPage === undefined && window.__zarnTestStores !== undefined).catch(() => false), { timeout: 30_000 });
   await waitForTestBridge(browser);
   await restored(browser);
-}
-
-// Files below `folder` that hold `secret`, as text or as the UTF-16 text a
-// web engine's storage database keeps.
-function filesHolding(folder, secret) {
-  const forms = [Buffer.from(secret, 'utf8'), Buffer.from(secret, 'utf16le')];
-  const found = [];
-  const walk = (dir) => {
-    for (const entry of readdirSync(dir, { withFileTypes: true })) {
-      const file = join(dir, entry.name);
-      if (entry.isDirectory()) walk(file);
-      else if (entry.isFile() && statSync(file).size < 64 * 1024 * 1024) {
-        const bytes = readFileSync(file);
-        if (forms.some((form) => bytes.includes(form))) found.push(file.slice(folder.length));
-      }
-    }
-  };
-  walk(folder);
-  return found;
 }
 
 // Reads a provider key straight from the kernel, in the program's own user

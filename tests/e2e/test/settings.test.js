@@ -6,7 +6,7 @@
 // through a fake npm. A picture of the screen is kept in
 // $ZARN_E2E_ARTIFACTS (default: e2e-artifacts next to the program).
 
-import { mkdtempSync, readFileSync, readdirSync, rmSync, statSync, writeFileSync } from 'node:fs';
+import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { describe, it } from 'node:test';
@@ -14,6 +14,7 @@ import { launchApp, makeHomeFolder, startSessionBus } from '../lib/app.js';
 import { savePicture } from '../lib/pictures.js';
 import { startKeyring } from '../lib/keyring.js';
 import { invoke, waitForTestBridge } from '../lib/page.js';
+import { filesHolding } from '../lib/files.js';
 import { assertRows } from '../lib/rows.js';
 import { dismissWelcome, withStores } from '../lib/ui.js';
 import { waitFor } from '../lib/wait.js';
@@ -33,22 +34,6 @@ async function openSettingsFromLogo(browser, section) {
   await click(browser, '.zarn-logo');
   await (await browser.$('.zarn-settings')).waitForExist({ timeout: 15_000 });
   if (section) await click(browser, `.zarn-settings-nav >> ${section}`);
-}
-
-function filesHolding(folder, secret) {
-  const forms = [Buffer.from(secret, 'utf8'), Buffer.from(secret, 'utf16le')];
-  const found = [];
-  const walk = (dir) => {
-    for (const entry of readdirSync(dir, { withFileTypes: true })) {
-      const file = join(dir, entry.name);
-      if (entry.isDirectory()) walk(file);
-      else if (entry.isFile() && statSync(file).size < 64 * 1024 * 1024 && forms.some((f) => readFileSync(file).includes(f))) {
-        found.push(file.slice(folder.length));
-      }
-    }
-  };
-  walk(folder);
-  return found;
 }
 
 const storageValuesHolding = (browser, secret) => browser.execute((s) =>
