@@ -30,6 +30,11 @@ import '../../tasks';
 import '../../panes/console';
 import '../../panes/code';
 import '../../panes/debug';
+import '../../panes/web';
+import '../../panes/media';
+import { CaptureOverlay } from '../../capture/components/CaptureOverlay';
+import { PasteImageDialog } from '../../capture/components/PasteImageDialog';
+import { captureScreenRegion } from '../../capture/components/captureActions';
 import '../../workspace/launcher/components/registerLauncher';
 import '../../wizard/components/registerWizard';
 import { TabStrip } from '../../tabs/components/TabStrip';
@@ -47,7 +52,8 @@ import { ResumeDialog } from './ResumeDialog';
 import { Toasts } from './Toasts';
 import { WelcomeDialog } from './WelcomeDialog';
 import {
-  useAgentBridgeSync, useFileDrop, useTaskDispatcher, useFocusHandoff, useGlobalKeys, useSessionRestore, type KeyActions, type RestorePhase,
+  useAgentBridgeSync, useCloseRemovedWebPanes, useExternalOpen, useFileDrop, useTaskDispatcher, useFocusHandoff, useGlobalKeys,
+  useSessionRestore, type KeyActions, type RestorePhase,
 } from './mainViewHooks';
 
 const Backdrop = lazy(() => import('../../theme/components/Backdrop'));
@@ -108,6 +114,8 @@ export function MainView() {
   useFocusHandoff(workspaceStore);
   useAgentBridgeSync(workspaceStore);
   useTaskDispatcher(taskQueueStore, workspaceStore);
+  useCloseRemovedWebPanes(workspaceStore);
+  useExternalOpen();
   useEffect(() => flags.getState().setModalOpen(paletteOpen || settingsOpen), [paletteOpen, settingsOpen]);
 
   const blockingDialog = useRef(false);
@@ -123,7 +131,7 @@ export function MainView() {
       return true;
     },
     'perf.overlay': () => setPerfOpen((open) => !open),
-    'capture.region': () => {},
+    'capture.region': () => void captureScreenRegion(),
     'backdrop.cycle': () => wallpaperStore.getState().cycle(),
   }), []);
   useGlobalKeys(shortcutStore, keys);
@@ -184,6 +192,8 @@ export function MainView() {
           }}
         />
       )}
+      <PasteImageDialog />
+      <CaptureOverlay />
     </div>
   );
 }

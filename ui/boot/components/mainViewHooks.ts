@@ -15,6 +15,8 @@ import { createTaskDispatcher, DISPATCH_TICK_MS } from '../../tasks/model/dispat
 import type { TaskQueueState } from '../../tasks/model/taskQueueStore';
 import { resumeCandidates, workspaceOfBlock, type WorkspaceState } from '../../workspace/model/workspaceStore';
 import { dropText, toPagePoint } from '../model/fileDrop';
+import { removedWebPanes, webPaneIds } from '../../panes/web/model/closeRemovedWebPanes';
+import { isWebAddress } from '../model/externalOpen';
 
 export type RestorePhase = { phase: 'restoring' } | { phase: 'resume'; count: number } | { phase: 'ready' };
 
@@ -151,4 +153,32 @@ export function useTaskDispatcher(queue: StoreApi<TaskQueueState>, store: StoreA
     }, DISPATCH_TICK_MS);
     return () => clearInterval(handle);
   }, [queue, store]);
+}
+
+// A web pane that left every workspace has its native view closed.
+export function useCloseRemovedWebPanes(store: StoreApi<WorkspaceState>): void {
+  useEffect(() => {
+    let known = webPaneIds(store.getState().workspaces);
+    return store.subscribe((s, prev) => {
+      if (s.workspaces === prev.workspaces) return;
+      const now = webPaneIds(s.workspaces);
+      for (const id of removedWebPanes(known, now)) invoke('web_close', { id }).catch(() => {});
+      known = now;
+    });
+  }, [store]);
+}
+
+// The page never opens windows of its own: a web address goes to the
+// desktop's browser, anything else is refused.
+export function useExternalOpen(): void {
+  useEffect(() => {
+    const original = window.open;
+    window.open = ((url?: string | URL) => {
+      const text = url === undefined ? '' : String(url);
+      if (isWebAddress(text)) invoke('open_external', { url: text }).catch((e) => console.warn('opening in the browser failed', e));
+      else console.warn(`refused to open a window for ${text || '(no address)'}`);
+      return null;
+    }) as typeof window.open;
+    return () => { window.open = original; };
+  }, []);
 }

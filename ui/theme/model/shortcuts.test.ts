@@ -6,8 +6,8 @@ import {
   comboSignature, comboText, effectiveCombo, matchesShortcut, repairShortcuts, shortcutConflicts, type KeyCombo, type ShortcutId,
 } from './shortcuts';
 
-const key = (k: string, mods: Partial<{ ctrl: boolean; meta: boolean; shift: boolean; alt: boolean }> = {}) => ({
-  key: k, ctrlKey: !!mods.ctrl, metaKey: !!mods.meta, shiftKey: !!mods.shift, altKey: !!mods.alt,
+const key = (k: string, mods: Partial<{ ctrl: boolean; meta: boolean; shift: boolean; alt: boolean }> = {}, code?: string) => ({
+  key: k, ctrlKey: !!mods.ctrl, metaKey: !!mods.meta, shiftKey: !!mods.shift, altKey: !!mods.alt, code,
 });
 
 describe('matchesShortcut', () => {
@@ -26,6 +26,12 @@ describe('matchesShortcut', () => {
     ['zoom.in', key('Z', { ctrl: true, shift: true }), { 'zoom.in': { ctrl: true, shift: true, key: 'z' } }, true],
     ['zoom.in', key('z', { ctrl: true, shift: true, meta: true }), { 'zoom.in': { ctrl: true, shift: true, key: 'z' } }, false],
     ['zoom.in', key('z', { meta: true }), { 'zoom.in': { mod: true, key: 'z' } }, true],
+    // Shift+4 types "$" on most layouts: the physical key still counts.
+    ['capture.region', key('4', { ctrl: true, shift: true }), {}, true],
+    ['capture.region', key('$', { ctrl: true, shift: true }, 'Digit4'), {}, true],
+    ['capture.region', key('$', { ctrl: true, shift: true }, 'Digit5'), {}, false],
+    ['capture.region', key('4', { ctrl: true }, 'Digit4'), {}, false],
+    ['capture.region', key('%', { ctrl: true, shift: true }, 'Digit5'), { 'capture.region': { ctrl: true, shift: true, key: '5' } }, true],
   ] as [ShortcutId, ReturnType<typeof key>, Partial<Record<ShortcutId, KeyCombo>>, boolean][])(
     '%s with %j (overrides %j): %s', (id, event, overrides, expected) => {
       expect(matchesShortcut(id, event, overrides)).toBe(expected);

@@ -21,6 +21,8 @@ export interface KeyLike {
   metaKey: boolean;
   shiftKey: boolean;
   altKey: boolean;
+  // The physical key, where the layout puts another character on it.
+  code?: string;
 }
 
 export type ShortcutId =
@@ -49,7 +51,7 @@ export const SHORTCUT_ACTIONS: readonly ShortcutAction[] = [
   { id: 'zoom.reset', label: 'Reset zoom', group: 'Global', combo: { mod: true, key: '0' },
     matches: (e) => mod(e) && !e.altKey && e.key === '0' },
   { id: 'capture.region', label: 'Capture screen region', group: 'Global', hint: 'Marquee-select a region → send the screenshot to a terminal.',
-    combo: { ctrl: true, shift: true, key: '4' }, matches: (e) => e.ctrlKey && e.shiftKey && e.key === '4' },
+    combo: { ctrl: true, shift: true, key: '4' }, matches: (e) => e.ctrlKey && e.shiftKey && (e.key === '4' || e.code === 'Digit4') },
   { id: 'backdrop.cycle', label: 'Cycle backdrop presets', group: 'Global', hint: 'off → animation → video → video+animation.',
     combo: { ctrl: true, shift: true, key: 'm' }, matches: (e) => e.ctrlKey && e.shiftKey && lower(e) === 'm' },
   { id: 'perf.overlay', label: 'Toggle performance overlay', group: 'Global', hint: 'Live FPS / RSS / PTY count (dev widget).',
@@ -67,7 +69,11 @@ export function comboMatches(combo: KeyCombo, e: KeyLike): boolean {
   } else if (e.ctrlKey !== !!combo.ctrl || e.metaKey !== !!combo.meta) {
     return false;
   }
-  return e.shiftKey === !!combo.shift && e.altKey === !!combo.alt && lower(e) === combo.key.toLowerCase();
+  if (e.shiftKey !== !!combo.shift || e.altKey !== !!combo.alt) return false;
+  const key = combo.key.toLowerCase();
+  // With Shift held a digit key types its shifted character ("$" for 4 on
+  // most layouts), so digits also match by the physical key.
+  return lower(e) === key || (/^[0-9]$/.test(key) && e.code === `Digit${key}`);
 }
 
 export function matchesShortcut(id: ShortcutId, e: KeyLike, overrides: Partial<Record<ShortcutId, KeyCombo>>): boolean {

@@ -19,7 +19,9 @@ import { StatusDetector } from '../model/statusDetector';
 import { startSession, type PtyInfo } from '../model/sessionStart';
 import { agentLaunch } from '../model/agentLaunch';
 import { registerTerminal, type RegisteredTerminal } from '../model/terminalRegistry';
-import { pasteText, isTypeablePath, quoteForShell, shellFamilyOf } from '../model/shellQuoting';
+import { pasteText } from '../model/shellQuoting';
+import { isCapture, type Capture } from '../../../capture/model/captureStore';
+import { pasteImageIntoTerminal } from '../../../capture/components/captureActions';
 import { bufferText, createTerminalWidget, fitWidget, loadWebgl, lookOf, MIN_ELEMENT_PX, type TerminalWidget } from './terminalWidget';
 
 export type TerminalPhase = 'spawning' | 'ready' | 'error';
@@ -43,7 +45,6 @@ export interface MountedTerminal {
 const IMAGE_WAIT_TOAST_MS = 300;
 const IMAGE_TOAST_MS = 30_000;
 
-interface Capture { path: string }
 
 export function mountTerminal(element: HTMLElement, options: MountOptions): MountedTerminal {
   const { blockId, workspaces } = options;
@@ -128,27 +129,14 @@ export function mountTerminal(element: HTMLElement, options: MountOptions): Moun
     const timer = setTimeout(() => { waiting = pushToast('Saving clipboard image…', 'info', IMAGE_TOAST_MS); }, IMAGE_WAIT_TOAST_MS);
     try {
       const capture = await invoke<Capture | null>('clipboard_image');
-      if (capture) typeImagePath(capture.path);
+      if (unmounted) return;
+      if (isCapture(capture)) pasteImageIntoTerminal(capture, blockId);
     } catch (err) {
       pushToast(`Couldn't paste image: ${errorText(err)}`, 'error');
     } finally {
       clearTimeout(timer);
       if (waiting !== null) toasts.getState().dismiss(waiting);
     }
-  };
-
-  const typeImagePath = (path: string) => {
-    if (unmounted || !session) {
-      pushToast('Pane is gone — paste cancelled', 'error');
-      return;
-    }
-    if (!isTypeablePath(path)) {
-      pushToast('Path holds control characters — not typed', 'error');
-      return;
-    }
-    const data = `${quoteForShell(path, shellFamilyOf(session.program))} `;
-    invoke('pty_write', { id: session.id, data }).catch((err) => console.error(`paste failed: ${errorText(err)}`));
-    pushToast('Image path pasted into terminal', 'success');
   };
 
   // Opening waits until the element can be measured.

@@ -1,0 +1,75 @@
+// Typing a capture's path at a terminal's prompt, so that an agent CLI in it
+// reads the image: the pane is found among all workspaces, the path is
+// quoted for its shell and written with one blank after it. A pane still
+// starting is waited for (up to 15 s) by typePathWhenReady.
+
+import type { StoreApi } from 'zustand/vanilla';
+import { activeOf, workspaceOfBlock, type WorkspaceState } from '../../workspace/model/workspaceStore';
+import type { Block } from '../../workspace/model/types';
+import { hasControlCharacters, shellPathText } from './shellPathText';
+
+export const READY_WAIT_MS = 15_000;
+
+export type Typed = 'typed' | 'no-terminal' | 'untypeable';
+
+export interface TypingDeps {
+  workspaces: StoreApi<WorkspaceState>;
+  write(ptyId: string, data: string): Promise<unknown>;
+  // The program a pane's session runs, when known: a real PowerShell takes
+  // its own quotes.
+  quoteFor?(blockId: string): ((path: string) => string) | undefined;
+  timers?: { setTimeout(run: () => void, ms: number): unknown; clearTimeout(handle: unknown): void };
+}
+
+const isTypingKind = (b: Block | undefined): b is Block => b?.kind === 'terminal' || b?.kind === 'console';
+
+export const findPane = (workspaces: StoreApi<WorkspaceState>, blockId: string): Block | undefined =>
+  workspaceOfBlock(workspaces.getState().workspaces, blockId)?.blocks[blockId];
+
+// The text typed for `path` into `block` (without the trailing blank).
+export function typedPathText(block: Pick<Block, 'kind' | 'shell'> | undefined, path: string, quote?: (p: string) => string): string {
+  const wsl = (block?.kind === 'terminal' || block?.kind === 'console') && block.shell === 'wsl';
+  const text = shellPathText(path, wsl);
+  return quote && !wsl && text !== path ? quote(path) : text;
+}
+
+export function typePath(deps: TypingDeps, blockId: string, path: string): Typed {
+  const block = findPane(deps.workspaces, blockId);
+  if (!isTypingKind(block) || !block.ptyId) return 'no-terminal';
+  // A line feed or an escape would act as typed keys whatever the quotes.
+  if (path === '' || hasControlCharacters(path)) return 'untypeable';
+  const data = `${typedPathText(block, path, deps.quoteFor?.(blockId))} `;
+  deps.write(block.ptyId, data).catch((e) => console.error('typing a path failed', e));
+  return 'typed';
+}
+
+export const typePathIntoPane = (deps: TypingDeps, blockId: string, path: string): boolean => typePath(deps, blockId, path) === 'typed';
+
+// Resolves once: typed now, or when the pane gets its session, or 'no-terminal'
+// when it disappears or the wait runs out.
+export function typePathWhenReady(deps: TypingDeps, blockId: string, path: string): Promise<Typed> {
+  const first = typePath(deps, blockId, path);
+  if (first !== 'no-terminal' || !isTypingKind(findPane(deps.workspaces, blockId))) return Promise.resolve(first);
+  const timers = deps.timers ?? { setTimeout: (r: () => void, ms: number) => setTimeout(r, ms), clearTimeout: (h: unknown) => clearTimeout(h as number) };
+  return new Promise<Typed>((resolve) => {
+    let done = false;
+    const finish = (result: Typed) => {
+      if (done) return;
+      done = true;
+      unsubscribe();
+      timers.clearTimeout(timer);
+      resolve(result);
+    };
+    const unsubscribe = deps.workspaces.subscribe(() => {
+      const block = findPane(deps.workspaces, blockId);
+      if (!isTypingKind(block)) finish('no-terminal');
+      else if (block.ptyId) finish(typePath(deps, blockId, path));
+    });
+    const timer = timers.setTimeout(() => finish('no-terminal'), READY_WAIT_MS);
+  });
+}
+
+// Terminal panes with a live session in the active workspace, in its block order.
+export function liveTerminalPanes(workspaces: StoreApi<WorkspaceState>): Block[] {
+  return Object.values(activeOf(workspaces.getState()).blocks).filter((b) => b.kind === 'terminal' && !!b.ptyId);
+}

@@ -1,0 +1,36 @@
+// Which source a media pane plays, and the title a loaded URL gives it.
+// Object URLs live only as long as the page that made them: one stored with
+// the workspace and read after a restart names nothing, so the pane shows
+// its empty state instead of a broken player.
+
+const madeHere = new Set<string>();
+
+export const rememberObjectUrl = (url: string): string => {
+  madeHere.add(url);
+  return url;
+};
+
+export const forgetObjectUrl = (url: string): void => void madeHere.delete(url);
+
+export const isLiveSource = (src: string | undefined | null, created: ReadonlySet<string> = madeHere): src is string =>
+  !!src && (!src.startsWith('blob:') || created.has(src));
+
+export function videoTitleFromUrl(text: string): string {
+  try {
+    return new URL(text).host || 'video';
+  } catch {
+    return 'video';
+  }
+}
+
+export type Fit = 'cover' | 'contain' | 'fill';
+
+// The 16:9 box an embedded player takes inside a pane of width × height.
+export function embedBox(width: number, height: number, fit: Fit): { width: number; height: number } {
+  if (fit === 'fill' || width <= 0 || height <= 0) return { width, height };
+  const byWidth = { width, height: (width * 9) / 16 };
+  const byHeight = { width: (height * 16) / 9, height };
+  const widthFits = byWidth.height <= height;
+  if (fit === 'contain') return widthFits ? byWidth : byHeight;
+  return widthFits ? byHeight : byWidth;
+}

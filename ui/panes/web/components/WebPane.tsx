@@ -1,0 +1,138 @@
+// A browser inside a pane: the address bar over a placeholder that the
+// program's native child web view covers. The view follows the placeholder
+// (WebViewSync), hides while the pane is off screen or something is over
+// it, and the bar follows the page's address.
+
+import { useEffect, useMemo, useRef, useState } from 'react';
+import { errorText, innerPosition, invoke, scaleFactor } from '../../../ipc';
+import { useSlice } from '../../../state/hooks';
+import { flags, overlays, paneDrag } from '../../../state/model/uiFlags';
+import { pushToast } from '../../../state/model/toasts';
+import { libraryStore, zoomStore } from '../../../state/stores';
+import { captureStore, isCapture, type Capture } from '../../../capture/model/captureStore';
+import { registerPageScreenshot } from '../../../workspace/model/paneRegistry';
+import { activeOf, workspaceOfBlock } from '../../../workspace/model/workspaceStore';
+import { useWorkspaceEnv } from '../../../workspace/components/workspaceContext';
+import type { PaneBodyProps } from '../../../workspace/components/paneSlots';
+import { normalizeAddress } from '../model/normalizeAddress';
+import { screenRegion } from '../model/pageScreenshot';
+import { WebViewSync } from '../model/webViewSync';
+import './web.css';
+
+const POLL_MS = 700;
+const logError = (message: string) => void invoke('frontend_log', { level: 'error', message }).catch(() => {});
+
+function useObstructed(nodeId: string, blockId: string): { hidden: boolean; obstructed: boolean } {
+  const { workspaces } = useWorkspaceEnv();
+  const hidden = useSlice(workspaces, (s) => workspaceOfBlock(s.workspaces, blockId)?.id !== activeOf(s).id);
+  const siblingMaximized = useSlice(workspaces, (s) => {
+    const max = workspaceOfBlock(s.workspaces, blockId)?.maximizedNodeId;
+    return !!max && max !== nodeId;
+  });
+  const dragging = useSlice(paneDrag, (s) => s.draggingNodeId !== null);
+  const resizing = useSlice(flags, (s) => s.resizing || s.modalOpen);
+  const capturing = useSlice(captureStore, (s) => s.selecting !== null || s.picking !== null);
+  const library = useSlice(libraryStore, (s) => s.libraryOpen);
+  const overlay = useSlice(overlays, (s) => s.count > 0);
+  return { hidden, obstructed: siblingMaximized || dragging || resizing || capturing || library || overlay };
+}
+
+export function WebPane({ block, nodeId }: PaneBodyProps) {
+  const { workspaces } = useWorkspaceEnv();
+  const placeholder = useRef<HTMLDivElement>(null);
+  const input = useRef<HTMLInputElement>(null);
+  const url = block.url ?? '';
+  const [text, setText] = useState(url);
+  const editing = useRef(false);
+  const { hidden, obstructed } = useObstructed(nodeId, block.id);
+
+  const sync = useMemo(() => new WebViewSync({
+    id: block.id,
+    invoke: (cmd, args) => invoke(cmd, args),
+    measure: () => placeholder.current?.getBoundingClientRect() ?? null,
+    documentHidden: () => document.visibilityState === 'hidden',
+    requestFrame: (run) => requestAnimationFrame(run),
+    cancelFrame: (handle) => cancelAnimationFrame(handle),
+    log: logError,
+  }, url), [block.id]); // eslint-disable-line react-hooks/exhaustive-deps
+
+  // Passes on every size or layout change; the pass itself skips when
+  // nothing moved.
+  useEffect(() => {
+    const request = () => sync.request();
+    const sizes = typeof ResizeObserver !== 'undefined' ? new ResizeObserver(request) : null;
+    if (placeholder.current) sizes?.observe(placeholder.current);
+    window.addEventListener('resize', request);
+    document.addEventListener('visibilitychange', request);
+    const unsubscribe = workspaces.subscribe(request);
+    const unzoom = zoomStore.subscribe(request);
+    request();
+    return () => {
+      sizes?.disconnect();
+      window.removeEventListener('resize', request);
+      document.removeEventListener('visibilitychange', request);
+      unsubscribe();
+      unzoom();
+      sync.dispose();
+    };
+  }, [sync, workspaces]);
+
+  useEffect(() => sync.setVisibility({ hidden, obstructed }), [sync, hidden, obstructed]);
+
+  // The page's own navigation shows in the bar and becomes the block's address.
+  useEffect(() => {
+    if (hidden || obstructed) return;
+    let live = true;
+    const timer = setInterval(() => {
+      void sync.poll().then((next) => {
+        if (!live || next === null) return;
+        if (!editing.current) setText(next);
+        workspaces.getState().updateBlock(block.id, { url: next });
+      });
+    }, POLL_MS);
+    return () => { live = false; clearInterval(timer); };
+  }, [sync, hidden, obstructed, workspaces, block.id]);
+
+  useEffect(() => {
+    if (!editing.current) setText(url);
+    sync.urlChanged(url);
+  }, [sync, url]);
+
+  const screenshot = useMemo(() => () => {
+    const rect = placeholder.current?.getBoundingClientRect();
+    if (!sync.created || !rect) return;
+    Promise.all([scaleFactor(), innerPosition()])
+      .then(([scale, inner]) => invoke<Capture>('screenshot_region', screenRegion(rect, zoomStore.getState().zoom, scale, inner)))
+      .then((shot) => {
+        if (!isCapture(shot)) throw new Error('the capture answered no image');
+        captureStore.getState().pick(shot);
+      })
+      .catch((e) => void pushToast(`Screenshot failed: ${errorText(e)}`, 'error'));
+  }, [sync]);
+  useEffect(() => registerPageScreenshot(block.id, screenshot), [block.id, screenshot]);
+
+  const submit = () => {
+    const next = normalizeAddress(text);
+    editing.current = false;
+    setText(next);
+    workspaces.getState().updateBlock(block.id, { url: next });
+    input.current?.blur();
+  };
+
+  return (
+    <div className="zarn-web-pane">
+      <div className="zarn-web-bar">
+        <button type="button" title="Back" onClick={() => sync.command('web_back')}>‹</button>
+        <button type="button" title="Forward" onClick={() => sync.command('web_forward')}>›</button>
+        <button type="button" title="Reload" onClick={() => sync.command('web_reload')}>↻</button>
+        <input ref={input} className="zarn-web-address" value={text} spellCheck={false} aria-label="Address"
+          onChange={(e) => setText(e.target.value)}
+          onFocus={(e) => { editing.current = true; e.target.select(); }}
+          onBlur={() => { if (editing.current) { editing.current = false; setText(sync.lastUrl); } }}
+          onKeyDown={(e) => { if (e.key === 'Enter') { e.preventDefault(); submit(); } }} />
+        <button type="button" className="zarn-web-shot" title="Screenshot this page → send to a terminal" onClick={screenshot}>📷</button>
+      </div>
+      <div ref={placeholder} className="zarn-web-view" data-web-placeholder={block.id} />
+    </div>
+  );
+}
