@@ -19,3 +19,6 @@ export const PROVIDER_DOCS: Readonly<Record<string, string>> = {
 };
 
 export const SEARCH_START_PAGE = 'https://duckduckgo.com/';
+// The web search an address bar runs for text that is not an address; the
+// text goes after it, URI-component encoded.
+export const SEARCH_QUERY_URL = 'https://duckduckgo.com/?q=';

@@ -2,8 +2,9 @@
 // as typed, loopback and single-word hosts with a port get http, dotted host
 // names get https, and anything else is a web search.
 
-export const SEARCH_URL = 'https://duckduckgo.com/?q=';
-export const HOME_URL = 'https://duckduckgo.com/';
+import { SEARCH_QUERY_URL } from '../../../workspace/model/serviceAddresses';
+
+export const SEARCH_URL = SEARCH_QUERY_URL;
 
 const PORT_PATH = '(?::\\d+)?(?:/.*)?';
 const WORD = '[A-Za-z0-9_-]+';

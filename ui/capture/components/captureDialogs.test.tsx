@@ -1,0 +1,135 @@
+// The capture overlay and the paste-image dialog in jsdom against the fake
+// native table: what reaches the terminal (pty_write), what is cropped and
+// what is discarded, for the situations a user meets.
+
+import { act, cleanup, fireEvent, render, screen, waitFor } from '@testing-library/react';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { createFakeNative, type FakeHandler, type FakeNative } from '../../ipc/fake';
+
+let fake: FakeNative;
+
+const shot = (path = '/data/captures/shot 1.png') => ({ path, width: 2000, height: 1000, data_url: 'data:image/png;base64,AA==' });
+
+async function mount(handlers: Record<string, FakeHandler> = {}) {
+  fake = createFakeNative({ pty_write: () => null, capture_discard: () => null, ...handlers });
+  vi.resetModules();
+  const stores = await import('../../state/stores');
+  const capture = await import('../model/captureStore');
+  const toasts = await import('../../state/model/toasts');
+  const { CaptureOverlay } = await import('./CaptureOverlay');
+  const { PasteImageDialog } = await import('./PasteImageDialog');
+  render(<><PasteImageDialog /><CaptureOverlay /></>);
+  const ws = stores.workspaceStore.getState();
+  const terminal = (extra: Record<string, unknown> = {}) => {
+    const id = ws.addRootBlock({ kind: 'terminal', title: 'bash', shell: 'bash', ...extra });
+    if (extra.ptyId) stores.workspaceStore.getState().updateBlock(id, { ptyId: extra.ptyId as string });
+    return id;
+  };
+  const toastTexts = () => toasts.toasts.getState().toasts.map((t) => t.message);
+  return { stores, capture, terminal, toastTexts };
+}
+
+beforeEach(() => localStorage.clear());
+afterEach(() => {
+  cleanup();
+  fake?.uninstall();
+});
+
+describe('the paste-image dialog', () => {
+  it('with its pane closed meanwhile: "(pane closed)", SEND disabled, and Escape discards the file', async () => {
+    const { capture, stores, terminal } = await mount();
+    const id = terminal({ ptyId: 'p1' });
+    act(() => capture.pasteImageStore.getState().open(shot(), id));
+    act(() => stores.workspaceStore.getState().closeNode(stores.workspaceStore.getState().activeWorkspace().root!.nodeId));
+    expect(screen.getByText('(pane closed)')).toBeTruthy();
+    expect((screen.getByText('SEND ⏎') as HTMLButtonElement).disabled).toBe(true);
+    fireEvent.keyDown(window, { key: 'Escape' });
+    expect(screen.queryByText('📎 PASTE IMAGE → THIS TERMINAL')).toBeNull();
+    expect(fake.callsOf('capture_discard')).toEqual([{ path: '/data/captures/shot 1.png' }]);
+    expect(fake.callsOf('pty_write')).toEqual([]);
+  });
+
+  it('shows exactly what is typed, and Enter types it', async () => {
+    const { capture, terminal, toastTexts } = await mount();
+    const id = terminal({ ptyId: 'p1' });
+    act(() => capture.pasteImageStore.getState().open(shot("/data/it's.png"), id));
+    expect(screen.getByTitle('Exactly what will be typed at the prompt').textContent).toBe(`'/data/it'\\''s.png'`);
+    fireEvent.keyDown(window, { key: 'Enter' });
+    await waitFor(() => expect(fake.callsOf('pty_write')).toEqual([{ id: 'p1', data: `'/data/it'\\''s.png' ` }]));
+    expect(toastTexts()).toContain('Image path pasted into terminal');
+    expect(fake.callsOf('capture_discard')).toEqual([]);
+  });
+
+  it('keys wait while the start-up error overlay is up', async () => {
+    const { capture, terminal } = await mount();
+    const id = terminal({ ptyId: 'p1' });
+    act(() => capture.pasteImageStore.getState().open(shot(), id));
+    const overlay = document.createElement('div');
+    overlay.id = 'zarn-error-overlay';
+    document.body.append(overlay);
+    fireEvent.keyDown(window, { key: 'Enter' });
+    overlay.remove();
+    expect(screen.getByText('📎 PASTE IMAGE → THIS TERMINAL')).toBeTruthy();
+    expect(fake.callsOf('pty_write')).toEqual([]);
+  });
+});
+
+describe('the send-image picker', () => {
+  it('with no live terminal says so', async () => {
+    const { capture, terminal } = await mount();
+    terminal();
+    act(() => capture.captureStore.getState().pick(shot()));
+    expect(screen.getByText('No open terminal panes. Open a terminal, then capture again.')).toBeTruthy();
+  });
+
+  it('a row types the quoted path and a blank, and the overlay closes', async () => {
+    const { capture, terminal, toastTexts } = await mount();
+    terminal({ ptyId: 'p1', cwd: '/work' });
+    act(() => capture.captureStore.getState().pick(shot()));
+    expect(screen.getByText('2000×1000')).toBeTruthy();
+    expect(screen.getByText('bash · /work')).toBeTruthy();
+    fireEvent.click(screen.getByText('bash · /work'));
+    expect(fake.callsOf('pty_write')).toEqual([{ id: 'p1', data: '"/data/captures/shot 1.png" ' }]);
+    expect(toastTexts()).toEqual(['Image path sent to terminal']);
+    expect(screen.queryByText('SEND IMAGE TO…')).toBeNull();
+  });
+});
+
+describe('the region selector', () => {
+  const imageAt = { left: 100, top: 50, width: 1000, height: 500, right: 1100, bottom: 550, x: 100, y: 50, toJSON: () => ({}) };
+  beforeEach(() => {
+    vi.spyOn(HTMLImageElement.prototype, 'getBoundingClientRect').mockReturnValue(imageAt as DOMRect);
+  });
+  afterEach(() => vi.restoreAllMocks());
+
+  const drag = (x0: number, y0: number, x1: number, y1: number) => {
+    fireEvent.mouseDown(screen.getByText('DRAG TO SELECT · ESC TO CANCEL').parentElement!, { button: 0, clientX: x0, clientY: y0 });
+    fireEvent.mouseMove(window, { clientX: x1, clientY: y1 });
+    fireEvent.mouseUp(window, { clientX: x1, clientY: y1 });
+  };
+
+  it('a half-size preview: a 100×100 marquee crops 200×200 of the file, and the picker follows', async () => {
+    const { capture } = await mount({ screenshot_crop: () => shot('/data/captures/crop.png') });
+    act(() => capture.captureStore.getState().beginSelect(shot('/data/captures/full.png')));
+    drag(150, 100, 250, 200);
+    await waitFor(() => expect(screen.getByText('SEND IMAGE TO…')).toBeTruthy());
+    expect(fake.callsOf('screenshot_crop')).toEqual([{ path: '/data/captures/full.png', x: 100, y: 100, w: 200, h: 200 }]);
+  });
+
+  it('a 3-pixel drag is dropped and the selector stays; Cancel closes it', async () => {
+    const { capture } = await mount({ screenshot_crop: () => shot() });
+    act(() => capture.captureStore.getState().beginSelect(shot()));
+    drag(150, 100, 153, 200);
+    expect(fake.callsOf('screenshot_crop')).toEqual([]);
+    fireEvent.click(screen.getByText('Cancel'));
+    expect(capture.captureStore.getState().selecting).toBeNull();
+  });
+
+  it('a failed crop says why and closes the overlay', async () => {
+    const { capture, toastTexts } = await mount({ screenshot_crop: () => { throw 'capture file is gone'; } });
+    act(() => capture.captureStore.getState().beginSelect(shot()));
+    drag(150, 100, 250, 200);
+    await waitFor(() => expect(toastTexts()).toEqual(['Crop failed: capture file is gone']));
+    expect(screen.queryByText('DRAG TO SELECT · ESC TO CANCEL')).toBeNull();
+  });
+});
