@@ -11,6 +11,7 @@
 #include <chrono>
 
 #include "framework/gtk/ChildWebViews.hpp"
+#include "framework/gtk/MainViewPolicy.hpp"
 #include "lib/dispatch/Dispatch.hpp"
 #include "screenshot/Servers.hpp"
 #include "screenshot/X11Screen.hpp"
@@ -84,7 +85,13 @@ class BrowserPanes : public ::testing::Test {
     web_ = std::make_unique<testing::LoopbackServer>([](const testing::RecordedRequest& request) {
       testing::ScriptedReply reply;
       reply.headers = {{"Content-Type", "text/html"}};
-      reply.body = request.target == "/two" ? solid_page(kSecond) : solid_page(kPane);
+      if (request.target == "/opener")
+        reply.body = "<!doctype html><body style='margin:0;background:rgb(255,0,0)'>"
+                     "<a id=l target=_blank href='/two' style='display:block;width:100%;height:100%'>x</a></body>";
+      else if (request.target == "/framed")
+        reply.body = "<!doctype html><body><iframe src='" + other_origin_ + "/two' onload=\"document.title='framed'\"></iframe></body>";
+      else
+        reply.body = request.target == "/two" ? solid_page(kSecond) : solid_page(kPane);
       return reply;
     });
     window_ = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
@@ -200,7 +207,9 @@ class BrowserPanes : public ::testing::Test {
   WebKitWebView* main_view_ = nullptr;
   std::unique_ptr<framework::ChildWebViews> host_;
   static int app_scheme_uses_;
+  static std::string other_origin_;
 };
+std::string BrowserPanes::other_origin_;
 testing::Xvfb* BrowserPanes::server_ = nullptr;
 bool BrowserPanes::gtk_ok_ = false;
 int BrowserPanes::app_scheme_uses_ = 0;
@@ -224,6 +233,7 @@ TEST_F(BrowserPanes, APaneCoversExactlyItsRectangle) {
 
 TEST_F(BrowserPanes, BackAndForwardBetweenTwoPages) {
   call("web_ensure", {{"id", "h"}, {"url", web_->url("/one")}, {"x", 20}, {"y", 20}, {"width", 200}, {"height", 150}});
+  bounds("h", 20, 20, 200, 150);
   ASSERT_TRUE(wait_for_colour(100, 100, kPane));
   call("web_navigate", {{"id", "h"}, {"url", web_->url("/two")}});
   ASSERT_TRUE(wait_for_colour(100, 100, kSecond));
@@ -263,6 +273,82 @@ TEST_F(BrowserPanes, APaneSeesNoBridgeAndCannotReachTheAppsSchemes) {
   call("web_navigate", {{"id", "i"}, {"url", web_->url("/one")}});
   ASSERT_TRUE(pump_until([&] { return call("web_url", {{"id", "i"}}) == web_->url("/one"); }));
   EXPECT_EQ(app_scheme_uses_, 0) << "the main view's scheme handler never saw the pane";
+}
+
+TEST_F(BrowserPanes, APaneIsCreatedHiddenAndShownByItsPlacement) {
+  call("web_ensure", {{"id", "c"}, {"url", web_->url("/one")}, {"x", 50}, {"y", 40}, {"width", 120}, {"height", 80}});
+  WebKitWebView* pane = host_->view("web-c");
+  ASSERT_NE(pane, nullptr);
+  ASSERT_TRUE(pump_until([&] { return !webkit_web_view_is_loading(pane); }));
+  EXPECT_FALSE(gtk_widget_get_visible(GTK_WIDGET(pane))) << "a new pane must not flash over a dialog";
+  EXPECT_TRUE(same(colour_at(100, 70), kPage));
+  EXPECT_EQ(bounds("c", 50, 40, 120, 80), true);
+  expect_pane_at(50, 40, 120, 80);
+}
+
+TEST_F(BrowserPanes, AFocusedPaneThatHidesGivesTheFocusBackToTheMainView) {
+  call("web_ensure", {{"id", "f"}, {"url", "about:blank"}, {"x", 0}, {"y", 0}, {"width", 100}, {"height", 100}});
+  bounds("f", 0, 0, 100, 100);
+  WebKitWebView* pane = host_->view("web-f");
+  ASSERT_NE(pane, nullptr);
+  ASSERT_TRUE(pump_until([&] { return gtk_widget_get_mapped(GTK_WIDGET(pane)); }));
+  gtk_widget_grab_focus(GTK_WIDGET(pane));
+  ASSERT_TRUE(gtk_widget_is_focus(GTK_WIDGET(pane)));
+  bounds("f", 0, 0, 100, 100, false);
+  EXPECT_TRUE(gtk_widget_is_focus(GTK_WIDGET(main_view_)));
+}
+
+TEST_F(BrowserPanes, ALinkForANewWindowOpensInTheSamePane) {
+  call("web_ensure", {{"id", "n"}, {"url", web_->url("/opener")}, {"x", 20}, {"y", 20}, {"width", 200}, {"height", 150}});
+  bounds("n", 20, 20, 200, 150);
+  ASSERT_TRUE(wait_for_colour(100, 100, kPane));
+  WebKitWebView* pane = host_->view("web-n");
+  const char* click = "document.getElementById('l').click()";
+  webkit_web_view_evaluate_javascript(pane, click, -1, nullptr, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_TRUE(wait_for_colour(100, 100, kSecond)) << "target=_blank";
+  EXPECT_EQ(call("web_url", {{"id", "n"}}), web_->url("/two"));
+  // window.open, likewise; a scheme that is not the web's opens nothing.
+  const char* open = "window.open('file:///etc/hostname'); window.open('/one')";
+  webkit_web_view_evaluate_javascript(pane, open, -1, nullptr, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_TRUE(wait_for_colour(100, 100, kPane)) << "window.open";
+  EXPECT_EQ(call("web_url", {{"id", "n"}}), web_->url("/one"));
+}
+
+TEST_F(BrowserPanes, ANewMainPageClosesEveryPane) {
+  call("web_ensure", {{"id", "r"}, {"url", web_->url("/one")}, {"x", 20}, {"y", 20}, {"width", 200}, {"height", 150}});
+  bounds("r", 20, 20, 200, 150);
+  ASSERT_TRUE(wait_for_colour(100, 100, kPane));
+  webkit_web_view_load_html(main_view_, solid_page(kPage).c_str(), nullptr);
+  ASSERT_TRUE(pump_until([&] { return !host_->exists("web-r"); }));
+  EXPECT_TRUE(wait_for_colour(100, 100, kPage));
+  EXPECT_EQ(bounds("r", 20, 20, 200, 150), false) << "the page creates its panes again";
+}
+
+// The main view with the loopback server as its app origin.
+TEST_F(BrowserPanes, TheMainViewStaysOnTheAppOriginAndHandsWebAddressesOn) {
+  std::vector<std::string> handed;
+  framework::attach_main_view_policy(main_view_, web_->url("/"), [&](const std::string& url) { handed.push_back(url); });
+  // The same server under another name is another origin.
+  other_origin_ = "http://localhost:" + web_->url("/").substr(web_->url("/").rfind(':') + 1);
+  other_origin_.pop_back();
+  webkit_web_view_load_uri(main_view_, web_->url("/framed").c_str());
+  ASSERT_TRUE(pump_until([&] {
+    const gchar* title = webkit_web_view_get_title(main_view_);
+    return title && std::string_view(title) == "framed";
+  })) << "a frame of another origin inside the app still loads";
+
+  auto run = [&](const char* script) {
+    webkit_web_view_evaluate_javascript(main_view_, script, -1, nullptr, nullptr, nullptr, nullptr, nullptr);
+  };
+  const std::string away = other_origin_ + "/two";
+  run(("location = '" + away + "'").c_str());
+  ASSERT_TRUE(pump_until([&] { return !handed.empty(); }));
+  run("window.open('https://example.org/x'); window.open('file:///etc/hostname'); location = 'about:blank';");
+  ASSERT_TRUE(pump_until([&] { return handed.size() >= 2; }));
+  pump_until([] { return false; }, 500);
+  EXPECT_EQ(handed, (std::vector<std::string>{away, "https://example.org/x"}));
+  EXPECT_EQ(std::string(webkit_web_view_get_uri(main_view_)), web_->url("/framed"));
+  EXPECT_TRUE(same(colour_at(300, 250), Colour{255, 255, 255})) << "the app's page is still shown";
 }
 
 TEST_F(BrowserPanes, HugeNumbersDoNotReachTheToolkitUnclamped) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string_view>
+#include <vector>
 
 #include "framework/gtk/WebContext.hpp"
 
@@ -22,13 +23,32 @@ bool is_web_scheme(const char* uri) {
   return false;
 }
 
-gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer) {
+bool is_http(const char* uri) {
+  if (!uri) return false;
+  std::string_view text(uri);
+  auto starts = [&](std::string_view prefix) {
+    return text.size() >= prefix.size() && std::equal(prefix.begin(), prefix.end(), text.begin(), [](char a, char b) {
+             return std::tolower(static_cast<unsigned char>(a)) == b;
+           });
+  };
+  return starts("http://") || starts("https://");
+}
+
+gboolean on_decide_policy(WebKitWebView* view, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer) {
   if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;
   auto* action = webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
-  WebKitURIRequest* request = webkit_navigation_action_get_request(action);
-  // New windows are not opened, and a scheme that is not the web's is
-  // neither loaded nor handed to another program.
-  if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION || !is_web_scheme(webkit_uri_request_get_uri(request))) {
+  const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+  // A pane is one browser tab: a link for a new window (target=_blank,
+  // window.open) opens a web page in the same pane, and nothing else.
+  if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
+    std::string target = is_http(uri) ? uri : "";
+    webkit_policy_decision_ignore(decision);
+    if (!target.empty()) webkit_web_view_load_uri(view, target.c_str());
+    return TRUE;
+  }
+  // A scheme that is not the web's is neither loaded nor handed to another
+  // program.
+  if (!is_web_scheme(uri)) {
     webkit_policy_decision_ignore(decision);
     return TRUE;
   }
@@ -63,6 +83,7 @@ std::unique_ptr<ChildWebViews> ChildWebViews::attach(GtkWindow* window, WebKitWe
   g_signal_connect(host->overlay_, "get-child-position", G_CALLBACK(on_child_position), host.get());
   g_signal_connect(host->overlay_, "destroy", G_CALLBACK(on_overlay_destroy), host.get());
   host->zoom_handler_ = g_signal_connect(main_view, "notify::zoom-level", G_CALLBACK(on_zoom), host.get());
+  host->load_handler_ = g_signal_connect(main_view, "load-changed", G_CALLBACK(on_main_load), host.get());
   return host;
 }
 
@@ -72,6 +93,7 @@ ChildWebViews::~ChildWebViews() {
     for (auto& [label, child] : children_) g_signal_handlers_disconnect_by_data(child.view, this);
   }
   if (main_view_ && zoom_handler_) g_signal_handler_disconnect(main_view_, zoom_handler_);
+  if (main_view_ && load_handler_) g_signal_handler_disconnect(main_view_, load_handler_);
   if (context_) g_object_unref(context_);
 }
 
@@ -113,8 +135,9 @@ std::expected<void, std::string> ChildWebViews::add_child(const std::string& win
   g_signal_connect(view, "permission-request", G_CALLBACK(on_permission), nullptr);
   g_signal_connect(view, "destroy", G_CALLBACK(on_child_destroy), this);
   children_[label] = Child{view, rect};
+  // Hidden until the page places it: a pane made while a dialog is open
+  // must not flash over the dialog.
   gtk_overlay_add_overlay(overlay_, GTK_WIDGET(view));
-  gtk_widget_show(GTK_WIDGET(view));
   webkit_web_view_load_uri(view, url.c_str());
   return {};
 }
@@ -177,7 +200,11 @@ std::expected<void, std::string> ChildWebViews::show(const std::string& label) {
 std::expected<void, std::string> ChildWebViews::hide(const std::string& label) {
   auto child = find(label);
   if (!child) return std::unexpected(child.error());
-  gtk_widget_hide(GTK_WIDGET((*child)->view));
+  GtkWidget* widget = GTK_WIDGET((*child)->view);
+  // Keys typed next must reach what the user now sees, not a hidden page.
+  const bool had_focus = gtk_widget_has_focus(widget) || gtk_widget_is_focus(widget);
+  gtk_widget_hide(widget);
+  if (had_focus && main_view_) gtk_widget_grab_focus(GTK_WIDGET(main_view_));
   return {};
 }
 
@@ -222,6 +249,16 @@ void ChildWebViews::on_zoom(GObject*, GParamSpec*, gpointer data) {
   if (self->overlay_) gtk_widget_queue_resize(GTK_WIDGET(self->overlay_));
 }
 
+void ChildWebViews::on_main_load(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+  if (event != WEBKIT_LOAD_COMMITTED) return;
+  // A new main page knows none of the old page's panes: their views would
+  // cover it for good.
+  auto* self = static_cast<ChildWebViews*>(data);
+  std::vector<std::string> labels;
+  for (const auto& [label, child] : self->children_) labels.push_back(label);
+  for (const auto& label : labels) (void)self->close(label);
+}
+
 void ChildWebViews::on_child_destroy(GtkWidget* widget, gpointer data) { static_cast<ChildWebViews*>(data)->forget(widget); }
 
 void ChildWebViews::on_overlay_destroy(GtkWidget*, gpointer data) {
@@ -231,6 +268,7 @@ void ChildWebViews::on_overlay_destroy(GtkWidget*, gpointer data) {
   self->overlay_ = nullptr;
   self->main_view_ = nullptr;
   self->zoom_handler_ = 0;
+  self->load_handler_ = 0;
 }
 
 }  // namespace zarn::framework

@@ -6,8 +6,10 @@
 // Child views are strangers to the app: they run in a web context of their
 // own (no app scheme, no "zarnext", no bridge), each has its own content
 // manager with no message handler and its own settings, permission requests
-// are denied, new windows are not opened, and only web schemes are
-// navigated; nothing is handed to the desktop.
+// are denied, a link for a new window opens its web page in the same pane,
+// and only web schemes are navigated; nothing is handed to the desktop.
+// Panes are created hidden (the page's next placement shows them), and all
+// of them close when the main view commits a new page.
 #pragma once
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
@@ -62,12 +64,14 @@ class ChildWebViews final : public ChildViewHost {
 
   static gboolean on_child_position(GtkOverlay*, GtkWidget* widget, GdkRectangle* allocation, gpointer self);
   static void on_zoom(GObject*, GParamSpec*, gpointer self);
+  static void on_main_load(WebKitWebView*, WebKitLoadEvent event, gpointer self);
   static void on_child_destroy(GtkWidget* widget, gpointer self);
   static void on_overlay_destroy(GtkWidget*, gpointer self);
 
   GtkOverlay* overlay_ = nullptr;
   WebKitWebView* main_view_ = nullptr;
   gulong zoom_handler_ = 0;
+  gulong load_handler_ = 0;
   std::string window_label_;
   std::optional<std::filesystem::path> data_dir_;
   WebKitWebContext* context_ = nullptr;

@@ -95,6 +95,7 @@ void MainWindow::build_view(const MainWindowOptions& options) {
   g_signal_connect(view_, "load-changed", G_CALLBACK(on_load_changed), this);
   g_signal_connect(view_, "close", G_CALLBACK(on_view_close), this);
   keep_only_editing_menu(view_);
+  attach_main_view_policy(view_, app_prefix_, options.open_external ? options.open_external : desktop_browser());
   file_drop_ = attach_file_drop(view_, events_);
 }
 

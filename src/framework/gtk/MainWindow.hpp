@@ -2,7 +2,8 @@
 // gets its own web context (website data kept under the app's data folder, so
 // local storage survives restarts), the app scheme serving the embedded
 // interface, the program's custom schemes, and the IPC bridge: the message
-// handler and the bootstrap script, top frame and app origin only.
+// handler and the bootstrap script, top frame and app origin only. Its top
+// frame stays on the app origin (MainViewPolicy).
 #pragma once
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
@@ -18,6 +19,7 @@
 #include "config/AppContext.hpp"
 #include "framework/core/EventBus.hpp"
 #include "framework/gtk/IpcSession.hpp"
+#include "framework/gtk/MainViewPolicy.hpp"
 #include "framework/gtk/PageOutbox.hpp"
 #include "framework/gtk/UriScheme.hpp"
 
@@ -43,6 +45,9 @@ struct MainWindowOptions {
   AppHandle* app = nullptr;  // handed to the scheme handlers
   IpcSession* ipc = nullptr;
   EventBus* events = nullptr;
+  // Where web addresses the main view will not show go (none: the desktop's
+  // browser).
+  ExternalOpener open_external;
 };
 
 class MainWindow {
