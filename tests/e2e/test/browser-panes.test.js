@@ -174,6 +174,7 @@ for (const scale of [1, 2]) {
     it('goes back and forward between two pages', async () => {
       const rect = { x: 20, y: 60, width: 160, height: 100 };
       await ensure(app.browser, 'h', url('/one'), rect);
+      await bounds(app.browser, 'h', rect);
       const origin = await windowOrigin(app.pid);
       const colourAtCentre = async () => (await grab(app.browser, origin.x + 100, origin.y + 110, 1, 1)).at(0, 0);
       await waitFor('the first page', async () => same(await colourAtCentre(), PANE));

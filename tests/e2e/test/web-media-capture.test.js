@@ -1,0 +1,209 @@
+// Web and media panes and the region capture in the real window, from a
+// fresh home by clicks and keys: a web pane loads a loopback page typed into
+// its address bar and follows a link in it (read back from the screen's
+// pixels and the bar); its native view hides under a dialog and comes back;
+// Ctrl+Shift+4 captures the screen, a dragged region is cropped and its
+// quoted path typed into a terminal; a video pane plays a local clip and its
+// clock advances.
+
+import assert from 'node:assert/strict';
+import { execFile } from 'node:child_process';
+import { once } from 'node:events';
+import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { createServer } from 'node:http';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { after, before, describe, it } from 'node:test';
+import { promisify } from 'node:util';
+import { inflateSync } from 'node:zlib';
+import { launchApp } from '../lib/app.js';
+import { invoke, waitForTestBridge } from '../lib/page.js';
+import { activeWorkspace, dismissWelcome, path, pointer, pointOf } from '../lib/ui.js';
+import { waitFor } from '../lib/wait.js';
+import { mainWindowOf } from '../lib/x11.js';
+
+const run = promisify(execFile);
+const PANE = [255, 0, 255];
+const SECOND = [0, 160, 0];
+const ENTER = '\uE007';
+
+const folder = mkdtempSync(join(tmpdir(), 'zarn-media-'));
+const clip = join(folder, 'clip.webm');
+
+// A page of one colour that is one big link to the second page.
+const server = createServer((request, response) => {
+  if (request.url === '/clip.webm') {
+    response.writeHead(200, { 'Content-Type': 'video/webm' });
+    response.end(readFileSync(clip));
+    return;
+  }
+  const second = request.url.startsWith('/two');
+  const colour = second ? SECOND : PANE;
+  const body = second
+    ? `<!doctype html><body style="margin:0;background:rgb(${colour})"></body>`
+    : `<!doctype html><body style="margin:0"><a href="/two" style="display:block;width:100vw;height:100vh;background:rgb(${colour})"></a></body>`;
+  response.writeHead(200, { 'Content-Type': 'text/html' });
+  response.end(body);
+});
+const url = (p) => `http://127.0.0.1:${server.address().port}${p}`;
+
+// Decodes an 8-bit RGBA PNG (what captures are) into { width, height, at(x, y) }.
+function decodePng(bytes) {
+  let offset = 8;
+  let width = 0; let height = 0;
+  const data = [];
+  while (offset < bytes.length) {
+    const length = bytes.readUInt32BE(offset);
+    const type = bytes.toString('latin1', offset + 4, offset + 8);
+    const chunk = bytes.subarray(offset + 8, offset + 8 + length);
+    if (type === 'IHDR') { width = chunk.readUInt32BE(0); height = chunk.readUInt32BE(4); }
+    if (type === 'IDAT') data.push(chunk);
+    offset += 12 + length;
+  }
+  const raw = inflateSync(Buffer.concat(data));
+  const stride = width * 4;
+  const pixels = Buffer.alloc(stride * height);
+  for (let y = 0; y < height; y += 1) {
+    const filter = raw[y * (stride + 1)];
+    for (let i = 0; i < stride; i += 1) {
+      const value = raw[y * (stride + 1) + 1 + i];
+      const left = i >= 4 ? pixels[y * stride + i - 4] : 0;
+      const up = y > 0 ? pixels[(y - 1) * stride + i] : 0;
+      const upLeft = y > 0 && i >= 4 ? pixels[(y - 1) * stride + i - 4] : 0;
+      const paeth = () => {
+        const p = left + up - upLeft;
+        const [a, b, c] = [Math.abs(p - left), Math.abs(p - up), Math.abs(p - upLeft)];
+        return a <= b && a <= c ? left : b <= c ? up : upLeft;
+      };
+      const predictor = [0, left, up, (left + up) >> 1, filter === 4 ? paeth() : 0][filter];
+      pixels[y * stride + i] = (value + predictor) & 0xff;
+    }
+  }
+  return { width, height, at: (x, y) => [...pixels.subarray(y * stride + x * 4, y * stride + x * 4 + 3)] };
+}
+
+const same = (a, b) => a.every((v, i) => Math.abs(v - b[i]) <= 2);
+
+async function windowOrigin(windowId) {
+  const { stdout } = await run('xdotool', ['getwindowgeometry', '--shell', String(windowId)], { timeout: 10_000 });
+  const values = Object.fromEntries(stdout.trim().split('\n').map((line) => line.split('=')));
+  return { x: Number(values.X), y: Number(values.Y) };
+}
+
+// The colour the screen shows at a window point (physical pixels), read
+// back through the program's own capture (checking, not a user's step).
+async function screenColour(browser, windowId, at) {
+  const origin = await windowOrigin(windowId);
+  const answer = await invoke(browser, 'screenshot_region', { x: origin.x + at.x, y: origin.y + at.y, w: 1, h: 1 });
+  assert.ok(answer.ok, JSON.stringify(answer));
+  const colour = decodePng(readFileSync(answer.value.path)).at(0, 0);
+  await invoke(browser, 'capture_discard', { path: answer.value.path });
+  return colour;
+}
+
+async function click(browser, selector) {
+  const element = await browser.$(selector);
+  await element.waitForClickable({ timeout: 15_000 });
+  await element.click();
+}
+
+const terminalText = (browser, id) => browser.execute((b) => window.__zarnTestTerminals?.text(b) ?? null, id);
+
+describe('web and media panes, region capture', () => {
+  let app;
+  let windowId;
+  let web;
+  let centre;
+
+  before(async () => {
+    // Two seconds of a test pattern, small enough to play in software.
+    await run('gst-launch-1.0', ['-q', 'videotestsrc', 'num-buffers=120', '!', 'video/x-raw,width=160,height=120,framerate=30/1',
+      '!', 'vp8enc', '!', 'webmmux', '!', 'filesink', `location=${clip}`], { timeout: 60_000 });
+    server.listen(0, '127.0.0.1');
+    await once(server, 'listening');
+    app = await launchApp();
+    await waitForTestBridge(app.browser);
+    await dismissWelcome(app.browser);
+    windowId = await mainWindowOf(app.pid);
+  });
+  after(async () => {
+    await app?.close();
+    server.close();
+    rmSync(folder, { recursive: true, force: true });
+  });
+
+  it('loads an address typed into the bar and follows a link in the page', async () => {
+    const { browser } = app;
+    await click(browser, 'button[data-quick="web"]');
+    web = await waitFor('the web pane', async () => (await activeWorkspace(browser)).blocks
+      && Object.values((await activeWorkspace(browser)).blocks).find((b) => b.kind === 'web'));
+    const bar = `.zarn-pane[data-block-id="${web.id}"] .zarn-web-address`;
+    await click(browser, bar);
+    await browser.keys(['Control', 'a']);
+    await browser.keys(['Control']);
+    for (const key of [...url('/one')]) await browser.keys(key);
+    await browser.keys(ENTER);
+    centre = await pointOf(browser, `.zarn-pane[data-block-id="${web.id}"] .zarn-web-view`);
+    await waitFor('the typed page on the screen', async () => same(await screenColour(browser, windowId, centre), PANE), { timeout: 20_000 });
+
+    await pointer(windowId, [['move', centre], ['down'], ['up']]);
+    await waitFor('the linked page on the screen', async () => same(await screenColour(browser, windowId, centre), SECOND), { timeout: 20_000 });
+    await waitFor('the bar to follow the page', async () => (await (await browser.$(bar)).getValue()) === url('/two'));
+    assert.equal((await activeWorkspace(browser)).blocks[web.id].url, url('/two'));
+  });
+
+  it('hides its native view under a dialog and shows it again after', async () => {
+    const { browser } = app;
+    await click(browser, 'button[title="Save / open workspaces"]');
+    await browser.$('.zarn-modal[aria-label="Workspaces"]').waitForExist({ timeout: 10_000 });
+    await waitFor('the page to leave the screen', async () => !same(await screenColour(browser, windowId, centre), SECOND));
+    await browser.keys('\uE00C');
+    await browser.$('.zarn-modal[aria-label="Workspaces"]').waitForExist({ timeout: 10_000, reverse: true });
+    await waitFor('the page back on the screen', async () => same(await screenColour(browser, windowId, centre), SECOND));
+  });
+
+  it('cuts a dragged region of the screen and types its quoted path into a terminal', async () => {
+    const { browser } = app;
+    await click(browser, `.zarn-pane[data-block-id="${web.id}"] button[title="Split right"]`);
+    await click(browser, '.zarn-launcher button*=PowerShell');
+    const term = await waitFor('the terminal to start', async () =>
+      Object.values((await activeWorkspace(browser)).blocks).find((b) => b.kind === 'terminal' && b.ptyId), { timeout: 20_000 });
+    await waitFor('a prompt', async () => /[$#>]\s*$/.test(((await terminalText(browser, term.id)) ?? '').trimEnd()), { timeout: 20_000 });
+
+    // Shift+4 types "$": the shortcut goes by the key as well.
+    await browser.keys(['Control', 'Shift', '4']);
+    await browser.keys(['Control', 'Shift']);
+    const image = '.zarn-region-image';
+    await browser.$(image).waitForExist({ timeout: 20_000 });
+    await waitFor('the web pane to hide under the capture', async () => !same(await screenColour(browser, windowId, centre), SECOND));
+    const from = await pointOf(browser, image, 0.2, 0.2);
+    const to = await pointOf(browser, image, 0.6, 0.5);
+    await pointer(windowId, [['move', from], ['down'], ...path(from, to), ['up']]);
+    const row = `.zarn-send-picker .zarn-capture-row[data-block-id="${term.id}"]`;
+    await browser.$(row).waitForExist({ timeout: 20_000 });
+    const size = await browser.$('.zarn-send-picker .zarn-capture-meta span').getText();
+    const shot = await browser.$('.zarn-send-picker .zarn-capture-path').getAttribute('title');
+    const [w, h] = size.split('×').map(Number);
+    assert.ok(w > 50 && h > 50, `a region, not the whole screen or a sliver: ${size}`);
+    await click(browser, row);
+    await browser.$('.zarn-capture-layer').waitForExist({ timeout: 10_000, reverse: true });
+    await waitFor('the path at the prompt', async () => ((await terminalText(browser, term.id)) ?? '').includes(shot), { timeout: 15_000 });
+    const png = decodePng(readFileSync(shot));
+    assert.deepEqual([png.width, png.height], [w, h]);
+  });
+
+  it('plays a local video in a video pane and its clock advances', async () => {
+    const { browser } = app;
+    await click(browser, `.zarn-pane[data-block-id="${web.id}"] button[title="Split down"]`);
+    await click(browser, '.zarn-launcher button*=Video player');
+    const field = 'input[aria-label="Video URL"]';
+    await click(browser, field);
+    for (const key of [...url('/clip.webm')]) await browser.keys(key);
+    await click(browser, 'button=LOAD');
+    const video = await browser.$('.zarn-media-player video');
+    await video.waitForExist({ timeout: 10_000 });
+    const time = () => browser.execute(() => document.querySelector('.zarn-media-player video')?.currentTime ?? -1);
+    const first = await waitFor('the video to play', async () => { const t = await time(); return t > 0.2 ? t : null; }, { timeout: 30_000 });
+    await waitFor('its clock to advance', async () => (await time()) > first + 0.3 || (await time()) < first, { timeout: 15_000 });
+  });
+});
