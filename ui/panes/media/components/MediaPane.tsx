@@ -4,7 +4,8 @@
 
 import { useEffect, useRef, useState } from 'react';
 import { useSlice } from '../../../state/hooks';
-import { wallpaperStore } from '../../../state/stores';
+import { createStore } from 'zustand/vanilla';
+import type { WallpaperState } from '../../../theme/model/wallpaper';
 import { useWorkspaceEnv } from '../../../workspace/components/workspaceContext';
 import type { PaneBodyProps } from '../../../workspace/components/paneSlots';
 import { listeningMessage, playerInfo, resolveVideoSource } from '../model/videoSource';
@@ -26,10 +27,14 @@ function useSize(element: React.RefObject<HTMLElement | null>): { width: number;
   return size;
 }
 
+// Without a backdrop store (some tests), never synced.
+const NO_BACKDROP = createStore<Pick<WallpaperState, 'sync' | 'objectUrl' | 'url'>>()(() => ({ sync: false, objectUrl: null, url: '' }));
+
 export function MediaPane({ block }: PaneBodyProps) {
-  const { workspaces } = useWorkspaceEnv();
-  const synced = useSlice(wallpaperStore, (s) => s.sync);
-  const backdropSource = useSlice(wallpaperStore, (s) => s.objectUrl ?? (s.url || null));
+  const { workspaces, wallpaper } = useWorkspaceEnv();
+  const backdrop = wallpaper ?? NO_BACKDROP;
+  const synced = useSlice(backdrop, (s) => s.sync);
+  const backdropSource = useSlice(backdrop, (s) => s.objectUrl ?? (s.url || null));
   const ownUrl = useRef<string | null>(null);
   const source = synced ? backdropSource : block.src;
 
@@ -40,11 +45,11 @@ export function MediaPane({ block }: PaneBodyProps) {
   }, []);
 
   const loadUrl = (text: string) => {
-    if (synced) return wallpaperStore.getState().update({ url: text });
+    if (synced && wallpaper) return wallpaper.getState().update({ url: text });
     workspaces.getState().updateBlock(block.id, { src: text, fileName: undefined, title: videoTitleFromUrl(text) });
   };
   const loadFile = (file: File) => {
-    if (synced) return wallpaperStore.getState().setLocalVideo(URL.createObjectURL(file), file.name);
+    if (synced && wallpaper) return wallpaper.getState().setLocalVideo(URL.createObjectURL(file), file.name);
     if (ownUrl.current) {
       URL.revokeObjectURL(ownUrl.current);
       forgetObjectUrl(ownUrl.current);
