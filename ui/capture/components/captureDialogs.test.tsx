@@ -7,6 +7,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { createFakeNative, type FakeHandler, type FakeNative } from '../../ipc/fake';
 
 let fake: FakeNative;
+let previousStores: { flushPendingWrites(): boolean } | undefined;
 
 const shot = (path = '/data/captures/shot 1.png') => ({ path, width: 2000, height: 1000, data_url: 'data:image/png;base64,AA==' });
 
@@ -14,6 +15,7 @@ async function mount(handlers: Record<string, FakeHandler> = {}) {
   fake = createFakeNative({ pty_write: () => null, capture_discard: () => null, ...handlers });
   vi.resetModules();
   const stores = await import('../../state/stores');
+  previousStores = stores;
   const capture = await import('../model/captureStore');
   const toasts = await import('../../state/model/toasts');
   const { CaptureOverlay } = await import('./CaptureOverlay');
@@ -32,6 +34,9 @@ async function mount(handlers: Record<string, FakeHandler> = {}) {
 beforeEach(() => localStorage.clear());
 afterEach(() => {
   cleanup();
+  // The last test's debounced writes land now, before the next one clears them.
+  previousStores?.flushPendingWrites();
+  previousStores = undefined;
   fake?.uninstall();
 });
 
