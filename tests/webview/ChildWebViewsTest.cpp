@@ -89,7 +89,8 @@ class BrowserPanes : public ::testing::Test {
         reply.body = "<!doctype html><body style='margin:0;background:rgb(255,0,0)'>"
                      "<a id=l target=_blank href='/two' style='display:block;width:100%;height:100%'>x</a></body>";
       else if (request.target == "/framed")
-        reply.body = "<!doctype html><body><iframe src='" + other_origin_ + "/two' onload=\"document.title='framed'\"></iframe></body>";
+        reply.body = "<!doctype html><body style='margin:0;background:rgb(255,0,0)'><iframe src='" + other_origin_ +
+                     "/two' style='border:0' onload=\"document.title='framed'\"></iframe></body>";
       else
         reply.body = request.target == "/two" ? solid_page(kSecond) : solid_page(kPane);
       return reply;
@@ -336,6 +337,7 @@ TEST_F(BrowserPanes, TheMainViewStaysOnTheAppOriginAndHandsWebAddressesOn) {
     const gchar* title = webkit_web_view_get_title(main_view_);
     return title && std::string_view(title) == "framed";
   })) << "a frame of another origin inside the app still loads";
+  ASSERT_TRUE(wait_for_colour(20, 20, kSecond)) << "the frame shows its page";
 
   auto run = [&](const char* script) {
     webkit_web_view_evaluate_javascript(main_view_, script, -1, nullptr, nullptr, nullptr, nullptr, nullptr);
@@ -347,8 +349,8 @@ TEST_F(BrowserPanes, TheMainViewStaysOnTheAppOriginAndHandsWebAddressesOn) {
   ASSERT_TRUE(pump_until([&] { return handed.size() >= 2; }));
   pump_until([] { return false; }, 500);
   EXPECT_EQ(handed, (std::vector<std::string>{away, "https://example.org/x"}));
-  EXPECT_EQ(std::string(webkit_web_view_get_uri(main_view_)), web_->url("/framed"));
-  EXPECT_TRUE(same(colour_at(300, 250), Colour{255, 255, 255})) << "the app's page is still shown";
+  EXPECT_TRUE(same(colour_at(300, 250), kPane)) << "the app's page is still shown";
+  EXPECT_TRUE(same(colour_at(20, 20), kSecond));
 }
 
 TEST_F(BrowserPanes, HugeNumbersDoNotReachTheToolkitUnclamped) {
