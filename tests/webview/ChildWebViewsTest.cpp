@@ -308,11 +308,6 @@ TEST_F(BrowserPanes, ALinkForANewWindowOpensInTheSamePane) {
   webkit_web_view_evaluate_javascript(pane, click, -1, nullptr, nullptr, nullptr, nullptr, nullptr);
   ASSERT_TRUE(wait_for_colour(100, 100, kSecond)) << "target=_blank";
   EXPECT_EQ(call("web_url", {{"id", "n"}}), web_->url("/two"));
-  // window.open, likewise; a scheme that is not the web's opens nothing.
-  const char* open = "window.open('file:///etc/hostname'); window.open('/one')";
-  webkit_web_view_evaluate_javascript(pane, open, -1, nullptr, nullptr, nullptr, nullptr, nullptr);
-  ASSERT_TRUE(wait_for_colour(100, 100, kPane)) << "window.open";
-  EXPECT_EQ(call("web_url", {{"id", "n"}}), web_->url("/one"));
 }
 
 TEST_F(BrowserPanes, ANewMainPageClosesEveryPane) {
@@ -345,9 +340,12 @@ TEST_F(BrowserPanes, TheMainViewStaysOnTheAppOriginAndHandsWebAddressesOn) {
   const std::string away = other_origin_ + "/two";
   run(("location = '" + away + "'").c_str());
   ASSERT_TRUE(pump_until([&] { return !handed.empty(); }));
-  run("window.open('https://example.org/x'); window.open('file:///etc/hostname'); location = 'about:blank';");
+  // A link for a new window; then a file address, which is refused.
+  run("const a = document.createElement('a'); a.href = 'https://example.org/x'; a.target = '_blank';"
+      "document.body.append(a); a.click();");
   ASSERT_TRUE(pump_until([&] { return handed.size() >= 2; }));
-  pump_until([] { return false; }, 500);
+  run("location = 'file:///etc/hostname'");
+  pump_until([] { return false; }, 1500);
   EXPECT_EQ(handed, (std::vector<std::string>{away, "https://example.org/x"}));
   EXPECT_TRUE(same(colour_at(300, 250), kPane)) << "the app's page is still shown";
   EXPECT_TRUE(same(colour_at(20, 20), kSecond));

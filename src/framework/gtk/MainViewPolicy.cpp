@@ -49,17 +49,18 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKit
   if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) {
     auto* response = WEBKIT_RESPONSE_POLICY_DECISION(decision);
     if (!webkit_response_policy_decision_is_main_frame_main_resource(response)) return FALSE;
-    const char* uri = webkit_uri_request_get_uri(webkit_response_policy_decision_get_request(response));
-    if (in_app(*policy, uri)) return FALSE;
+    std::string uri = webkit_uri_request_get_uri(webkit_response_policy_decision_get_request(response));
+    if (in_app(*policy, uri.c_str())) return FALSE;
     webkit_policy_decision_ignore(decision);
+    hand_off(*policy, uri.c_str(), "a navigation away from the app");
     return TRUE;
   }
   return FALSE;
 }
 
-// The top frame's loads: one that starts anywhere but the app is stopped at
-// once (this also covers addresses without a response, such as about:blank)
-// and handed off.
+// The top frame's loads: one that is seen to start anywhere but the app is
+// stopped at once and handed off (a cross-origin load may still show the old
+// address here; its response decision then refuses it).
 void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
   const auto* policy = static_cast<Policy*>(data);
   if (event != WEBKIT_LOAD_STARTED && event != WEBKIT_LOAD_REDIRECTED) return;

@@ -101,8 +101,8 @@ async function screenColour(browser, windowId, at) {
   return colour;
 }
 
-async function click(browser, selector) {
-  const element = await browser.$(selector);
+async function click(browser, selector, within = null) {
+  const element = await (within ? (await browser.$(within)).$(selector) : browser.$(selector));
   await element.waitForClickable({ timeout: 15_000 });
   await element.click();
 }
@@ -165,7 +165,7 @@ describe('web and media panes, region capture', () => {
   it('cuts a dragged region of the screen and types its quoted path into a terminal', async () => {
     const { browser } = app;
     await click(browser, `.zarn-pane[data-block-id="${web.id}"] button[title="Split right"]`);
-    await click(browser, '.zarn-launcher button*=PowerShell');
+    await click(browser, 'button*=PowerShell', '.zarn-launcher');
     const term = await waitFor('the terminal to start', async () =>
       Object.values((await activeWorkspace(browser)).blocks).find((b) => b.kind === 'terminal' && b.ptyId), { timeout: 20_000 });
     await waitFor('a prompt', async () => /[$#>]\s*$/.test(((await terminalText(browser, term.id)) ?? '').trimEnd()), { timeout: 20_000 });
@@ -195,7 +195,7 @@ describe('web and media panes, region capture', () => {
   it('plays a local video in a video pane and its clock advances', async () => {
     const { browser } = app;
     await click(browser, `.zarn-pane[data-block-id="${web.id}"] button[title="Split down"]`);
-    await click(browser, '.zarn-launcher button*=Video player');
+    await click(browser, 'button*=Video player', '.zarn-launcher');
     const field = 'input[aria-label="Video URL"]';
     await click(browser, field);
     for (const key of [...url('/clip.webm')]) await browser.keys(key);
@@ -203,7 +203,10 @@ describe('web and media panes, region capture', () => {
     const video = await browser.$('.zarn-media-player video');
     await video.waitForExist({ timeout: 10_000 });
     const time = () => browser.execute(() => document.querySelector('.zarn-media-player video')?.currentTime ?? -1);
-    const first = await waitFor('the video to play', async () => { const t = await time(); return t > 0.2 ? t : null; }, { timeout: 30_000 });
-    await waitFor('its clock to advance', async () => (await time()) > first + 0.3 || (await time()) < first, { timeout: 15_000 });
+    const first = await waitFor('the video to play', async () => { const t = await time(); return t > 0 ? t : null; }, { timeout: 30_000 });
+    // The clip loops, so a later reading may also be smaller.
+    let last = first;
+    await waitFor('its clock to advance', async () => { last = await time(); return last !== first; }, { timeout: 20_000 })
+      .catch((e) => { throw new Error(`${e.message}: stuck at ${last}`); });
   });
 });

@@ -14,7 +14,12 @@ let pageUrl = 'http://127.0.0.1:9/a';
 beforeEach(() => {
   pageUrl = 'http://127.0.0.1:9/a';
   fake = createFakeNative({
-    web_ensure: () => null, web_bounds: () => true, web_navigate: () => null, web_url: () => pageUrl, frontend_log: () => null,
+    web_ensure: () => null,
+    web_bounds: () => true,
+    // The view reports the address it was sent to from then on.
+    web_navigate: (args) => { pageUrl = String(args.url); return null; },
+    web_url: () => pageUrl,
+    frontend_log: () => null,
   });
   vi.spyOn(HTMLElement.prototype, 'getBoundingClientRect').mockReturnValue(
     { left: 10, top: 40, width: 612, height: 406, right: 622, bottom: 446, x: 10, y: 40, toJSON: () => ({}) } as DOMRect);
