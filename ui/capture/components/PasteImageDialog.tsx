@@ -2,7 +2,7 @@
 // shows exactly what will be typed, and where.
 
 import { useEffect } from 'react';
-import { useOverlay } from '../../boot/components/useOverlay';
+import { useOverlay } from '../../base/components/useOverlay';
 import { useSlice } from '../../state/hooks';
 import { workspaceStore } from '../../state/stores';
 import { focusTerminal } from '../../panes/terminal/model/terminalRegistry';

@@ -3,7 +3,7 @@
 
 import { useRef, useState } from 'react';
 import { errorText, invoke } from '../../ipc';
-import { pushToast } from '../../state/model/toasts';
+import { pushToast } from '../../base/model/toasts';
 import { captureStore, isCapture, type Capture } from '../model/captureStore';
 import { cropOf, marqueeBox, type Drag } from '../model/marquee';
 

@@ -4,11 +4,12 @@
 // the setting is off).
 
 import { errorText, invoke } from '../../ipc';
-import { pushToast } from '../../state/model/toasts';
+import { pushToast } from '../../base/model/toasts';
 import { settingsStore, workspaceStore } from '../../state/stores';
 import { focusTerminal, sessionProgramOf } from '../../panes/terminal/model/terminalRegistry';
 import { quoteForShell, shellFamilyOf } from '../../panes/terminal/model/shellQuoting';
 import { captureStore, isCapture, pasteImageStore, type Capture } from '../model/captureStore';
+import { setPasteImageHandler } from '../model/pasteImageHandler';
 import { typePath, typePathWhenReady, type Typed, type TypingDeps } from '../model/typePath';
 
 export const typingDeps: TypingDeps = {
@@ -76,7 +77,7 @@ export function cancelPastedImage(shot: Capture): void {
 }
 
 // A terminal pane got an image from the clipboard.
-export function pasteImageIntoTerminal(shot: Capture, blockId: string): void {
+setPasteImageHandler((shot, blockId) => {
   if (settingsStore.getState().confirmImagePaste) pasteImageStore.getState().open(shot, blockId);
   else typePastedImage(shot, blockId);
-}
+});

@@ -17,7 +17,7 @@ async function mount(handlers: Record<string, FakeHandler> = {}) {
   const stores = await import('../../state/stores');
   previousStores = stores;
   const capture = await import('../model/captureStore');
-  const toasts = await import('../../state/model/toasts');
+  const toasts = await import('../../base/model/toasts');
   const { CaptureOverlay } = await import('./CaptureOverlay');
   const { PasteImageDialog } = await import('./PasteImageDialog');
   render(<><PasteImageDialog /><CaptureOverlay /></>);

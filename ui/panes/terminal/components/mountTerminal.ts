@@ -21,7 +21,7 @@ import { agentLaunch } from '../model/agentLaunch';
 import { registerTerminal, type RegisteredTerminal } from '../model/terminalRegistry';
 import { pasteText } from '../model/shellQuoting';
 import { isCapture, type Capture } from '../../../capture/model/captureStore';
-import { pasteImageIntoTerminal } from '../../../capture/components/captureActions';
+import { pasteImageIntoTerminal } from '../../../capture/model/pasteImageHandler';
 import { bufferText, createTerminalWidget, fitWidget, loadWebgl, lookOf, MIN_ELEMENT_PX, type TerminalWidget } from './terminalWidget';
 
 export type TerminalPhase = 'spawning' | 'ready' | 'error';

@@ -4,10 +4,10 @@
 // it, and the bar follows the page's address.
 
 import { useEffect, useMemo, useRef, useState } from 'react';
-import { errorText, innerPosition, invoke, scaleFactor } from '../../../ipc';
+import { errorText, innerPosition, invoke, scaleFactor, type CommandName } from '../../../ipc';
 import { useSlice } from '../../../state/hooks';
-import { flags, overlays, paneDrag } from '../../../state/model/uiFlags';
-import { pushToast } from '../../../state/model/toasts';
+import { flags, overlays, paneDrag } from '../../../base/model/uiFlags';
+import { pushToast } from '../../../base/model/toasts';
 import { libraryStore, zoomStore } from '../../../state/stores';
 import { captureStore, isCapture, type Capture } from '../../../capture/model/captureStore';
 import { registerPageScreenshot } from '../../../workspace/model/paneRegistry';
@@ -48,7 +48,7 @@ export function WebPane({ block, nodeId }: PaneBodyProps) {
 
   const sync = useMemo(() => new WebViewSync({
     id: block.id,
-    invoke: (cmd, args) => invoke(cmd, args),
+    invoke: (cmd, args) => invoke(cmd as CommandName, args),
     measure: () => placeholder.current?.getBoundingClientRect() ?? null,
     documentHidden: () => document.visibilityState === 'hidden',
     requestFrame: (run) => requestAnimationFrame(run),
