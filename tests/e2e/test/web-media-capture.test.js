@@ -138,9 +138,8 @@ describe('web and media panes, region capture', () => {
     web = await waitFor('the web pane', async () => (await activeWorkspace(browser)).blocks
       && Object.values((await activeWorkspace(browser)).blocks).find((b) => b.kind === 'web'));
     const bar = `.zarn-pane[data-block-id="${web.id}"] .zarn-web-address`;
+    // A click in the bar selects its whole text, so typing replaces it.
     await click(browser, bar);
-    await browser.keys(['Control', 'a']);
-    await browser.keys(['Control']);
     for (const key of [...url('/one')]) await browser.keys(key);
     await browser.keys(ENTER);
     centre = await pointOf(browser, `.zarn-pane[data-block-id="${web.id}"] .zarn-web-view`);

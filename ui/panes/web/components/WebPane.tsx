@@ -44,6 +44,8 @@ export function WebPane({ block, nodeId }: PaneBodyProps) {
   const url = block.url ?? '';
   const [text, setText] = useState(url);
   const editing = useRef(false);
+  // The click that focuses the field must not undo the selection of its text.
+  const justFocused = useRef(false);
   const { hidden, obstructed } = useObstructed(nodeId, block.id);
 
   const sync = useMemo(() => new WebViewSync({
@@ -127,10 +129,11 @@ export function WebPane({ block, nodeId }: PaneBodyProps) {
         <button type="button" title="Reload" onClick={() => sync.command('web_reload')}>↻</button>
         <input ref={input} className="zarn-web-address" value={text} spellCheck={false} aria-label="Address"
           onChange={(e) => setText(e.target.value)}
-          onFocus={(e) => { editing.current = true; e.target.select(); }}
+          onFocus={(e) => { editing.current = true; justFocused.current = true; e.target.select(); }}
+          onMouseUp={(e) => { if (justFocused.current) e.preventDefault(); justFocused.current = false; }}
           onBlur={() => { if (editing.current) { editing.current = false; setText(sync.lastUrl); } }}
           onKeyDown={(e) => { if (e.key === 'Enter') { e.preventDefault(); submit(); } }} />
-        <button type="button" className="zarn-web-shot" title="Screenshot this page → send to a terminal" onClick={screenshot}>📷</button>
+        <button type="button" className="zarn-web-shot" title="Screenshot this page → send to a terminal" onClick={screenshot}>▣</button>
       </div>
       <div ref={placeholder} className="zarn-web-view" data-web-placeholder={block.id} />
     </div>
