@@ -34,7 +34,7 @@ import '../../panes/web';
 import '../../panes/media';
 import { CaptureOverlay } from '../../capture/components/CaptureOverlay';
 import { PasteImageDialog } from '../../capture/components/PasteImageDialog';
-import { captureScreenRegion } from '../../capture/components/captureActions';
+import { captureScreenRegion } from '../../capture/model/captureCommands';
 import '../../workspace/launcher/components/registerLauncher';
 import '../../wizard/components/registerWizard';
 import { TabStrip } from '../../tabs/components/TabStrip';

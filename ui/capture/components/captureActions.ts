@@ -1,14 +1,13 @@
-// The capture flow's actions in the running program: the region-capture
-// shortcut, the clipboard image to the picker, sending a capture's path to
+// The capture flow's actions in the running program: sending a capture's path to
 // a chosen terminal, and a terminal's image paste (confirmed first unless
 // the setting is off).
 
-import { errorText, invoke } from '../../ipc';
+import { invoke } from '../../ipc';
 import { pushToast } from '../../base/model/toasts';
 import { settingsStore, workspaceStore } from '../../state/stores';
 import { focusTerminal, sessionProgramOf } from '../../panes/terminal/model/terminalRegistry';
 import { quoteForShell, shellFamilyOf } from '../../panes/terminal/model/shellQuoting';
-import { captureStore, isCapture, pasteImageStore, type Capture } from '../model/captureStore';
+import { captureStore, pasteImageStore, type Capture } from '../model/captureStore';
 import { setPasteImageHandler } from '../model/pasteImageHandler';
 import { typePath, typePathWhenReady, type Typed, type TypingDeps } from '../model/typePath';
 
@@ -22,26 +21,6 @@ export const typingDeps: TypingDeps = {
 };
 
 const UNTYPEABLE = 'Path holds control characters — not typed';
-
-export async function captureScreenRegion(): Promise<void> {
-  try {
-    const shot = await invoke<Capture>('screenshot_full');
-    if (!isCapture(shot)) throw new Error('the capture answered no image');
-    captureStore.getState().beginSelect(shot);
-  } catch (e) {
-    pushToast(`Screenshot failed: ${errorText(e)}`, 'error');
-  }
-}
-
-export async function pasteClipboardImageToPicker(): Promise<void> {
-  try {
-    const shot = await invoke<Capture | null>('clipboard_image');
-    if (!shot) return void pushToast('No image in the clipboard to paste', 'info');
-    captureStore.getState().pick(shot);
-  } catch (e) {
-    pushToast(`Clipboard paste failed: ${errorText(e)}`, 'error');
-  }
-}
 
 export function focusPane(blockId: string): void {
   workspaceStore.getState().requestFocus(blockId);

@@ -100,6 +100,32 @@ describe('the send-image picker', () => {
   });
 });
 
+describe("the palette's paste-image entry", () => {
+  const runPasteImage = async () => {
+    const { programActions } = await import('../../palette/components/ProgramPalette');
+    await act(async () => programActions.pasteImage!());
+  };
+
+  it('takes the clipboard image to the picker', async () => {
+    const { terminal } = await mount({ clipboard_image: () => shot('/data/captures/clip.png') });
+    terminal({ ptyId: 'p1', cwd: '/work' });
+    await runPasteImage();
+    await waitFor(() => expect(screen.getByText('SEND IMAGE TO…')).toBeTruthy());
+    fireEvent.click(screen.getByText('bash · /work'));
+    expect(fake.callsOf('pty_write')).toEqual([{ id: 'p1', data: '/data/captures/clip.png ' }]);
+  });
+
+  it.each([
+    ['no image', () => null, 'No image in the clipboard to paste'],
+    ['a failure', () => { throw 'clipboard unavailable'; }, 'Clipboard paste failed: clipboard unavailable'],
+  ])('with %s says so and opens nothing', async (_, answer: FakeHandler, toast) => {
+    const { toastTexts } = await mount({ clipboard_image: answer });
+    await runPasteImage();
+    await waitFor(() => expect(toastTexts()).toEqual([toast]));
+    expect(screen.queryByText('SEND IMAGE TO…')).toBeNull();
+  });
+});
+
 describe('the region selector', () => {
   const imageAt = { left: 100, top: 50, width: 1000, height: 500, right: 1100, bottom: 550, x: 100, y: 50, toJSON: () => ({}) };
   beforeEach(() => {

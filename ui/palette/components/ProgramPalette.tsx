@@ -10,6 +10,7 @@ import { bookmarkStore, libraryStore, settingsStore, taskQueueStore, workspaceSt
 import { fleetMembers } from '../../tasks/components/FleetMembers';
 import { useWorkspaceEnv } from '../../workspace/components/workspaceContext';
 import { activeOf } from '../../workspace/model/workspaceStore';
+import { pasteClipboardImageToPicker } from '../../capture/model/captureCommands';
 import { commandCenter } from '../model/commandCenter';
 import { agentSwitchLine, paletteItems, type PaletteActions, type PaletteContext } from '../model/paletteItems';
 import { CommandPalette } from './CommandPalette';
@@ -34,6 +35,7 @@ export const programActions: PaletteActions = {
     const line = agentSwitchLine(block, agentId);
     if (line && block.ptyId) write(block.ptyId, line);
   },
+  pasteImage: () => void pasteClipboardImageToPicker(),
   toggleCommandCenter: () => commandCenter.getState().toggle(),
   snapshot: (id) => workspaceStore.getState().snapshotWorkspace(id),
   openLibrary: () => libraryStore.getState().openLibrary(),
