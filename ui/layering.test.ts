@@ -16,8 +16,10 @@ const ROOT_FOLDERS = new Set(['boot', 'state']);
 const BOTTOM_FOLDERS = new Set(['base', 'ipc']);
 
 // The pane contract every feature may use: the pane slots and the workspace
-// context.
-const CONTRACT = new Set(['workspace/components/paneSlots', 'workspace/components/workspaceContext']);
+// context; and desktop mode's slots, which the extension apps fill.
+const CONTRACT = new Set([
+  'workspace/components/paneSlots', 'workspace/components/workspaceContext', 'desktop/components/desktopSlots',
+]);
 
 // Other component modules one feature takes from another.
 const CROSSINGS = new Set([

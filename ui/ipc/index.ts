@@ -6,7 +6,7 @@ export type { InvokeArgs, NativeEvent, UnlistenFn, CommandName, PluginCommand } 
 export { COMMAND_NAMES } from './commands';
 export { NO_BRIDGE } from './bridge';
 export {
-  minimize, toggleMaximize, close, isMaximized, setFullscreen, scaleFactor, innerPosition,
+  minimize, toggleMaximize, close, isMaximized, isFullscreen, setFullscreen, scaleFactor, innerPosition,
   onResized, onDragDrop, RESIZED_EVENT, DRAG_DROP_EVENT,
 } from './window';
 export type { DragDropPayload, PhysicalPosition, PhysicalSize } from './window';

@@ -31,3 +31,5 @@ export function onResized(handler: (size: PhysicalSize) => void): Promise<Unlist
 export function onDragDrop(handler: (drop: DragDropPayload) => void): Promise<UnlistenFn> {
   return listen<DragDropPayload>(DRAG_DROP_EVENT, (e: NativeEvent<DragDropPayload>) => handler(e.payload));
 }
+
+export const isFullscreen = (): Promise<boolean> => invoke<boolean>('plugin:window|is_fullscreen');

@@ -27,6 +27,10 @@ import { createBranchPoller, createCmakePoller, pageVisibility, type PollerEnv }
 import { createTaskQueueStore } from '../tasks/model/taskQueueStore';
 import { queueMembership } from '../tasks/model/membership';
 import { setTaskMembership } from '../workspace/model/enlist';
+import { createDesktopStore } from '../desktop/model/desktopStore';
+import { createDesktopWindowStore } from '../desktop/model/desktopWindows';
+import { createFocusTimer } from '../desktop/model/focusTimer';
+import { vrStore } from '../vr/model/vrStore';
 
 const storage = pageStorage();
 const logError = (m: string) => console.error(m);
@@ -88,6 +92,14 @@ export const taskQueue = createTaskQueueStore({ newId, now: () => Date.now() }, 
 export const taskQueueStore = taskQueue.store;
 setTaskMembership(queueMembership(taskQueueStore));
 
+// Desktop mode: whether it is on, its windows and its focus timer.
+export const desktopStore = createDesktopStore(syncDeps);
+export const desktopWindowStore = createDesktopWindowStore(syncDeps);
+export const focusTimer = createFocusTimer({
+  setInterval: (run, ms) => setInterval(run, ms),
+  clearInterval: (t) => clearInterval(t as ReturnType<typeof setInterval>),
+});
+
 export const tabActions = createTabActions({
   workspaces: workspaceStore,
   library: libraryStore,
@@ -119,6 +131,7 @@ if (typeof window !== 'undefined') {
 
 exposeStoresToTests({
   workspaces: workspaceStore, settings: settingsStore, library: libraryStore, theme: themeStore, taskQueue: taskQueueStore,
+  desktop: desktopStore, desktopWindows: desktopWindowStore, vr: vrStore,
   flushPendingWrites,
   // What the terminal panes are coloured with now.
   terminalColors: () => {

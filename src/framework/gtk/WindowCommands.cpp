@@ -58,6 +58,10 @@ void add_window_commands(CallRouter& router, AppCore& app) {
     else gtk_window_unfullscreen(w);
     return nullptr;
   });
+  add_window_action(router, app, "is_fullscreen", [](GtkWindow* w, MainWindow&, PluginCall&) -> Reply {
+    GdkWindow* gdk_window = gtk_widget_get_window(GTK_WIDGET(w));
+    return gdk_window != nullptr && (gdk_window_get_state(gdk_window) & GDK_WINDOW_STATE_FULLSCREEN) != 0;
+  });
   add_window_action(router, app, "scale_factor", [](GtkWindow*, MainWindow& main, PluginCall&) -> Reply {
     return static_cast<double>(main.scale_factor());
   });

@@ -13,7 +13,7 @@ import { activePane, flags, settingsRequest } from '../../base/model/uiFlags';
 import { defaultDistribution } from '../../state/model/settingsStore';
 import { pushToast } from '../../base/model/toasts';
 import {
-  bookmarkStore, flushPendingWrites, libraryStore, settings, settingsStore, shortcutStore, tabActions, themeStore, usageEvent,
+  bookmarkStore, desktopStore, flushPendingWrites, libraryStore, settings, settingsStore, shortcutStore, tabActions, themeStore, usageEvent,
   taskQueueStore, wallpaperStore, workspaceStore, zoomStore,
 } from '../../state/stores';
 import { StatusBar } from '../../chrome/components/StatusBar';
@@ -21,7 +21,11 @@ import { TitleBar } from '../../chrome/components/TitleBar';
 import { PerfOverlay } from '../../chrome/components/PerfOverlay';
 import { activeOf } from '../../workspace/model/workspaceStore';
 import { commandCenter } from '../../palette/model/commandCenter';
-import { WorkspaceArea } from '../../workspace/components/WorkspaceArea';
+import { vrStore } from '../../vr/model/vrStore';
+import { useVrStatus } from '../../vr/components/useVrStatus';
+import { WorkspaceArea, WorkspaceView } from '../../workspace/components/WorkspaceArea';
+import { Gauges } from '../../chrome/components/StatusBar';
+import type { Workspace } from '../../workspace/model/types';
 import { WorkspaceEnvContext, type WorkspaceEnv } from '../../workspace/components/workspaceContext';
 import '../../workspace/components/panes.css';
 import '../../panes/terminal';
@@ -60,6 +64,13 @@ const Backdrop = lazy(() => import('../../theme/components/Backdrop'));
 const ProgramPalette = lazy(() => import('../../palette/components/ProgramPalette'));
 const ProgramCommandCenter = lazy(() => import('../../palette/components/ProgramCommandCenter'));
 const SettingsScreen = lazy(() => import('../../settings/components/SettingsScreen'));
+const DesktopMode = lazy(() => import('../../desktop/components/DesktopMode'));
+const VrView = lazy(() => import('../../vr/components/VrView'));
+
+// A desktop window's body: the workspace's panes (only the focused window
+// shows an active pane) or its start screen.
+const desktopWindowBody = (ws: Workspace, focused: boolean) => <WorkspaceView workspace={ws} visible showActive={focused} />;
+const warpedBody = (ws: Workspace) => <WorkspaceView workspace={ws} visible />;
 
 // A terminal in the active workspace that starts the agent's own sign-in.
 function openSignInTerminal(agent: string, name: string): void {
@@ -91,6 +102,15 @@ export function MainView() {
   const settingsRequested = useSlice(settingsRequest, (s) => s.request);
   const settingsOpen = settingsRequested !== null;
   const commandCenterOn = useSlice(commandCenter, (s) => s.enabled);
+  const desktopOn = useSlice(desktopStore, (s) => s.enabled);
+  const vrOn = useSlice(vrStore, (s) => s.enabled);
+  const vrView = useSlice(vrStore, (s) => s.view);
+  const headsetLive = useSlice(vrStore, (s) => s.status?.headset_live === true);
+  const vrShown = vrOn && !commandCenterOn;
+  const desktopShown = desktopOn && !vrOn && !commandCenterOn;
+  // The tiled panes stay mounted under the command center and the star map,
+  // and give way to desktop windows and the warped view.
+  const workspaceAreaShown = !desktopShown && !(vrShown && vrView === 'warped');
 
   useSessionRestore(workspaceStore, useCallback((phase: RestorePhase) => setRestore(phase), []));
   useEffect(() => {
@@ -116,6 +136,7 @@ export function MainView() {
   useTaskDispatcher(taskQueueStore, workspaceStore);
   useCloseRemovedWebPanes(workspaceStore);
   useExternalOpen();
+  useVrStatus();
   useEffect(() => flags.getState().setModalOpen(paletteOpen || settingsOpen), [paletteOpen, settingsOpen]);
 
   const blockingDialog = useRef(false);
@@ -148,17 +169,37 @@ export function MainView() {
         tabs={(
           <TabStrip workspaces={workspaceStore} library={libraryStore} actions={tabActions} activeBlockId={activeBlockId}
             onOpenLibrary={() => libraryStore.getState().openLibrary()} onOpenBookmarks={() => bookmarkStore.getState().openManager()} />
+        )}
+        buttons={(
+          <>
+            <button type="button" className={`zarn-titlebar-mode${desktopOn ? ' is-on' : ''}`} aria-pressed={desktopOn}
+              title="Desktop mode — full-screen workspace desktop" onClick={() => desktopStore.getState().toggle()}>✦ DESKTOP</button>
+            <button type="button" className={`zarn-titlebar-mode${vrOn ? ' is-on' : ''}`} aria-pressed={vrOn}
+              title={headsetLive ? 'VR mode (Preview) — headset detected' : 'VR mode (Preview) — no headset detected'}
+              onClick={() => vrStore.getState().toggle()}>◈ VR<small>PREVIEW</small></button>
+          </>
         )} />
       <WorkspaceEnvContext.Provider value={env}>
         {restore.phase === 'restoring'
           ? <main className="zarn-workspace-area zarn-restoring">RESTORING SESSIONS…</main>
-          : <WorkspaceArea workspaces={workspaces} activeId={activeId} scanlines={scanlines} hidden={commandCenterOn} />}
+          : workspaceAreaShown && (
+            <WorkspaceArea workspaces={workspaces} activeId={activeId} scanlines={scanlines} hidden={commandCenterOn || vrShown} />
+          )}
+        {restore.phase !== 'restoring' && vrShown && (
+          <Suspense fallback={null}><VrView renderWarped={warpedBody} /></Suspense>
+        )}
+        {restore.phase !== 'restoring' && desktopShown && (
+          <Suspense fallback={null}>
+            <DesktopMode gauges={<Gauges />} backdropOn={backdropOn} onBackdrop={() => setBackdropPanel((open) => !open)}
+              onOpenSettings={openSettings} renderBody={desktopWindowBody} />
+          </Suspense>
+        )}
         {commandCenterOn && <Suspense fallback={null}><ProgramCommandCenter /></Suspense>}
         {paletteOpen && (
           <Suspense fallback={null}><ProgramPalette onClose={() => setPaletteOpen(false)} /></Suspense>
         )}
       </WorkspaceEnvContext.Provider>
-      {!commandCenterOn && <StatusBar showMetrics={showMetrics} backdropOn={backdropOn} onPalette={() => setPaletteOpen((open) => !open)}
+      {!commandCenterOn && !desktopShown && !vrShown && <StatusBar showMetrics={showMetrics} backdropOn={backdropOn} onPalette={() => setPaletteOpen((open) => !open)}
         onBackdrop={() => setBackdropPanel((open) => !open)} />}
       {backdropPanel && (
         <BackdropPanel store={wallpaperStore} onClose={() => setBackdropPanel(false)}

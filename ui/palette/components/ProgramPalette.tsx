@@ -12,6 +12,7 @@ import { useWorkspaceEnv } from '../../workspace/components/workspaceContext';
 import { activeOf } from '../../workspace/model/workspaceStore';
 import { pasteClipboardImageToPicker } from '../../capture/model/captureCommands';
 import { commandCenter } from '../model/commandCenter';
+import { vrStore } from '../../vr/model/vrStore';
 import { agentSwitchLine, paletteItems, type PaletteActions, type PaletteContext } from '../model/paletteItems';
 import { CommandPalette } from './CommandPalette';
 import { FleetMode } from './FleetMode';
@@ -37,6 +38,7 @@ export const programActions: PaletteActions = {
   },
   pasteImage: () => void pasteClipboardImageToPicker(),
   toggleCommandCenter: () => commandCenter.getState().toggle(),
+  toggleVr: () => vrStore.getState().toggle(),
   snapshot: (id) => workspaceStore.getState().snapshotWorkspace(id),
   openLibrary: () => libraryStore.getState().openLibrary(),
   // The first fleet pane of any workspace, else a new one here.
@@ -58,9 +60,10 @@ export default function ProgramPalette({ onClose }: { onClose(): void }) {
   const allWorkspaces = useSlice(workspaceStore, (s) => s.workspaces);
   const fleet = useSlice(taskQueueStore, (s) => s.fleet);
   const members = fleetMembers(fleet, allWorkspaces).length;
+  const vrStatus = useSlice(vrStore, (s) => s.status);
   const context = useMemo<PaletteContext>(() => ({
-    workspace, activeBlockId, bookmarks, defaultDistro, fleetMembers: members, actions: programActions,
-  }), [workspace, activeBlockId, bookmarks, defaultDistro, members]);
+    workspace, activeBlockId, bookmarks, defaultDistro, fleetMembers: members, vrStatus, actions: programActions,
+  }), [workspace, activeBlockId, bookmarks, defaultDistro, members, vrStatus]);
   const items = useMemo(() => paletteItems(context), [context]);
   return (
     <CommandPalette context={context} items={items} write={write} onClose={onClose}

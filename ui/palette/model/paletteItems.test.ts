@@ -30,11 +30,11 @@ describe('palette items', () => {
     ]);
     const full = context({
       fleetMembers: 2,
-      actions: { ...actions(), pasteImage: vi.fn(), toggleCommandCenter: vi.fn(), openFleetPane: vi.fn() },
+      actions: { ...actions(), pasteImage: vi.fn(), toggleCommandCenter: vi.fn(), openFleetPane: vi.fn(), toggleVr: vi.fn() },
     });
     expect(ids(full)).toEqual([
       'pane:t1', 'pane:w1', 'ws:pwsh', 'ws:wsl', 'bookmarks:manage', 'project:b1', 'paste-image', 'broadcast', 'tasks:open',
-      'fleet:dispatch', 'command:toggle', 'fleet:open', 'code:open', 'console:open', 'snapshot', 'workspaces',
+      'fleet:dispatch', 'command:toggle', 'fleet:open', 'code:open', 'console:open', 'vr:toggle', 'snapshot', 'workspaces',
     ]);
   });
 
@@ -48,6 +48,20 @@ describe('palette items', () => {
     expect(paletteItems(context({ fleetMembers: 0 })).find((i) => i.id === 'fleet:dispatch')!.hint)
       .toBe('no fleet members — enroll via ⛓ picker');
     expect(by('snapshot').hint).toBe('Main');
+  });
+
+  it.each([
+    // [probe status, hint of the VR toggle]
+    [null, 'no headset detected'],
+    [{ system_name: null, headset_live: false }, 'no headset detected'],
+    [{ system_name: null, headset_live: true }, 'headset live'],
+    [{ system_name: 'Vive Focus', headset_live: true }, 'Vive Focus'],
+  ])('the VR toggle with status %j reads %s', (vrStatus, hint) => {
+    const toggleVr = vi.fn();
+    const item = paletteItems(context({ vrStatus, actions: { ...actions(), toggleVr } })).find((i) => i.id === 'vr:toggle')!;
+    expect([item.label, item.hint, item.dot]).toEqual(['VR mode: toggle (Preview)', hint, '#FF4DD2']);
+    if (item.run.kind === 'action') item.run.action();
+    expect(toggleVr).toHaveBeenCalledOnce();
   });
 
   it('offer agent switches only for an active terminal of this workspace, without its current agent', () => {

@@ -36,6 +36,7 @@ export interface PaletteActions {
   pasteImage?(): void;
   toggleCommandCenter?(): void;
   openFleetPane?(): void;
+  toggleVr?(): void;
 }
 
 export interface PaletteContext {
@@ -45,6 +46,8 @@ export interface PaletteContext {
   defaultDistro: string;
   // The fleet's member count, when the fleet exists in this build.
   fleetMembers?: number;
+  // What the headset probe last reported (null before it answered).
+  vrStatus?: { system_name: string | null; headset_live: boolean } | null;
   actions: PaletteActions;
 }
 
@@ -126,6 +129,11 @@ export function paletteItems(ctx: PaletteContext): PaletteItem[] {
     id: 'console:open', label: 'Open AI console pane', hint: 'ask an AI about the file open in a Code pane', dot: DOT.magenta,
     run: action(() => a.addPane({ kind: 'console', title: 'console' })),
   });
+  if (a.toggleVr) {
+    const vr = ctx.vrStatus;
+    const hint = vr?.system_name || (vr?.headset_live ? 'headset live' : 'no headset detected');
+    items.push({ id: 'vr:toggle', label: 'VR mode: toggle (Preview)', hint, dot: DOT.magenta, run: action(a.toggleVr) });
+  }
   items.push({ id: 'snapshot', label: 'Sigil: snapshot workspace', hint: ws.name, dot: DOT.cyan, run: action(() => a.snapshot(ws.id)) });
   items.push({ id: 'workspaces', label: 'Workspaces: save / open…', hint: 'library', dot: DOT.cyan, run: action(a.openLibrary) });
   return items;

@@ -46,7 +46,15 @@ function useHosts(blockIds: readonly string[]): (blockId: string) => HTMLElement
   return hostOf;
 }
 
-export const WorkspaceView = memo(function WorkspaceView({ workspace, visible }: { workspace: Workspace; visible: boolean }) {
+export interface WorkspaceViewProps {
+  workspace: Workspace;
+  visible: boolean;
+  // False where another view holds the focus (a desktop window behind
+  // another): no pane of this one shows as active.
+  showActive?: boolean;
+}
+
+export const WorkspaceView = memo(function WorkspaceView({ workspace, visible, showActive = true }: WorkspaceViewProps) {
   const { workspaces } = useWorkspaceEnv();
   const activeBlockId = useSlice(activePane, (s) => s.activeBlockId);
   const panes = useMemo(() => {
@@ -71,7 +79,7 @@ export const WorkspaceView = memo(function WorkspaceView({ workspace, visible }:
       )}
       {magnifiedLeaf && <div className="zarn-magnified"><PaneSlot host={hostOf(magnifiedLeaf.blockId)} /></div>}
       {panes.map((leaf) => createPortal(
-        <PaneFrame nodeId={leaf.nodeId} block={workspace.blocks[leaf.blockId]!} active={activeBlockId === leaf.blockId}
+        <PaneFrame nodeId={leaf.nodeId} block={workspace.blocks[leaf.blockId]!} active={showActive && activeBlockId === leaf.blockId}
           magnified={magnifiedLeaf?.nodeId === leaf.nodeId} onActivate={setActive} />,
         hostOf(leaf.blockId),
         leaf.blockId,
