@@ -131,7 +131,7 @@ if (typeof window !== 'undefined') {
 
 exposeStoresToTests({
   workspaces: workspaceStore, settings: settingsStore, library: libraryStore, theme: themeStore, taskQueue: taskQueueStore,
-  desktop: desktopStore, desktopWindows: desktopWindowStore, vr: vrStore,
+  desktop: desktopStore, desktopWindows: desktopWindowStore, vr: vrStore, paneStatus,
   flushPendingWrites,
   // What the terminal panes are coloured with now.
   terminalColors: () => {
