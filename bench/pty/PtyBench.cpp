@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "BenchChannel.hpp"
-#include "lib/process/Process.hpp"
+#include "base/process/Process.hpp"
 #include "pty/PtyManager.hpp"
 
 namespace zarn::bench {

@@ -2,7 +2,7 @@
 
 #include <fmt/format.h>
 
-#include "lib/dispatch/CommandCall.hpp"
+#include "framework/dispatch/CommandCall.hpp"
 
 namespace zarn::agent {
 

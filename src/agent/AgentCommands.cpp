@@ -3,7 +3,7 @@
 #include <fmt/format.h>
 
 #include "agent/AgentBridge.hpp"
-#include "lib/dispatch/CommandSpec.hpp"
+#include "framework/dispatch/CommandSpec.hpp"
 
 namespace zarn {
 namespace {

@@ -10,7 +10,7 @@
 #include <optional>
 #include <string>
 
-#include "analytics/HttpClient.hpp"
+#include "base/http/HttpClient.hpp"
 #include "framework/core/AppHandle.hpp"
 #include "framework/core/Json.hpp"
 

@@ -2,7 +2,7 @@
 // the attempt is over; only a missing or malformed argument is refused. It
 // runs on the blocking pool because the request waits up to its time limit.
 #include "analytics/Analytics.hpp"
-#include "lib/dispatch/CommandSpec.hpp"
+#include "framework/dispatch/CommandSpec.hpp"
 
 namespace zarn {
 

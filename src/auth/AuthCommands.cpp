@@ -6,7 +6,7 @@
 #include "auth/AuthState.hpp"
 #include "auth/Login.hpp"
 #include "auth/Session.hpp"
-#include "lib/dispatch/CommandSpec.hpp"
+#include "framework/dispatch/CommandSpec.hpp"
 
 namespace zarn {
 

@@ -4,9 +4,9 @@
 
 #include <fmt/format.h>
 
-#include "analytics/HttpClient.hpp"
+#include "base/http/HttpClient.hpp"
 #include "framework/core/Json.hpp"
-#include "lib/text/Utf8Text.hpp"
+#include "base/text/Utf8Text.hpp"
 
 namespace zarn::auth {
 

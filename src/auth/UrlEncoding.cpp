@@ -1,6 +1,6 @@
 #include "auth/UrlEncoding.hpp"
 
-#include "lib/text/Utf8Text.hpp"
+#include "base/text/Utf8Text.hpp"
 
 namespace zarn::auth {
 

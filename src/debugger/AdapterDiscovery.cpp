@@ -3,8 +3,8 @@
 #include <cstdlib>
 
 #include "framework/core/AppPaths.hpp"
-#include "lib/process/Environment.hpp"
-#include "lib/text/Utf8Text.hpp"
+#include "base/process/Environment.hpp"
+#include "base/text/Utf8Text.hpp"
 
 namespace zarn::debugger {
 namespace {

@@ -15,7 +15,7 @@
 #include <memory>
 
 #include "debugger/AdapterProcess.hpp"
-#include "lib/process/UniqueFd.hpp"
+#include "base/process/UniqueFd.hpp"
 
 namespace zarn::debugger {
 

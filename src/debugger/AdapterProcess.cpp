@@ -3,7 +3,7 @@
 #include <cerrno>
 #include <csignal>
 
-#include "lib/process/Pidfd.hpp"
+#include "base/process/Pidfd.hpp"
 
 namespace zarn::debugger {
 

@@ -12,7 +12,7 @@
 #include <mutex>
 
 #include "debugger/DebuggerError.hpp"
-#include "lib/process/Process.hpp"
+#include "base/process/Process.hpp"
 
 namespace zarn::debugger {
 

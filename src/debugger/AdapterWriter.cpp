@@ -10,7 +10,7 @@
 #include <ctime>
 #include <string>
 
-#include "lib/process/SigpipeGuard.hpp"
+#include "base/process/SigpipeGuard.hpp"
 
 namespace zarn::debugger {
 namespace {

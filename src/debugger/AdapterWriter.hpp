@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "debugger/DebuggerError.hpp"
-#include "lib/process/UniqueFd.hpp"
+#include "base/process/UniqueFd.hpp"
 
 namespace zarn::debugger {
 

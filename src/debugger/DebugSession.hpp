@@ -11,7 +11,7 @@
 
 #include "debugger/AdapterProcess.hpp"
 #include "debugger/AdapterWriter.hpp"
-#include "lib/process/UniqueFd.hpp"
+#include "base/process/UniqueFd.hpp"
 
 namespace zarn::debugger {
 

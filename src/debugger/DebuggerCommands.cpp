@@ -4,7 +4,7 @@
 // the blocking pool.
 #include "debugger/AdapterDiscovery.hpp"
 #include "debugger/DebuggerManager.hpp"
-#include "lib/dispatch/CommandSpec.hpp"
+#include "framework/dispatch/CommandSpec.hpp"
 
 namespace zarn {
 namespace {

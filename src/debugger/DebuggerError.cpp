@@ -1,6 +1,6 @@
 #include "debugger/DebuggerError.hpp"
 
-#include "lib/process/OsError.hpp"
+#include "base/process/OsError.hpp"
 
 namespace zarn::debugger {
 

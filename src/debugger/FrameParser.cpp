@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "lib/text/Utf8Text.hpp"
+#include "base/text/Utf8Text.hpp"
 
 namespace zarn::debugger {
 namespace {

@@ -8,7 +8,7 @@
 
 #include <cerrno>
 
-#include "lib/process/OsError.hpp"
+#include "base/process/OsError.hpp"
 
 namespace zarn::debugger {
 namespace {

@@ -6,7 +6,7 @@
 #include <expected>
 
 #include "debugger/DebuggerError.hpp"
-#include "lib/process/UniqueFd.hpp"
+#include "base/process/UniqueFd.hpp"
 
 namespace zarn::debugger {
 

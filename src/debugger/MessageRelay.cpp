@@ -1,6 +1,6 @@
 #include "debugger/MessageRelay.hpp"
 
-#include "lib/text/Utf8Text.hpp"
+#include "base/text/Utf8Text.hpp"
 
 namespace zarn::debugger {
 namespace {

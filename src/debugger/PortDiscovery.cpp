@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <string>
 
-#include "lib/text/Utf8Text.hpp"
+#include "base/text/Utf8Text.hpp"
 
 namespace zarn::debugger {
 namespace {

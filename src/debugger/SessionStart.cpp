@@ -11,7 +11,7 @@
 #include "debugger/MessageRelay.hpp"
 #include "debugger/PortDiscovery.hpp"
 #include "debugger/SessionId.hpp"
-#include "lib/process/OsError.hpp"
+#include "base/process/OsError.hpp"
 
 namespace zarn::debugger {
 namespace {

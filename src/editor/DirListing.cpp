@@ -13,7 +13,7 @@
 
 #include "editor/HomeDir.hpp"
 #include "editor/PathChecks.hpp"
-#include "lib/text/Utf8Text.hpp"
+#include "base/text/Utf8Text.hpp"
 
 namespace zarn::editor {
 

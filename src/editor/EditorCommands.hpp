@@ -1,6 +1,6 @@
 // The code pane's file commands as one command group.
 #pragma once
-#include "lib/dispatch/CommandSpec.hpp"
+#include "framework/dispatch/CommandSpec.hpp"
 
 namespace zarn {
 

@@ -1,7 +1,7 @@
 #include "editor/EditorRecords.hpp"
 
-#include "lib/process/OsError.hpp"
-#include "lib/text/Utf8Text.hpp"
+#include "base/process/OsError.hpp"
+#include "base/text/Utf8Text.hpp"
 
 namespace zarn::editor {
 

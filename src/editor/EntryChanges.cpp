@@ -9,7 +9,7 @@
 
 #include "editor/PathChecks.hpp"
 #include "editor/TreeRemoval.hpp"
-#include "lib/process/UniqueFd.hpp"
+#include "base/process/UniqueFd.hpp"
 
 namespace zarn::editor {
 

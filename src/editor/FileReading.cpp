@@ -7,8 +7,8 @@
 #include <algorithm>
 
 #include "editor/PathChecks.hpp"
-#include "lib/process/UniqueFd.hpp"
-#include "lib/text/Utf8Text.hpp"
+#include "base/process/UniqueFd.hpp"
+#include "base/text/Utf8Text.hpp"
 
 namespace zarn::editor {
 

@@ -10,7 +10,7 @@
 #include <memory>
 
 #include "editor/PathChecks.hpp"
-#include "lib/process/UniqueFd.hpp"
+#include "base/process/UniqueFd.hpp"
 
 namespace zarn::editor {
 

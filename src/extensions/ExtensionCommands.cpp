@@ -4,7 +4,7 @@
 #include "extensions/ExtensionFiles.hpp"
 #include "extensions/ExtensionListing.hpp"
 #include "extensions/ExtensionStore.hpp"
-#include "lib/dispatch/CommandSpec.hpp"
+#include "framework/dispatch/CommandSpec.hpp"
 
 namespace zarn {
 

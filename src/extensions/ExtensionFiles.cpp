@@ -9,7 +9,7 @@
 
 #include "extensions/ExtensionListing.hpp"
 #include "extensions/ExtensionPaths.hpp"
-#include "lib/text/Utf8Text.hpp"
+#include "base/text/Utf8Text.hpp"
 
 namespace zarn::extensions {
 

@@ -13,7 +13,7 @@
 #include "extensions/ExtensionState.hpp"
 #include "extensions/ManifestChecks.hpp"
 #include "extensions/UnicodeLower.hpp"
-#include "lib/text/Utf8Text.hpp"
+#include "base/text/Utf8Text.hpp"
 
 namespace zarn::extensions {
 

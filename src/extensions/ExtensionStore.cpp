@@ -8,12 +8,12 @@
 
 #include <system_error>
 
-#include "analytics/HttpClient.hpp"
+#include "base/http/HttpClient.hpp"
 #include "extensions/ExtensionListing.hpp"
 #include "extensions/ExtensionPaths.hpp"
 #include "extensions/ExtensionState.hpp"
 #include "framework/core/Log.hpp"
-#include "lib/text/Utf8Text.hpp"
+#include "base/text/Utf8Text.hpp"
 
 namespace zarn::extensions {
 

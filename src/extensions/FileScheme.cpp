@@ -8,7 +8,7 @@
 #include "extensions/ExtensionPaths.hpp"
 #include "extensions/ExtensionState.hpp"
 #include "framework/core/Log.hpp"
-#include "lib/text/Utf8Text.hpp"
+#include "base/text/Utf8Text.hpp"
 
 namespace zarn::extensions {
 

@@ -8,7 +8,7 @@
 #include <array>
 
 #include "extensions/ExtensionPaths.hpp"
-#include "lib/text/Utf8Text.hpp"
+#include "base/text/Utf8Text.hpp"
 
 namespace zarn::extensions {
 

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <limits>
 
-#include "lib/dispatch/CommandCall.hpp"
+#include "framework/dispatch/CommandCall.hpp"
 
 namespace zarn::extensions {
 

@@ -9,8 +9,8 @@
 
 #include "harness/HarnessInstall.hpp"
 #include "harness/HeadlessRun.hpp"
-#include "lib/dispatch/CommandSpec.hpp"
-#include "lib/process/Environment.hpp"
+#include "framework/dispatch/CommandSpec.hpp"
+#include "base/process/Environment.hpp"
 
 namespace zarn {
 namespace {

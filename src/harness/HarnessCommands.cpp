@@ -2,7 +2,7 @@
 // a child and looks at files, the detection may walk /proc.
 #include "harness/HarnessDetection.hpp"
 #include "harness/HarnessList.hpp"
-#include "lib/dispatch/CommandSpec.hpp"
+#include "framework/dispatch/CommandSpec.hpp"
 
 namespace zarn {
 namespace {

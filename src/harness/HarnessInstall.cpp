@@ -5,9 +5,9 @@
 
 #include <fmt/format.h>
 
-#include "lib/process/OsError.hpp"
-#include "lib/process/Process.hpp"
-#include "lib/text/Utf8Text.hpp"
+#include "base/process/OsError.hpp"
+#include "base/process/Process.hpp"
+#include "base/text/Utf8Text.hpp"
 
 namespace zarn::harness {
 

@@ -5,7 +5,7 @@
 
 #include "harness/Credentials.hpp"
 #include "harness/WslProbe.hpp"
-#include "lib/process/Environment.hpp"
+#include "base/process/Environment.hpp"
 
 namespace zarn::harness {
 namespace {

@@ -12,9 +12,9 @@
 #include <fmt/format.h>
 
 #include "framework/core/Json.hpp"
-#include "lib/process/OsError.hpp"
-#include "lib/process/Process.hpp"
-#include "lib/text/Utf8Text.hpp"
+#include "base/process/OsError.hpp"
+#include "base/process/Process.hpp"
+#include "base/text/Utf8Text.hpp"
 
 namespace zarn::harness {
 

@@ -6,8 +6,8 @@
 #include <charconv>
 #include <system_error>
 
-#include "lib/process/UniqueFd.hpp"
-#include "lib/text/Utf8Text.hpp"
+#include "base/process/UniqueFd.hpp"
+#include "base/text/Utf8Text.hpp"
 
 namespace zarn::harness {
 namespace {

@@ -1,8 +1,8 @@
 #include "harness/WslProbe.hpp"
 
 #include "harness/KnownHarnesses.hpp"
-#include "lib/process/Process.hpp"
-#include "lib/text/Utf8Text.hpp"
+#include "base/process/Process.hpp"
+#include "base/text/Utf8Text.hpp"
 
 namespace zarn::harness {
 

@@ -2,7 +2,7 @@
 // dispatcher; none of them blocks: input is queued when the terminal is full
 // and the kill's grace runs in the background.
 #include "framework/core/AppHandle.hpp"
-#include "lib/dispatch/CommandSpec.hpp"
+#include "framework/dispatch/CommandSpec.hpp"
 #include "pty/PtyManager.hpp"
 
 namespace zarn {

@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <cstdlib>
 
-#include "lib/process/OsError.hpp"
+#include "base/process/OsError.hpp"
 
 namespace zarn::pty {
 namespace {

@@ -14,7 +14,7 @@
 #include <span>
 #include <string>
 
-#include "lib/process/UniqueFd.hpp"
+#include "base/process/UniqueFd.hpp"
 
 namespace zarn::pty {
 

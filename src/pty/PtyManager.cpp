@@ -5,7 +5,7 @@
 #include <system_error>
 #include <thread>
 
-#include "lib/process/OsError.hpp"
+#include "base/process/OsError.hpp"
 #include "pty/PtyLimits.hpp"
 #include "pty/RemoveById.hpp"
 

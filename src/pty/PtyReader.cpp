@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "framework/core/Log.hpp"
-#include "lib/process/OsError.hpp"
+#include "base/process/OsError.hpp"
 #include "pty/PtyLimits.hpp"
 #include "pty/PtyManager.hpp"
 

@@ -7,7 +7,7 @@
 #include <mutex>
 #include <string>
 
-#include "lib/process/Process.hpp"
+#include "base/process/Process.hpp"
 #include "pty/PtyDevice.hpp"
 #include "pty/PtyStream.hpp"
 #include "pty/PtyWriter.hpp"

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "lib/process/Environment.hpp"
+#include "base/process/Environment.hpp"
 
 namespace zarn::pty {
 

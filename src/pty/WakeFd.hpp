@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "lib/process/UniqueFd.hpp"
+#include "base/process/UniqueFd.hpp"
 
 namespace zarn::pty {
 

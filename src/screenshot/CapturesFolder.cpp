@@ -12,7 +12,7 @@
 #include <fmt/format.h>
 #include <system_error>
 
-#include "lib/text/Utf8Text.hpp"
+#include "base/text/Utf8Text.hpp"
 #include "screenshot/PngCodec.hpp"
 
 namespace zarn::screenshot {

@@ -4,8 +4,8 @@
 // desktop's handler.
 #include <cmath>
 
-#include "lib/dispatch/CommandSpec.hpp"
-#include "lib/setup/ManagedRecords.hpp"
+#include "framework/dispatch/CommandSpec.hpp"
+#include "shell/ShellRecords.hpp"
 #include "shell/DesktopOpen.hpp"
 #include "shell/ShellCommands.hpp"
 

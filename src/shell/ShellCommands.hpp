@@ -1,5 +1,5 @@
 #pragma once
-#include "lib/dispatch/CommandSpec.hpp"
+#include "framework/dispatch/CommandSpec.hpp"
 
 namespace zarn {
 CommandGroup shell_commands();

@@ -4,7 +4,7 @@
 // commands run on the main thread already.
 #include <future>
 
-#include "lib/dispatch/CommandSpec.hpp"
+#include "framework/dispatch/CommandSpec.hpp"
 #include "webview/WebPanes.hpp"
 
 namespace zarn {

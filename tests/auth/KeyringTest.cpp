@@ -13,7 +13,7 @@
 #include <cstring>
 
 #include "auth/KeyringEntry.hpp"
-#include "lib/process/Process.hpp"
+#include "base/process/Process.hpp"
 
 namespace zarn::auth {
 namespace {

@@ -7,7 +7,7 @@
 #include <fstream>
 
 #include "DebugHarness.hpp"
-#include "lib/process/Environment.hpp"
+#include "base/process/Environment.hpp"
 
 namespace zarn::debugger {
 namespace {

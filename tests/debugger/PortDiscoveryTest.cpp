@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "debugger/PortDiscovery.hpp"
-#include "lib/process/UniqueFd.hpp"
+#include "base/process/UniqueFd.hpp"
 
 namespace zarn::debugger {
 namespace {

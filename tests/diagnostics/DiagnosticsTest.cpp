@@ -8,10 +8,10 @@
 
 #include <regex>
 
-#include "lib/diagnostics/DiagnosticsReport.hpp"
-#include "lib/diagnostics/PlainLog.hpp"
-#include "lib/diagnostics/ProcessStats.hpp"
-#include "lib/diagnostics/UtcTimestamp.hpp"
+#include "diagnostics/DiagnosticsReport.hpp"
+#include "diagnostics/PlainLog.hpp"
+#include "diagnostics/ProcessStats.hpp"
+#include "diagnostics/UtcTimestamp.hpp"
 #include "support/ProcFs.hpp"
 
 namespace zarn::diagnostics {

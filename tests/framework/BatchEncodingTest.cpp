@@ -2,7 +2,7 @@
 // text that the engine would refuse (not UTF-8, NUL) made safe.
 #include <gtest/gtest.h>
 
-#include "framework/gtk/BatchEncoding.hpp"
+#include "framework/ipc/BatchEncoding.hpp"
 
 namespace zarn::framework {
 namespace {

@@ -15,8 +15,8 @@
 #include <unistd.h>
 
 #include "framework/core/Json.hpp"
-#include "framework/gtk/BatchEncoding.hpp"
-#include "framework/gtk/Bootstrap.hpp"
+#include "framework/ipc/BatchEncoding.hpp"
+#include "framework/ipc/Bootstrap.hpp"
 
 namespace zarn::framework {
 namespace {

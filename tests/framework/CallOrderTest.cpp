@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "framework/gtk/CallOrder.hpp"
+#include "framework/ipc/CallOrder.hpp"
 
 namespace zarn::framework {
 namespace {

@@ -6,8 +6,8 @@
 #include <set>
 #include <stdexcept>
 
-#include "framework/gtk/CallRouter.hpp"
-#include "lib/dispatch/Dispatch.hpp"
+#include "framework/ipc/CallRouter.hpp"
+#include "framework/dispatch/Dispatch.hpp"
 #include "support/CallHarness.hpp"
 
 namespace zarn::framework {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "framework/gtk/DeepLinks.hpp"
+#include "framework/ipc/DeepLinks.hpp"
 
 namespace zarn::framework {
 namespace {

@@ -5,8 +5,8 @@
 #include <cmath>
 #include <set>
 
-#include "framework/gtk/IpcMessage.hpp"
-#include "framework/gtk/LaunchKey.hpp"
+#include "framework/ipc/IpcMessage.hpp"
+#include "framework/ipc/LaunchKey.hpp"
 
 namespace zarn::framework {
 namespace {

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "framework/core/Log.hpp"
-#include "framework/gtk/IpcSession.hpp"
-#include "lib/dispatch/Dispatch.hpp"
+#include "framework/ipc/IpcSession.hpp"
+#include "framework/dispatch/Dispatch.hpp"
 
 namespace zarn::framework {
 namespace {

@@ -2,7 +2,7 @@
 // taken out of the argument list, anywhere else it is just an argument.
 #include <gtest/gtest.h>
 
-#include "framework/gtk/LaunchArgs.hpp"
+#include "framework/ipc/LaunchArgs.hpp"
 
 namespace zarn::framework {
 namespace {

@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "framework/gtk/PageOutbox.hpp"
+#include "framework/ipc/PageOutbox.hpp"
 
 namespace zarn::framework {
 namespace {

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "git/GitFixture.hpp"
-#include "lib/git/GitCommands.hpp"
+#include "git/GitCommands.hpp"
 #include "support/CallHarness.hpp"
 
 namespace zarn::testing {

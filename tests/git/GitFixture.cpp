@@ -9,7 +9,7 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "lib/process/Process.hpp"
+#include "base/process/Process.hpp"
 
 namespace zarn::testing {
 

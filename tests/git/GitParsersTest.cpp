@@ -4,10 +4,10 @@
 
 #include <array>
 
-#include "lib/git/GitCommandLine.hpp"
-#include "lib/git/GitListParsers.hpp"
-#include "lib/git/GitRunner.hpp"
-#include "lib/git/GitStatusParser.hpp"
+#include "git/GitCommandLine.hpp"
+#include "git/GitListParsers.hpp"
+#include "git/GitRunner.hpp"
+#include "git/GitStatusParser.hpp"
 
 namespace zarn::git {
 namespace {

@@ -8,7 +8,7 @@
 #include "harness/Credentials.hpp"
 #include "harness/HarnessList.hpp"
 #include "harness/WslProbe.hpp"
-#include "lib/process/Process.hpp"
+#include "base/process/Process.hpp"
 #include "support/CallHarness.hpp"
 #include "support/ProcFs.hpp"
 

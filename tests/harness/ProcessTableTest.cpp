@@ -7,7 +7,7 @@
 #include <algorithm>
 
 #include "harness/ProcessTable.hpp"
-#include "lib/process/Process.hpp"
+#include "base/process/Process.hpp"
 #include "support/ProcFs.hpp"
 
 namespace zarn::harness {

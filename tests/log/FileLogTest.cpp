@@ -8,9 +8,9 @@
 #include <mutex>
 #include <vector>
 
-#include "lib/log/DailyFileSink.hpp"
-#include "lib/log/FileLog.hpp"
-#include "lib/log/LogWriter.hpp"
+#include "log/DailyFileSink.hpp"
+#include "log/FileLog.hpp"
+#include "log/LogWriter.hpp"
 #include "support/ProcFs.hpp"
 
 namespace {

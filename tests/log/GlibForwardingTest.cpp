@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "framework/core/Log.hpp"
-#include "lib/log/GlibForwarding.hpp"
+#include "log/GlibForwarding.hpp"
 
 namespace {
 

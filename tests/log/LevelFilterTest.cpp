@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "lib/log/LevelFilter.hpp"
+#include "log/LevelFilter.hpp"
 
 namespace {
 

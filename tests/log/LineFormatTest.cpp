@@ -1,7 +1,7 @@
 // The exact text of a log line and of the daily file's date.
 #include <gtest/gtest.h>
 
-#include "lib/log/LineFormat.hpp"
+#include "log/LineFormat.hpp"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <chrono>
 
-#include "lib/process/Process.hpp"
+#include "base/process/Process.hpp"
 #include "support/ProcFs.hpp"
 
 namespace zarn::process {

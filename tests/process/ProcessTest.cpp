@@ -7,9 +7,9 @@
 
 #include <cstdlib>
 
-#include "lib/process/OsError.hpp"
-#include "lib/process/Process.hpp"
-#include "lib/process/SessionSignal.hpp"
+#include "base/process/OsError.hpp"
+#include "base/process/Process.hpp"
+#include "base/process/SessionSignal.hpp"
 #include "support/ProcFs.hpp"
 
 namespace zarn::process {

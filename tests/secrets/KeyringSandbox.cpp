@@ -12,7 +12,7 @@
 #include <fstream>
 
 #include "framework/core/Json.hpp"
-#include "lib/secrets/ProviderKeyring.hpp"
+#include "secrets/ProviderKeyring.hpp"
 
 extern char** environ;
 

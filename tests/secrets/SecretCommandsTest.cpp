@@ -13,7 +13,7 @@
 
 #include "KeyringSandbox.hpp"
 #include "framework/core/Log.hpp"
-#include "lib/secrets/ProviderKeyring.hpp"
+#include "secrets/ProviderKeyring.hpp"
 #include "support/CallHarness.hpp"
 
 namespace zarn {

@@ -18,10 +18,10 @@
 #include <thread>
 
 #include "KeyringSandbox.hpp"
-#include "lib/process/Process.hpp"
-#include "lib/secrets/ProviderKeyStore.hpp"
-#include "lib/secrets/ProviderKeyring.hpp"
-#include "lib/secrets/SecretService.hpp"
+#include "base/process/Process.hpp"
+#include "secrets/ProviderKeyStore.hpp"
+#include "secrets/ProviderKeyring.hpp"
+#include "secrets/SecretService.hpp"
 #include "support/CallHarness.hpp"
 #include "support/ScratchDir.hpp"
 

@@ -6,8 +6,8 @@
 #include <cmath>
 #include <string_view>
 
-#include "lib/dispatch/Dispatch.hpp"
-#include "lib/setup/ManagedRecords.hpp"
+#include "framework/dispatch/Dispatch.hpp"
+#include "shell/ShellRecords.hpp"
 #include "shell/ShellCommands.hpp"
 #include "support/CallHarness.hpp"
 

@@ -7,7 +7,7 @@
 
 #include "framework/core/AppHandle.hpp"
 #include "framework/core/Invoke.hpp"
-#include "lib/dispatch/Dispatch.hpp"
+#include "framework/dispatch/Dispatch.hpp"
 
 namespace zarn::testing {
 

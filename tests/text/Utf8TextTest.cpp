@@ -2,7 +2,7 @@
 // subsystem uses to turn outside bytes into interface text.
 #include <gtest/gtest.h>
 
-#include "lib/text/Utf8Text.hpp"
+#include "base/text/Utf8Text.hpp"
 
 namespace zarn::text {
 namespace {

@@ -12,7 +12,7 @@
 
 #include "framework/gtk/ChildWebViews.hpp"
 #include "framework/gtk/MainViewPolicy.hpp"
-#include "lib/dispatch/Dispatch.hpp"
+#include "framework/dispatch/Dispatch.hpp"
 #include "screenshot/Servers.hpp"
 #include "screenshot/X11Screen.hpp"
 #include "support/LoopbackServer.hpp"

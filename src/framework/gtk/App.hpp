@@ -12,8 +12,8 @@
 
 #include "config/AppContext.hpp"
 #include "framework/core/AppHandle.hpp"
-#include "framework/gtk/CallRouter.hpp"
-#include "framework/gtk/DeepLinks.hpp"
+#include "framework/ipc/CallRouter.hpp"
+#include "framework/ipc/DeepLinks.hpp"
 #include "framework/gtk/UriScheme.hpp"
 
 namespace zarn::framework {

@@ -4,7 +4,7 @@
 #include <gtk/gtk.h>
 
 #include "framework/gtk/AppCore.hpp"
-#include "framework/gtk/LaunchArgs.hpp"
+#include "framework/ipc/LaunchArgs.hpp"
 
 namespace zarn::framework {
 

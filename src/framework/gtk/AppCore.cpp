@@ -21,8 +21,8 @@
 #include <vector>
 
 #include "framework/core/Log.hpp"
-#include "framework/gtk/Bootstrap.hpp"
-#include "framework/gtk/LaunchArgs.hpp"
+#include "framework/ipc/Bootstrap.hpp"
+#include "framework/ipc/LaunchArgs.hpp"
 
 namespace zarn::framework {
 

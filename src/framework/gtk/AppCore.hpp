@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "framework/gtk/App.hpp"
-#include "framework/gtk/CallRouter.hpp"
-#include "framework/gtk/DeepLinks.hpp"
+#include "framework/ipc/CallRouter.hpp"
+#include "framework/ipc/DeepLinks.hpp"
 #include "framework/gtk/GlibMainThread.hpp"
-#include "framework/gtk/IpcSession.hpp"
-#include "framework/gtk/LaunchKey.hpp"
+#include "framework/ipc/IpcSession.hpp"
+#include "framework/ipc/LaunchKey.hpp"
 #include "framework/gtk/MainWindow.hpp"
 
 namespace zarn::framework {

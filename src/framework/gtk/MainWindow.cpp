@@ -8,7 +8,7 @@
 #include <fmt/format.h>
 
 #include "framework/core/Log.hpp"
-#include "framework/gtk/Bootstrap.hpp"
+#include "framework/ipc/Bootstrap.hpp"
 #include "framework/gtk/EditingContextMenu.hpp"
 #include "framework/gtk/WebContext.hpp"
 

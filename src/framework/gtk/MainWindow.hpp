@@ -18,9 +18,9 @@
 
 #include "config/AppContext.hpp"
 #include "framework/core/EventBus.hpp"
-#include "framework/gtk/IpcSession.hpp"
+#include "framework/ipc/IpcSession.hpp"
 #include "framework/gtk/MainViewPolicy.hpp"
-#include "framework/gtk/PageOutbox.hpp"
+#include "framework/ipc/PageOutbox.hpp"
 #include "framework/gtk/UriScheme.hpp"
 
 namespace zarn::framework {

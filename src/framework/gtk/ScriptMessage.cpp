@@ -7,8 +7,8 @@
 
 #include <memory>
 
-#include "framework/gtk/BatchEncoding.hpp"
-#include "framework/gtk/Bootstrap.hpp"
+#include "framework/ipc/BatchEncoding.hpp"
+#include "framework/ipc/Bootstrap.hpp"
 #include "framework/gtk/MainWindow.hpp"
 
 namespace zarn::framework {

@@ -1,0 +1,4 @@
+// The program's entry: everything happens in run().
+#include "app/Run.hpp"
+
+int main() { zarn::run(); }

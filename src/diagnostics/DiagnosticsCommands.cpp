@@ -1,0 +1,69 @@
+// The interface's log line, the health figures, the diagnostics report and
+// the build kind. All four run on the main thread inside the dispatcher; none
+// of them fails once its arguments were read.
+#include <fmt/format.h>
+
+#include <cmath>
+#include <string>
+
+#include "framework/core/Log.hpp"
+#include "diagnostics/DiagnosticsReport.hpp"
+#include "diagnostics/PlainLog.hpp"
+#include "diagnostics/ProcessStats.hpp"
+#include "diagnostics/UtcTimestamp.hpp"
+#include "framework/dispatch/CommandSpec.hpp"
+
+namespace zarn {
+namespace {
+
+constexpr const char* kFrontendTarget = "zarnholt::frontend";
+
+Reply frontend_log(CommandCall& call) {
+  auto level = call.text("level");
+  auto message = call.text("message");
+  // Exact, case-sensitive: "WARN" is an info event (and "[WARN]" in the file).
+  if (level == "error") {
+    log::error(kFrontendTarget, "{}", message);
+  } else if (level == "warn") {
+    log::warn(kFrontendTarget, "{}", message);
+  } else {
+    log::info(kFrontendTarget, "{}", message);
+  }
+  auto& file = diagnostics::plain_log();
+  file.open_once(diagnostics::frontend_log_path(call.app().paths()));
+  file.append(level, message);
+  return nullptr;
+}
+
+Reply app_diag(CommandCall& call) {
+  auto terminals = call.state<pty::PtyManager>("state");
+  auto stats = diagnostics::process_stats(*terminals);
+  // The 32-bit figure written as its own shortest decimal, not as the wider
+  // double it widens to (12.3, not 12.300000190734863).
+  json rss = std::isfinite(stats.rss_mb) ? json(std::stod(fmt::format("{}", stats.rss_mb))) : json(nullptr);
+  return json{{"rss_mb", rss}, {"ptys", stats.ptys}, {"uptime_s", stats.uptime_s}};
+}
+
+Reply copy_diagnostics(CommandCall& call) {
+  auto terminals = call.state<pty::PtyManager>("pty");
+  auto stats = diagnostics::process_stats(*terminals);
+  return diagnostics::diagnostics_report(stats, diagnostics::utc_timestamp(),
+                                         diagnostics::frontend_log_path(call.app().paths()));
+}
+
+// The delivered program answers false in every build: true makes the
+// interface clear its stored state.
+Reply is_debug_build(CommandCall&) { return false; }
+
+const CommandSpec kCommands[] = {
+    {"frontend_log", CommandMode::Sync, frontend_log},
+    {"app_diag", CommandMode::Sync, app_diag},
+    {"copy_diagnostics", CommandMode::Sync, copy_diagnostics},
+    {"is_debug_build", CommandMode::Sync, is_debug_build},
+};
+
+}  // namespace
+
+CommandGroup diagnostics_commands() { return kCommands; }
+
+}  // namespace zarn

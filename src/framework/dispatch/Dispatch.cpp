@@ -1,0 +1,57 @@
+#include "framework/dispatch/Dispatch.hpp"
+
+#include <exception>
+
+namespace zarn {
+
+const CommandSpec* CommandTable::find(std::string_view name) const {
+  for (const auto& group : groups_)
+    for (const auto& spec : group)
+      if (spec.name.size() == name.size() && spec.name == name) return &spec;
+  return nullptr;
+}
+
+namespace {
+
+void run_command(const CommandSpec& spec, Invoke& invoke, const char* failure_text) {
+  CommandCall call(invoke);
+  try {
+    Reply reply = spec.run(call);
+    if (reply) invoke.resolver->resolve(std::move(*reply));
+    else invoke.resolver->reject(std::move(reply.error()));
+  } catch (const ArgumentError& e) {
+    invoke.resolver->reject(e.what());
+  } catch (const std::exception& e) {
+    invoke.resolver->reject(failure_text ? failure_text : e.what());
+  } catch (...) {
+    invoke.resolver->reject(failure_text ? failure_text : "command failed");
+  }
+}
+
+}  // namespace
+
+std::size_t CommandTable::size() const {
+  std::size_t n = 0;
+  for (const auto& group : groups_) n += group.size();
+  return n;
+}
+
+bool CommandTable::dispatch(Invoke& invoke) const {
+  const CommandSpec* spec = find(invoke.command);
+  if (!spec) return false;
+  switch (spec->mode) {
+    case CommandMode::Sync:
+      run_command(*spec, invoke, nullptr);
+      break;
+    case CommandMode::Async:
+      invoke.app->runtime().spawn([spec, invoke]() mutable { run_command(*spec, invoke, nullptr); });
+      break;
+    case CommandMode::AsyncBlocking:
+      invoke.app->runtime().spawn_blocking(
+          [spec, invoke]() mutable { run_command(*spec, invoke, kDroppedAnswerText); });
+      break;
+  }
+  return true;
+}
+
+}  // namespace zarn

@@ -1,0 +1,30 @@
+// How a batch crosses into the page. The web engine takes only single values
+// as call arguments, so a batch travels as two texts: a header of [id,
+// length] pairs and the texts back to back, each length counted in the
+// page's UTF-16 units. The page cuts the body by those lengths and parses
+// each text alone, so one bad text cannot spoil the rest of the batch.
+#pragma once
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "framework/ipc/PageOutbox.hpp"
+
+namespace zarn::framework {
+
+struct EncodedBatch {
+  std::string header;  // "[[3,12],[-1,40]]"
+  std::string body;
+};
+
+// Takes the texts out of `batch`.
+EncodedBatch encode_batch(Batch& batch);
+
+// Replaces every byte that is not part of valid UTF-8 (and every NUL, which
+// the engine would cut the text at) with U+FFFD.
+void make_page_safe(std::string& text);
+
+// The length of valid UTF-8 text in UTF-16 units.
+std::size_t utf16_length(std::string_view text);
+
+}  // namespace zarn::framework

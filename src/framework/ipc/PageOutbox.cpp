@@ -1,0 +1,128 @@
+#include "framework/ipc/PageOutbox.hpp"
+
+#include <algorithm>
+
+namespace zarn::framework {
+
+std::shared_ptr<PageOutbox> PageOutbox::create(std::shared_ptr<MainThread> main, std::string page, BatchSender send) {
+  return std::shared_ptr<PageOutbox>(new PageOutbox(std::move(main), std::move(page), std::move(send)));
+}
+
+PageOutbox::PageOutbox(std::shared_ptr<MainThread> main, std::string page, BatchSender send)
+    : main_(std::move(main)), page_(std::move(page)), send_(std::move(send)) {}
+
+bool PageOutbox::push(std::int64_t id, std::string text) {
+  std::lock_guard lock(mutex_);
+  if (retired_ || (id != kEventEntryId && dropped_.contains(id))) return false;
+  if (id != kEventEntryId) backlog_[id] += text.size();
+  pending_.ids.push_back(id);
+  pending_.texts.push_back(std::move(text));
+  if (!in_flight_) schedule_locked();
+  return true;
+}
+
+bool PageOutbox::accepts(std::int64_t channel_id) const {
+  std::lock_guard lock(mutex_);
+  return !retired_ && channel_id >= 1 && channel_id <= kMaxChannelId && !dropped_.contains(channel_id);
+}
+
+void PageOutbox::retire() {
+  std::lock_guard lock(mutex_);
+  retired_ = true;
+  pending_ = Batch{};
+  backlog_.clear();
+}
+
+bool PageOutbox::retired() const {
+  std::lock_guard lock(mutex_);
+  return retired_;
+}
+
+std::size_t PageOutbox::pending() const {
+  std::lock_guard lock(mutex_);
+  return pending_.ids.size();
+}
+
+std::size_t PageOutbox::backlog_of(std::int64_t channel_id) const {
+  std::lock_guard lock(mutex_);
+  auto it = backlog_.find(channel_id);
+  return it == backlog_.end() ? 0 : it->second;
+}
+
+void PageOutbox::schedule_locked() {
+  if (scheduled_) return;
+  scheduled_ = true;
+  // Everything pushed before the main loop gets to this task goes in one batch.
+  main_->post([weak = weak_from_this()] {
+    if (auto self = weak.lock()) self->flush();
+  });
+}
+
+void PageOutbox::flush() {
+  Batch batch;
+  {
+    std::lock_guard lock(mutex_);
+    scheduled_ = false;
+    if (retired_ || in_flight_ || pending_.ids.empty()) return;
+    batch = std::move(pending_);
+    pending_ = Batch{};
+    in_flight_ = true;
+    in_flight_bytes_.clear();
+    for (std::size_t i = 0; i < batch.ids.size(); ++i)
+      if (batch.ids[i] != kEventEntryId) in_flight_bytes_[batch.ids[i]] += batch.texts[i].size();
+  }
+  send_(page_, std::move(batch), [weak = weak_from_this()](bool ok, std::vector<std::int64_t> dropped) {
+    if (auto self = weak.lock()) self->delivered(ok, dropped);
+  });
+}
+
+void PageOutbox::delivered(bool ok, const std::vector<std::int64_t>& dropped) {
+  std::lock_guard lock(mutex_);
+  in_flight_ = false;
+  for (const auto& [id, bytes] : in_flight_bytes_) {
+    auto it = backlog_.find(id);
+    if (it == backlog_.end()) continue;
+    it->second -= std::min(it->second, bytes);
+    if (it->second == 0) backlog_.erase(it);
+  }
+  in_flight_bytes_.clear();
+  if (!ok) {
+    // The page that answered is not the page this outbox serves.
+    retired_ = true;
+    pending_ = Batch{};
+    backlog_.clear();
+    return;
+  }
+  dropped_.insert(dropped.begin(), dropped.end());
+  for (auto id : dropped) backlog_.erase(id);
+  if (!dropped.empty()) {
+    // Messages already queued for a dropped channel have nowhere to go.
+    Batch kept;
+    for (std::size_t i = 0; i < pending_.ids.size(); ++i) {
+      if (pending_.ids[i] != kEventEntryId && dropped_.contains(pending_.ids[i])) continue;
+      kept.ids.push_back(pending_.ids[i]);
+      kept.texts.push_back(std::move(pending_.texts[i]));
+    }
+    pending_ = std::move(kept);
+  }
+  if (!pending_.ids.empty()) schedule_locked();
+}
+
+bool PageChannel::send(std::string json_text) {
+  auto outbox = outbox_.lock();
+  return outbox && outbox->push(id_, std::move(json_text));
+}
+
+std::size_t PageChannel::backlog_bytes() const {
+  auto outbox = outbox_.lock();
+  return outbox ? outbox->backlog_of(id_) : 0;
+}
+
+ChannelPtr PageChannels::open(unsigned long long id) {
+  auto outbox = outbox_.lock();
+  if (!outbox || id > static_cast<unsigned long long>(kMaxChannelId)) return nullptr;
+  if (!outbox->accepts(static_cast<std::int64_t>(id))) return nullptr;
+  return std::make_shared<PageChannel>(outbox_, static_cast<std::int64_t>(id));
+}
+
+}  // namespace zarn::framework

@@ -1,0 +1,34 @@
+// The one way the git commands start git: on the host, or through wsl.exe for
+// a WSL pane. Git never waits on a terminal prompt: it runs in its own session
+// (no controlling terminal to open) with GIT_TERMINAL_PROMPT=0, so a push or
+// pull that needs credentials fails instead of hanging the call.
+#pragma once
+#include <expected>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "git/PaneLocation.hpp"
+#include "base/process/Process.hpp"
+
+namespace zarn::git {
+
+// Success: standard output, trailing white space removed. Error: standard
+// error trimmed, or the success text when standard error is blank, or
+// "couldn't run git: {}" when the child could not be run.
+using GitOutcome = std::expected<std::string, std::string>;
+
+GitOutcome run_git(const PaneLocation& location, const std::vector<std::string>& args);
+
+// Present only when the run succeeded and printed more than white space;
+// trimmed at both ends.
+std::optional<std::string> run_git_text(const PaneLocation& location, std::string first, std::string second,
+                                        std::string third);
+
+// The outcome of a finished child, decoded and trimmed as above.
+GitOutcome outcome_of(const process::Captured& run);
+
+// The text for a child that could not be run.
+std::string run_failure_text(const process::SpawnError& error);
+
+}  // namespace zarn::git

@@ -1,9 +1,0 @@
-// The git commands and the CMake probe as one command group.
-#pragma once
-#include "lib/dispatch/CommandSpec.hpp"
-
-namespace zarn {
-
-CommandGroup git_commands();
-
-}  // namespace zarn
