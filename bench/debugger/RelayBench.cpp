@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "debugger/DebuggerManager.hpp"
+#include "debugger/DebugSessions.hpp"
 
 namespace {
 
@@ -21,7 +21,7 @@ using Clock = std::chrono::steady_clock;
 struct Bench {
   std::shared_ptr<ManualMainThread> main = std::make_shared<ManualMainThread>();
   AppHandle app{main, AppPaths{}, 2};
-  std::shared_ptr<debugger::DebuggerManager> manager = std::make_shared<debugger::DebuggerManager>();
+  std::shared_ptr<debugger::DebugSessions> manager = std::make_shared<debugger::DebugSessions>();
   long messages = 0;
   long exits = 0;
   json last;

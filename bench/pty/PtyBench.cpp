@@ -23,7 +23,7 @@
 
 #include "BenchChannel.hpp"
 #include "base/process/Process.hpp"
-#include "pty/PtyManager.hpp"
+#include "pty/PtySessions.hpp"
 
 namespace zarn::bench {
 namespace {
@@ -135,7 +135,7 @@ struct Session {
   std::shared_ptr<BenchChannel> channel;
 };
 
-Session open_session(pty::PtyManager& manager, const std::string& home) {
+Session open_session(pty::PtySessions& manager, const std::string& home) {
   Session session;
   auto id = manager.spawn({.shell = "sh", .env = std::map<std::string, std::string>{{"HOME", home}, {"PS1", "$ "}}},
                           nullptr);
@@ -149,7 +149,7 @@ Session open_session(pty::PtyManager& manager, const std::string& home) {
   return session;
 }
 
-void run_in(pty::PtyManager& manager, const Session& session, const std::string& line) {
+void run_in(pty::PtySessions& manager, const Session& session, const std::string& line) {
   manager.write(session.id, line + "\n");
 }
 
@@ -158,7 +158,7 @@ void throughput(const std::string& kind, std::uint64_t bytes, const std::string&
   double bare_cpu = 0;
   double floor = bare_drain(kind, bytes, bare_bytes, bare_cpu);
 
-  pty::PtyManager manager;
+  pty::PtySessions manager;
   auto session = open_session(manager, home);
   session.channel->expect_sentinel(kSentinel);
   auto cpu_before = cpu_time();
@@ -181,7 +181,7 @@ void throughput(const std::string& kind, std::uint64_t bytes, const std::string&
 }
 
 void latency(int flooders, int samples, const std::string& home) {
-  pty::PtyManager manager;
+  pty::PtySessions manager;
   std::vector<Session> floods;
   for (int i = 0; i < flooders; ++i) {
     floods.push_back(open_session(manager, home));
@@ -217,7 +217,7 @@ std::int64_t heap_bytes() { return static_cast<std::int64_t>(::mallinfo2().uordb
 // Run first, in a fresh process, so freed memory of earlier runs does not
 // hide what the sessions take.
 void memory(int sessions, const std::string& home) {
-  pty::PtyManager manager;
+  pty::PtySessions manager;
   auto before = static_cast<std::int64_t>(resident_bytes());
   auto heap_before = heap_bytes();
   std::vector<Session> open;

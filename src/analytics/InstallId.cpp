@@ -5,12 +5,13 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <uuid/uuid.h>
 
 #include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <system_error>
+
+#include "base/uuid/Uuid.hpp"
 
 namespace zarn::analytics {
 
@@ -45,14 +46,6 @@ void write_file_atomically(const fs::path& path, const std::string& content) {
 }
 
 }  // namespace
-
-std::string new_uuid_v4() {
-  uuid_t raw;
-  uuid_generate_random(raw);
-  char text[37];
-  uuid_unparse_lower(raw, text);
-  return text;
-}
 
 std::string read_or_make_install_id(const fs::path& dir) {
   auto path = dir / kInstallIdFile;

@@ -14,7 +14,4 @@ inline constexpr const char* kInstallIdFile = "telemetry-id";
 // Write failures are ignored: the new id still serves this process.
 std::string read_or_make_install_id(const std::filesystem::path& dir);
 
-// A new random version-4 UUID in lower-case hyphenated text.
-std::string new_uuid_v4();
-
 }  // namespace zarn::analytics

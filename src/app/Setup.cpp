@@ -7,7 +7,7 @@
 #include "agent/AgentBridge.hpp"
 #include "auth/AuthState.hpp"
 #include "auth/DeepLinkListener.hpp"
-#include "debugger/DebuggerManager.hpp"
+#include "debugger/DebugSessions.hpp"
 #include "framework/core/Log.hpp"
 #include "harness/ProcessSnapshotCache.hpp"
 #include "log/DailyFileSink.hpp"
@@ -17,7 +17,7 @@
 #include "log/LogWriter.hpp"
 #include "shell/ShellRecords.hpp"
 #include "shell/NvmlLibrary.hpp"
-#include "pty/PtyManager.hpp"
+#include "pty/PtySessions.hpp"
 
 namespace zarn {
 
@@ -49,8 +49,8 @@ std::expected<void, std::string> setup_app(AppHandle& app) {
   // Managed records, in registration order. Each record's owner registers it
   // with one line in its slot; commands and the exit path find them by type.
 
-  // 1. PtyManager: terminal sessions, empty.
-  app.state().manage(std::make_shared<pty::PtyManager>());
+  // 1. PtySessions: terminal sessions, empty.
+  app.state().manage(std::make_shared<pty::PtySessions>());
   // 2. AgentBridge: no workspace snapshot yet.
   app.state().manage(std::make_shared<agent::AgentBridge>());
 
@@ -65,8 +65,8 @@ std::expected<void, std::string> setup_app(AppHandle& app) {
   app.state().manage(std::make_shared<harness::ProcessSnapshotCache>());
   // 5. AuthState: no pending sign-in.
   app.state().manage(std::make_shared<auth::AuthState>());
-  // 6. DebuggerManager: debug sessions, empty.
-  app.state().manage(std::make_shared<debugger::DebuggerManager>());
+  // 6. DebugSessions: debug sessions, empty.
+  app.state().manage(std::make_shared<debugger::DebugSessions>());
 
   // Deep links: the sign-in completion subscribes to "deep-link://new-url"
   // (a JSON array of URL texts) here, through app.events().listen.

@@ -3,14 +3,14 @@
 // by its write time limit); dap_start waits for the adapter, so it runs on
 // the blocking pool.
 #include "debugger/AdapterDiscovery.hpp"
-#include "debugger/DebuggerManager.hpp"
+#include "debugger/DebugSessions.hpp"
 #include "framework/dispatch/CommandSpec.hpp"
 
 namespace zarn {
 namespace {
 
 using debugger::DebuggerError;
-using debugger::DebuggerManager;
+using debugger::DebugSessions;
 
 Reply failed(const DebuggerError& error) { return std::unexpected(error.message()); }
 
@@ -26,7 +26,7 @@ Reply start(CommandCall& call) {
   request.args = call.text_list("args");
   request.cwd = call.optional_text("cwd");
   request.transport = call.optional_text("transport");
-  auto manager = call.state<DebuggerManager>("state");
+  auto manager = call.state<DebugSessions>("state");
   try {
     auto id = manager->start(call.app(), request);
     if (!id) return failed(id.error());
@@ -39,14 +39,14 @@ Reply start(CommandCall& call) {
 Reply send(CommandCall& call) {
   auto id = call.text("id");
   auto message = call.value("message");
-  auto manager = call.state<DebuggerManager>("state");
+  auto manager = call.state<DebugSessions>("state");
   if (auto sent = manager->send(id, message); !sent) return failed(sent.error());
   return nullptr;
 }
 
 Reply stop(CommandCall& call) {
   auto id = call.text("id");
-  auto manager = call.state<DebuggerManager>("state");
+  auto manager = call.state<DebugSessions>("state");
   if (auto stopped = manager->stop(id); !stopped) return failed(stopped.error());
   return nullptr;
 }

@@ -6,11 +6,11 @@
 #include <functional>
 
 #include "debugger/AdapterOutput.hpp"
-#include "debugger/DebuggerManager.hpp"
+#include "debugger/DebugSessions.hpp"
 #include "debugger/LoopbackConnect.hpp"
 #include "debugger/MessageRelay.hpp"
 #include "debugger/PortDiscovery.hpp"
-#include "debugger/SessionId.hpp"
+#include "base/uuid/Uuid.hpp"
 #include "base/process/OsError.hpp"
 
 namespace zarn::debugger {
@@ -72,8 +72,8 @@ std::unexpected<DebuggerError> thread_failure(const std::string& text) { return 
 
 }  // namespace
 
-std::expected<std::string, DebuggerError> DebuggerManager::start(AppHandle& app, const StartRequest& request) {
-  auto id = new_session_id();
+std::expected<std::string, DebuggerError> DebugSessions::start(AppHandle& app, const StartRequest& request) {
+  auto id = new_uuid_v4();
 
   process::SpawnOptions options;
   options.argv.push_back(request.command);

@@ -36,7 +36,7 @@ Reply frontend_log(CommandCall& call) {
 }
 
 Reply app_diag(CommandCall& call) {
-  auto terminals = call.state<pty::PtyManager>("state");
+  auto terminals = pty::sessions_argument(call, "state");
   auto stats = diagnostics::process_stats(*terminals);
   // The 32-bit figure written as its own shortest decimal, not as the wider
   // double it widens to (12.3, not 12.300000190734863).
@@ -45,7 +45,7 @@ Reply app_diag(CommandCall& call) {
 }
 
 Reply copy_diagnostics(CommandCall& call) {
-  auto terminals = call.state<pty::PtyManager>("pty");
+  auto terminals = pty::sessions_argument(call, "pty");
   auto stats = diagnostics::process_stats(*terminals);
   return diagnostics::diagnostics_report(stats, diagnostics::utc_timestamp(),
                                          diagnostics::frontend_log_path(call.app().paths()));

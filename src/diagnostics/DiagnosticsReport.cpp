@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "base/process/UniqueFd.hpp"
-#include "pty/Utf8.hpp"
+#include "base/text/Utf8Text.hpp"
 
 namespace zarn::diagnostics {
 namespace {
@@ -49,7 +49,7 @@ std::optional<std::string> read_log_tail(const std::filesystem::path& file, std:
     got += static_cast<std::size_t>(n);
   }
   tail.resize(got);
-  return pty::decode_lossy(tail);
+  return text::decode_lossy_utf8(std::string_view(reinterpret_cast<const char*>(tail.data()), tail.size()));
 }
 
 std::string diagnostics_report(const ProcessStats& stats, const std::string& time,

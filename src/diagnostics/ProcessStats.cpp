@@ -21,10 +21,10 @@ std::uint64_t resident_bytes() {
   return resident * static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE));
 }
 
-ProcessStats process_stats(pty::PtyManager& terminals, std::chrono::steady_clock::time_point started) {
+ProcessStats process_stats(pty::PtySessions& terminals, std::chrono::steady_clock::time_point started) {
   ProcessStats stats;
   stats.rss_mb = static_cast<float>(static_cast<double>(resident_bytes()) / 1048576.0);
-  stats.ptys = terminals.count();
+  stats.ptys = pty::session_count(terminals);
   auto elapsed = std::chrono::steady_clock::now() - started;
   stats.uptime_s = static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::seconds>(elapsed).count());
   return stats;

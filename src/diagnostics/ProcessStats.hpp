@@ -4,7 +4,7 @@
 #include <chrono>
 #include <cstdint>
 
-#include "pty/PtyManager.hpp"
+#include "pty/SessionQueries.hpp"
 
 namespace zarn::diagnostics {
 
@@ -21,7 +21,7 @@ std::chrono::steady_clock::time_point program_start();
 // Resident bytes of this process, or 0.
 std::uint64_t resident_bytes();
 
-ProcessStats process_stats(pty::PtyManager& terminals,
+ProcessStats process_stats(pty::PtySessions& terminals,
                            std::chrono::steady_clock::time_point started = program_start());
 
 }  // namespace zarn::diagnostics

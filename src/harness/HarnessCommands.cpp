@@ -24,7 +24,7 @@ Reply list_harnesses(CommandCall&) {
 
 Reply detect_harness(CommandCall& call) {
   auto id = call.text("id");
-  auto terminals = call.state<pty::PtyManager>("state");
+  auto terminals = pty::sessions_argument(call, "state");
   auto cache = call.state<harness::ProcessSnapshotCache>("cache");
   auto found = harness::detect_harness(*terminals, *cache, id);
   if (!found) return nullptr;

@@ -5,14 +5,14 @@
 #include <string>
 
 #include "harness/ProcessSnapshotCache.hpp"
-#include "pty/PtyManager.hpp"
+#include "pty/SessionQueries.hpp"
 
 namespace zarn::harness {
 
 // None for an unknown or ended session, or when no agent runs below its shell.
 // The terminal locks are held only to read the shell's pid, never together
 // with the cache's.
-std::optional<std::string> detect_harness(pty::PtyManager& terminals, ProcessSnapshotCache& cache,
+std::optional<std::string> detect_harness(pty::PtySessions& terminals, ProcessSnapshotCache& cache,
                                           const std::string& session_id);
 
 }  // namespace zarn::harness

@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <unistd.h>
-#include <uuid/uuid.h>
 
 #include <cerrno>
 #include <system_error>
@@ -11,6 +10,7 @@
 
 #include <fmt/format.h>
 
+#include "base/uuid/Uuid.hpp"
 #include "framework/core/Json.hpp"
 #include "base/process/OsError.hpp"
 #include "base/process/Process.hpp"
@@ -19,14 +19,6 @@
 namespace zarn::harness {
 
 namespace {
-
-std::string new_uuid() {
-  uuid_t raw;
-  uuid_generate_random(raw);
-  char text[37];
-  uuid_unparse_lower(raw, text);
-  return text;
-}
 
 // The MCP configuration file of one run; removed when this goes away.
 class McpFile {
@@ -43,7 +35,7 @@ class McpFile {
   // Creates it new (never through an existing name or link), readable by
   // the user alone, with the configuration; the error is the system's text.
   std::expected<void, std::string> write(const std::filesystem::path& folder) {
-    auto path = folder / fmt::format("zarn-mcp-{}.json", new_uuid());
+    auto path = folder / fmt::format("zarn-mcp-{}.json", new_uuid_v4());
     int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) return std::unexpected(process::os_error_text(errno));
     path_ = path;  // ours from here on, so removed whatever follows

@@ -3,12 +3,12 @@
 // and the kill's grace runs in the background.
 #include "framework/core/AppHandle.hpp"
 #include "framework/dispatch/CommandSpec.hpp"
-#include "pty/PtyManager.hpp"
+#include "pty/PtySessions.hpp"
 
 namespace zarn {
 namespace {
 
-using pty::PtyManager;
+using pty::PtySessions;
 
 Reply failed(const pty::PtyError& error) { return std::unexpected(pty::pty_error_message(error)); }
 
@@ -19,7 +19,7 @@ Reply null_or_error(const std::expected<T, pty::PtyError>& result) {
 }
 
 Reply spawn(CommandCall& call) {
-  auto manager = call.state<PtyManager>("state");
+  auto manager = call.state<PtySessions>("state");
   pty::SpawnRequest request;
   request.shell = call.text("shell");
   request.cwd = call.optional_text("cwd");
@@ -35,13 +35,13 @@ Reply spawn(CommandCall& call) {
 }
 
 Reply write(CommandCall& call) {
-  auto manager = call.state<PtyManager>("state");
+  auto manager = call.state<PtySessions>("state");
   auto id = call.text("id");
   return null_or_error(manager->write(id, call.text("data")));
 }
 
 Reply resize(CommandCall& call) {
-  auto manager = call.state<PtyManager>("state");
+  auto manager = call.state<PtySessions>("state");
   auto id = call.text("id");
   auto cols = call.u16("cols");
   auto rows = call.u16("rows");
@@ -49,29 +49,29 @@ Reply resize(CommandCall& call) {
 }
 
 Reply kill(CommandCall& call) {
-  auto manager = call.state<PtyManager>("state");
+  auto manager = call.state<PtySessions>("state");
   return null_or_error(manager->kill(call.text("id")));
 }
 
 Reply list(CommandCall& call) {
-  auto manager = call.state<PtyManager>("state");
+  auto manager = call.state<PtySessions>("state");
   json infos = json::array();
   for (const auto& info : manager->list()) infos.push_back({{"id", info.id}, {"cols", info.cols}, {"rows", info.rows}, {"program", info.program}});
   return infos;
 }
 
 Reply pause(CommandCall& call) {
-  auto manager = call.state<PtyManager>("state");
+  auto manager = call.state<PtySessions>("state");
   return null_or_error(manager->set_paused(call.text("id"), true));
 }
 
 Reply resume(CommandCall& call) {
-  auto manager = call.state<PtyManager>("state");
+  auto manager = call.state<PtySessions>("state");
   return null_or_error(manager->set_paused(call.text("id"), false));
 }
 
 Reply get_scrollback(CommandCall& call) {
-  auto manager = call.state<PtyManager>("state");
+  auto manager = call.state<PtySessions>("state");
   auto id = call.text("id");
   auto text = manager->scrollback(id, call.optional_byte_count("tail"));
   if (!text) return failed(text.error());
@@ -79,7 +79,7 @@ Reply get_scrollback(CommandCall& call) {
 }
 
 Reply attach_stream(CommandCall& call) {
-  auto manager = call.state<PtyManager>("state");
+  auto manager = call.state<PtySessions>("state");
   auto id = call.text("id");
   auto channel = call.channel("channel");
   // `replay: true` sends the scrollback first and drops the pending bytes it

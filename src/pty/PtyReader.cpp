@@ -10,12 +10,12 @@
 #include "framework/core/Log.hpp"
 #include "base/process/OsError.hpp"
 #include "pty/PtyLimits.hpp"
-#include "pty/PtyManager.hpp"
+#include "pty/PtySessions.hpp"
 
 namespace zarn::pty {
 
-void pty_reader_loop(std::shared_ptr<PtySession> session, std::shared_ptr<PtyManager::Sessions> sessions,
-                     PtyManager::ExitNotice on_exit) {
+void pty_reader_loop(std::shared_ptr<PtySession> session, std::shared_ptr<PtySessions::Sessions> sessions,
+                     PtySessions::ExitNotice on_exit) {
   PtyStream& stream = *session->stream;
   PtyMaster& master = *session->master;
   PtyWriter& writer = *session->writer;

@@ -4,7 +4,6 @@
 #include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <uuid/uuid.h>
 
 #include <cerrno>
 #include <cstdlib>
@@ -12,6 +11,7 @@
 #include <fmt/format.h>
 #include <system_error>
 
+#include "base/uuid/Uuid.hpp"
 #include "base/text/Utf8Text.hpp"
 #include "screenshot/PngCodec.hpp"
 
@@ -42,11 +42,7 @@ std::string check_private_folder(const fs::path& dir) {
 }
 
 std::string new_shot_name() {
-  uuid_t id;
-  uuid_generate_random(id);
-  char text[37];
-  uuid_unparse_lower(id, text);
-  return fmt::format("shot-{}.png", text);
+  return fmt::format("shot-{}.png", new_uuid_v4());
 }
 
 // Buffers the encoder's small pieces into large writes.

@@ -14,7 +14,7 @@ using namespace std::chrono_literals;
 TEST(ExitTeardown, LeavesNoneOfTheShellsAlive) {
   testing::TempDir home;
   testing::CallHarness harness;
-  auto manager = std::make_shared<pty::PtyManager>();
+  auto manager = std::make_shared<pty::PtySessions>();
   harness.app().state().manage(manager);
   auto threads_before = testing::own_thread_count();
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "debugger/DebuggerManager.hpp"
+#include "debugger/DebugSessions.hpp"
 #include "support/CallHarness.hpp"
 #include "support/ProcFs.hpp"
 
@@ -31,7 +31,7 @@ struct PageEvent {
 class DebugHarness {
  public:
   explicit DebugHarness(DebuggerLimits limits = {})
-      : table_({debugger_commands()}), manager(std::make_shared<DebuggerManager>(limits)) {
+      : table_({debugger_commands()}), manager(std::make_shared<DebugSessions>(limits)) {
     harness_.app().state().manage(manager);
     harness_.app().events().set_page_sink(
         [this](const std::string& name, const json& payload) { events.push_back({name, payload}); });
@@ -109,7 +109,7 @@ class DebugHarness {
   CommandTable table_;
 
  public:
-  std::shared_ptr<DebuggerManager> manager;
+  std::shared_ptr<DebugSessions> manager;
 };
 
 // A process that is no longer running and that we do not have to reap:

@@ -5,7 +5,7 @@
 #include <regex>
 
 #include "framework/core/Log.hpp"
-#include "pty/PtyManager.hpp"
+#include "pty/PtySessions.hpp"
 #include "support/CallHarness.hpp"
 #include "support/CapturedLog.hpp"
 #include "support/ProcFs.hpp"
@@ -30,7 +30,7 @@ class Diagnostics : public ::testing::Test {
 
   TempDir dir;
   testing::CallHarness harness;
-  std::shared_ptr<pty::PtyManager> terminals = std::make_shared<pty::PtyManager>();
+  std::shared_ptr<pty::PtySessions> terminals = std::make_shared<pty::PtySessions>();
   CommandTable table{{diagnostics_commands()}};
 };
 

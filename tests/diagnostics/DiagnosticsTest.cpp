@@ -12,6 +12,7 @@
 #include "diagnostics/PlainLog.hpp"
 #include "diagnostics/ProcessStats.hpp"
 #include "diagnostics/UtcTimestamp.hpp"
+#include "pty/PtySessions.hpp"
 #include "support/ProcFs.hpp"
 
 namespace zarn::diagnostics {
@@ -150,7 +151,7 @@ TEST(DiagnosticsReport, LinesInOrderThenTheTail) {
 }
 
 TEST(ProcessStats, CountsSessionsAndWholeSeconds) {
-  pty::PtyManager terminals;
+  pty::PtySessions terminals;
   auto stats = process_stats(terminals, steady_clock::now() - 2500ms);
   EXPECT_EQ(stats.ptys, 0u);
   EXPECT_EQ(stats.uptime_s, 2u) << "the fraction is dropped";

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "harness/HarnessDetection.hpp"
+#include "pty/PtySessions.hpp"
 #include "support/CallHarness.hpp"
 #include "support/ProcFs.hpp"
 
@@ -73,7 +74,7 @@ class Detection : public ::testing::Test {
 
   TempDir bin, home;
   ManualClock clock;
-  std::shared_ptr<pty::PtyManager> terminals = std::make_shared<pty::PtyManager>();
+  std::shared_ptr<pty::PtySessions> terminals = std::make_shared<pty::PtySessions>();
   std::shared_ptr<ProcessSnapshotCache> cache = std::make_shared<ProcessSnapshotCache>(clock.clock());
   testing::CallHarness harness;
   CommandTable table{{harness_commands()}};

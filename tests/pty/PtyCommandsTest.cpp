@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "PtyTestSupport.hpp"
-#include "pty/PtyManager.hpp"
+#include "pty/PtySessions.hpp"
 #include "support/CallHarness.hpp"
 #include "support/FakeChannel.hpp"
 #include "support/ProcFs.hpp"
@@ -20,7 +20,7 @@ CommandGroup pty_commands();
 namespace {
 
 using namespace std::chrono_literals;
-using pty::PtyManager;
+using pty::PtySessions;
 using testing::Answer;
 using testing::FakeChannel;
 using testing::TempDir;
@@ -38,7 +38,7 @@ std::size_t count_of(const std::string& text, const std::string& part) {
 
 class Terminals : public ::testing::Test {
  protected:
-  explicit Terminals(std::shared_ptr<PtyManager> record = std::make_shared<PtyManager>())
+  explicit Terminals(std::shared_ptr<PtySessions> record = std::make_shared<PtySessions>())
       : harness(home_paths()), manager(std::move(record)) {
     harness.app().state().manage(manager);
     harness.set_channels(&channels);
@@ -84,7 +84,7 @@ class Terminals : public ::testing::Test {
 
   TempDir home;
   testing::CallHarness harness;
-  std::shared_ptr<PtyManager> manager;
+  std::shared_ptr<PtySessions> manager;
   testing::FakeChannelFactory channels;
   CommandTable table{{pty_commands()}};
   std::vector<std::string> spawned;
@@ -311,7 +311,7 @@ TEST(ShellChoice, NamesPickTheProgram) {
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.why);
-    auto manager = std::make_shared<PtyManager>(pty::open_pty, pty::ShellSurroundings{row.shell_variable, row.search_path});
+    auto manager = std::make_shared<PtySessions>(pty::open_pty, pty::ShellSurroundings{row.shell_variable, row.search_path});
     testing::CallHarness harness;
     harness.app().state().manage(manager);
     CommandTable table{{pty_commands()}};
@@ -352,7 +352,7 @@ class RefusingMaster final : public pty::PtyMaster {
 class RefusedResize : public Terminals {
  protected:
   RefusedResize()
-      : Terminals(std::make_shared<PtyManager>([](pty::PtySize size) -> std::expected<pty::PtyPair, int> {
+      : Terminals(std::make_shared<PtySessions>([](pty::PtySize size) -> std::expected<pty::PtyPair, int> {
           auto pair = pty::open_pty(size);
           if (pair) pair->master = std::make_shared<RefusingMaster>(pair->master);
           return pair;

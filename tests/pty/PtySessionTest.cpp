@@ -55,7 +55,7 @@ class HeldTerminal : public ::testing::Test {
 
   zarn::testing::TempDir bin;
   zarn::testing::SlaveKeeper keeper;
-  PtyManager manager{keeper.opener()};
+  PtySessions manager{keeper.opener()};
   std::string session_id;
   process::UniqueFd slave;
 };
@@ -203,7 +203,7 @@ struct RecordingLog final : log::Backend {
 TEST(TerminalReadError, IsLoggedAndEndsTheSession) {
   auto recording = std::make_shared<RecordingLog>();
   log::install(recording);
-  PtyManager manager([](PtySize size) -> std::expected<PtyPair, int> {
+  PtySessions manager([](PtySize size) -> std::expected<PtyPair, int> {
     auto pair = open_pty(size);
     if (pair) pair->master = std::make_shared<FailingReads>(pair->master);
     return pair;

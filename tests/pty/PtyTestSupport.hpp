@@ -7,7 +7,7 @@
 #include <memory>
 #include <mutex>
 
-#include "pty/PtyManager.hpp"
+#include "pty/PtySessions.hpp"
 #include "support/ProcFs.hpp"
 
 namespace zarn::testing {
@@ -17,7 +17,7 @@ namespace zarn::testing {
 // exactly where the reader's reads end.
 class SlaveKeeper {
  public:
-  pty::PtyManager::Opener opener() {
+  pty::PtySessions::Opener opener() {
     return [this](pty::PtySize size) -> std::expected<pty::PtyPair, int> {
       auto pair = pty::open_pty(size);
       if (!pair) return pair;
@@ -40,7 +40,7 @@ class SlaveKeeper {
   process::UniqueFd last_;
 };
 
-inline pid_t shell_pid(pty::PtyManager& manager, const std::string& id) {
+inline pid_t shell_pid(pty::PtySessions& manager, const std::string& id) {
   auto session = manager.find(id);
   if (!session) return -1;
   std::lock_guard lock(session->mutex);

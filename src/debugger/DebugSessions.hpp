@@ -33,11 +33,11 @@ struct StartRequest {
   std::optional<std::string> transport;  // exactly "tcp" selects tcp; anything else stdio
 };
 
-class DebuggerManager {
+class DebugSessions {
  public:
-  explicit DebuggerManager(DebuggerLimits limits = {});
-  DebuggerManager(const DebuggerManager&) = delete;
-  DebuggerManager& operator=(const DebuggerManager&) = delete;
+  explicit DebugSessions(DebuggerLimits limits = {});
+  DebugSessions(const DebugSessions&) = delete;
+  DebugSessions& operator=(const DebugSessions&) = delete;
 
   // Starts an adapter and its relay threads; blocks (port discovery, connect),
   // so it runs on the blocking pool. The new session's id.

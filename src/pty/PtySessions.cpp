@@ -1,24 +1,16 @@
-#include "pty/PtyManager.hpp"
+#include "pty/PtySessions.hpp"
 
-#include <uuid/uuid.h>
 
 #include <system_error>
 #include <thread>
 
+#include "base/uuid/Uuid.hpp"
 #include "base/process/OsError.hpp"
 #include "pty/PtyLimits.hpp"
 #include "pty/RemoveById.hpp"
 
 namespace zarn::pty {
 namespace {
-
-std::string new_session_id() {
-  uuid_t raw;
-  uuid_generate_random(raw);
-  char text[37];
-  uuid_unparse_lower(raw, text);
-  return text;
-}
 
 std::optional<std::filesystem::path> start_folder(const SpawnRequest& request) {
   std::error_code error;
@@ -33,11 +25,11 @@ std::span<const std::uint8_t> as_bytes(std::string_view text) {
 
 }  // namespace
 
-PtyManager::PtyManager(Opener opener, ShellSurroundings surroundings)
+PtySessions::PtySessions(Opener opener, ShellSurroundings surroundings)
     : opener_(std::move(opener)), surroundings_(std::move(surroundings)) {}
 
 template <class Body>
-void PtyManager::start_thread(Body body) {
+void PtySessions::start_thread(Body body) {
   {
     std::lock_guard lock(sessions_->threads_mutex);
     ++sessions_->threads;
@@ -59,19 +51,19 @@ void PtyManager::start_thread(Body body) {
   }
 }
 
-bool PtyManager::wait_for_threads(std::chrono::milliseconds limit) {
+bool PtySessions::wait_for_threads(std::chrono::milliseconds limit) {
   std::unique_lock lock(sessions_->threads_mutex);
   return sessions_->threads_done.wait_for(lock, limit, [&] { return sessions_->threads == 0; });
 }
 
-std::shared_ptr<PtySession> PtyManager::find(const std::string& id) {
+std::shared_ptr<PtySession> PtySessions::find(const std::string& id) {
   std::lock_guard lock(sessions_->mutex);
   auto it = sessions_->map.find(id);
   return it == sessions_->map.end() ? nullptr : it->second;
 }
 
-std::expected<std::string, PtyError> PtyManager::spawn(const SpawnRequest& request, ExitNotice on_exit) {
-  std::string id = new_session_id();
+std::expected<std::string, PtyError> PtySessions::spawn(const SpawnRequest& request, ExitNotice on_exit) {
+  std::string id = new_uuid_v4();
   // The terminal is opened before the name is looked at.
   auto pair = opener_(PtySize{});
   if (!pair) return std::unexpected(PtyError::spawn("opening pty"));
@@ -119,7 +111,7 @@ std::expected<std::string, PtyError> PtyManager::spawn(const SpawnRequest& reque
   return id;
 }
 
-std::expected<void, PtyError> PtyManager::write(const std::string& id, std::string_view data) {
+std::expected<void, PtyError> PtySessions::write(const std::string& id, std::string_view data) {
   auto session = find(id);
   if (!session) return std::unexpected(PtyError::not_found(id));
   auto written = session->writer->write(as_bytes(data));
@@ -127,7 +119,7 @@ std::expected<void, PtyError> PtyManager::write(const std::string& id, std::stri
   return {};
 }
 
-std::expected<void, PtyError> PtyManager::resize(const std::string& id, std::uint16_t cols, std::uint16_t rows) {
+std::expected<void, PtyError> PtySessions::resize(const std::string& id, std::uint16_t cols, std::uint16_t rows) {
   auto session = find(id);
   if (!session) return std::unexpected(PtyError::not_found(id));
   std::lock_guard lock(session->mutex);
@@ -138,7 +130,7 @@ std::expected<void, PtyError> PtyManager::resize(const std::string& id, std::uin
   return {};
 }
 
-std::expected<void, PtyError> PtyManager::kill(const std::string& id) {
+std::expected<void, PtyError> PtySessions::kill(const std::string& id) {
   std::shared_ptr<PtySession> session;
   {
     std::lock_guard lock(sessions_->mutex);
@@ -151,7 +143,7 @@ std::expected<void, PtyError> PtyManager::kill(const std::string& id) {
   return {};
 }
 
-std::vector<PtyInfo> PtyManager::list() {
+std::vector<PtyInfo> PtySessions::list() {
   std::vector<PtyInfo> infos;
   std::lock_guard lock(sessions_->mutex);
   for (const auto& [id, session] : sessions_->map) {
@@ -161,14 +153,14 @@ std::vector<PtyInfo> PtyManager::list() {
   return infos;
 }
 
-std::expected<void, PtyError> PtyManager::set_paused(const std::string& id, bool paused) {
+std::expected<void, PtyError> PtySessions::set_paused(const std::string& id, bool paused) {
   auto session = find(id);
   if (!session) return std::unexpected(PtyError::not_found(id));
   session->stream->set_paused(paused);
   return {};
 }
 
-std::expected<std::string, PtyError> PtyManager::scrollback(const std::string& id, std::optional<std::uint64_t> tail) {
+std::expected<std::string, PtyError> PtySessions::scrollback(const std::string& id, std::optional<std::uint64_t> tail) {
   // Held across the read, so the session cannot be drained meanwhile.
   std::lock_guard lock(sessions_->mutex);
   auto it = sessions_->map.find(id);
@@ -176,19 +168,19 @@ std::expected<std::string, PtyError> PtyManager::scrollback(const std::string& i
   return it->second->stream->scrollback_text(tail);
 }
 
-std::expected<void, PtyError> PtyManager::attach(const std::string& id, ChannelPtr channel, bool replay) {
+std::expected<void, PtyError> PtySessions::attach(const std::string& id, ChannelPtr channel, bool replay) {
   auto session = find(id);
   if (!session) return std::unexpected(PtyError::not_found(id));
   session->stream->attach(std::move(channel), replay);
   return {};
 }
 
-std::size_t PtyManager::count() {
+std::size_t PtySessions::count() {
   std::lock_guard lock(sessions_->mutex);
   return sessions_->map.size();
 }
 
-void PtyManager::close_all() {
+void PtySessions::close_all() {
   std::lock_guard lock(sessions_->mutex);
   SessionMap taken;
   taken.swap(sessions_->map);

@@ -36,7 +36,7 @@ struct SpawnRequest {
   std::optional<std::filesystem::path> home;
 };
 
-class PtyManager {
+class PtySessions {
  public:
   using SessionMap = std::unordered_map<std::string, std::shared_ptr<PtySession>>;
   struct Sessions {
@@ -52,7 +52,7 @@ class PtyManager {
   // Told the id of a session whose output ended (the "pty:{}:exit" event).
   using ExitNotice = std::function<void(const std::string& id)>;
 
-  explicit PtyManager(Opener opener = open_pty, ShellSurroundings surroundings = ShellSurroundings::current());
+  explicit PtySessions(Opener opener = open_pty, ShellSurroundings surroundings = ShellSurroundings::current());
 
   // Starts a shell on a new 30 x 100 terminal, with its reader and flusher
   // threads; gives the new session id.
@@ -87,7 +87,7 @@ class PtyManager {
 };
 
 // The reader thread's body (PtyReader.cpp).
-void pty_reader_loop(std::shared_ptr<PtySession> session, std::shared_ptr<PtyManager::Sessions> sessions,
-                     PtyManager::ExitNotice on_exit);
+void pty_reader_loop(std::shared_ptr<PtySession> session, std::shared_ptr<PtySessions::Sessions> sessions,
+                     PtySessions::ExitNotice on_exit);
 
 }  // namespace zarn::pty

@@ -1,11 +1,11 @@
-#include "debugger/DebuggerManager.hpp"
+#include "debugger/DebugSessions.hpp"
 
 namespace zarn::debugger {
 
-DebuggerManager::DebuggerManager(DebuggerLimits limits)
+DebugSessions::DebugSessions(DebuggerLimits limits)
     : limits_(limits), sessions_(std::make_shared<SessionMap>()), relays_(std::make_shared<RelayThreads>()) {}
 
-std::expected<void, DebuggerError> DebuggerManager::send(const std::string& id, const json& message) {
+std::expected<void, DebuggerError> DebugSessions::send(const std::string& id, const json& message) {
   auto session = sessions_->find(id);
   if (!session) return std::unexpected(DebuggerError::not_found(id));
   // Serialised before the session lock is taken.
@@ -19,7 +19,7 @@ std::expected<void, DebuggerError> DebuggerManager::send(const std::string& id, 
   return session->writer.write_frame(body);
 }
 
-std::expected<void, DebuggerError> DebuggerManager::stop(const std::string& id) {
+std::expected<void, DebuggerError> DebugSessions::stop(const std::string& id) {
   auto session = sessions_->remove(id);
   if (!session) return std::unexpected(DebuggerError::not_found(id));
   std::lock_guard lock(session->mutex);
@@ -27,7 +27,7 @@ std::expected<void, DebuggerError> DebuggerManager::stop(const std::string& id) 
   return {};
 }
 
-void DebuggerManager::end_all() {
+void DebugSessions::end_all() {
   std::map<std::string, std::shared_ptr<DebugSession>> drained;
   {
     std::lock_guard lock(sessions_->mutex);
@@ -43,13 +43,13 @@ void DebuggerManager::end_all() {
   }
 }
 
-std::size_t DebuggerManager::session_count() const {
+std::size_t DebugSessions::session_count() const {
   std::lock_guard lock(sessions_->mutex);
   return sessions_->sessions.size();
 }
 
 void end_debug_adapters(AppHandle& app) {
-  if (auto manager = app.state().get<DebuggerManager>()) manager->end_all();
+  if (auto manager = app.state().get<DebugSessions>()) manager->end_all();
 }
 
 }  // namespace zarn::debugger
