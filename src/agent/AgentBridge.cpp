@@ -1,8 +1,6 @@
 #include "agent/AgentBridge.hpp"
 
-#include <fmt/format.h>
-
-#include "framework/dispatch/CommandCall.hpp"
+#include "framework/dispatch/RecordFields.hpp"
 
 namespace zarn::agent {
 
@@ -26,77 +24,38 @@ namespace {
 
 constexpr std::string_view kModeChoices = "one of `off`, `ask`, `auto`";
 
-// The first bad member ends the read; its text is thrown as the failure.
-struct ReadError {
-  std::string text;
-};
-
-[[noreturn]] void missing(std::string_view member) { throw ReadError{fmt::format("missing field `{}`", member)}; }
-[[noreturn]] void wrong_type(const json& v, std::string_view expected) {
-  throw ReadError{fmt::format("invalid type: {}, expected {}", describe_json(v), expected)};
-}
-
-const json* member(const json& object, std::string_view name) {
-  auto it = object.find(name);
-  return it == object.end() ? nullptr : &*it;
-}
-
-std::string required_text(const json& object, std::string_view name) {
-  const json* v = member(object, name);
-  if (!v) missing(name);
-  if (!v->is_string()) wrong_type(*v, "a string");
-  return v->get<std::string>();
-}
-
-std::optional<std::string> optional_text(const json& object, std::string_view name) {
-  const json* v = member(object, name);
-  if (!v || v->is_null()) return std::nullopt;
-  if (!v->is_string()) wrong_type(*v, "a string");
-  return v->get<std::string>();
-}
-
-const json& required_list(const json& object, std::string_view name) {
-  const json* v = member(object, name);
-  if (!v) missing(name);
-  if (!v->is_array()) wrong_type(*v, "a sequence");
-  return *v;
-}
-
 AgentMode read_mode(const json& object) {
-  const json* v = member(object, "mode");
+  const json* v = record_field(object, "mode");
   if (!v || v->is_null()) return AgentMode::Ask;
-  if (!v->is_string()) wrong_type(*v, kModeChoices);
+  if (!v->is_string()) throw_wrong_type(*v, kModeChoices);
   auto mode = parse_mode(v->get<std::string>());
-  if (!mode) throw ReadError{fmt::format("invalid value: {}, expected {}", describe_json(*v), kModeChoices)};
+  if (!mode) throw FieldError{wrong_value_text(*v, kModeChoices)};
   return *mode;
 }
 
 BlockSnapshot read_block(const json& v) {
-  if (!v.is_object()) wrong_type(v, "a map");
+  if (!v.is_object()) throw_wrong_type(v, "a map");
   BlockSnapshot b;
-  b.id = required_text(v, "id");
-  b.kind = required_text(v, "kind");
-  b.title = required_text(v, "title");
-  b.shell = optional_text(v, "shell");
-  b.distro = optional_text(v, "distro");
-  b.url = optional_text(v, "url");
-  b.pty_id = optional_text(v, "pty_id");
+  b.id = required_text_field(v, "id");
+  b.kind = required_text_field(v, "kind");
+  b.title = required_text_field(v, "title");
+  b.shell = optional_text_field(v, "shell");
+  b.distro = optional_text_field(v, "distro");
+  b.url = optional_text_field(v, "url");
+  b.pty_id = optional_text_field(v, "pty_id");
   b.mode = read_mode(v);
-  b.workspace_id = optional_text(v, "workspace_id");
+  b.workspace_id = optional_text_field(v, "workspace_id");
   return b;
 }
 
 WorkspaceSnapshot read_workspace(const json& v) {
-  if (!v.is_object()) wrong_type(v, "a map");
+  if (!v.is_object()) throw_wrong_type(v, "a map");
   WorkspaceSnapshot ws;
-  ws.id = required_text(v, "id");
-  ws.name = required_text(v, "name");
-  const json* active = member(v, "active");
-  if (!active) missing("active");
-  if (!active->is_boolean()) wrong_type(*active, "a boolean");
-  ws.active = active->get<bool>();
-  for (const auto& block : required_list(v, "blocks")) ws.blocks.push_back(read_block(block));
-  if (const json* layout = member(v, "layout")) ws.layout = *layout;
+  ws.id = required_text_field(v, "id");
+  ws.name = required_text_field(v, "name");
+  ws.active = required_bool_field(v, "active");
+  for (const auto& block : required_list_field(v, "blocks")) ws.blocks.push_back(read_block(block));
+  if (const json* layout = record_field(v, "layout")) ws.layout = *layout;
   return ws;
 }
 
@@ -104,12 +63,12 @@ WorkspaceSnapshot read_workspace(const json& v) {
 
 std::expected<std::vector<WorkspaceSnapshot>, std::string> read_workspaces(const json& value) {
   try {
-    if (!value.is_array()) wrong_type(value, "a sequence");
+    if (!value.is_array()) throw_wrong_type(value, "a sequence");
     std::vector<WorkspaceSnapshot> out;
     out.reserve(value.size());
     for (const auto& ws : value) out.push_back(read_workspace(ws));
     return out;
-  } catch (const ReadError& e) {
+  } catch (const FieldError& e) {
     return std::unexpected(e.text);
   }
 }

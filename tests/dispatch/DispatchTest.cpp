@@ -57,6 +57,7 @@ const CommandSpec kShapes[] = {
     {"git_push", CommandMode::AsyncBlocking,
      [](CommandCall&) -> Reply { throw std::runtime_error("boom"); }},
     {"app_diag", CommandMode::Sync, [](CommandCall&) -> Reply { throw std::runtime_error("sync boom"); }},
+    {"is_debug_build", CommandMode::Sync, [](CommandCall&) -> Reply { throw 7; }},
 };
 
 class Dispatch : public ::testing::Test {
@@ -123,6 +124,7 @@ const Case kCases[] = {
     {"an error result rejects", "auth_login", "{}", false, "not configured"},
     {"a throwing blocking task rejects", "git_push", "{}", false, "blocking task panicked"},
     {"a throwing sync command rejects", "app_diag", "{}", false, "sync boom"},
+    {"a throw of no exception names the command", "is_debug_build", "{}", false, "command is_debug_build failed"},
 };
 
 TEST_F(Dispatch, ArgumentTable) {

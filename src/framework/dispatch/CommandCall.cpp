@@ -4,6 +4,8 @@
 
 #include <limits>
 
+#include "framework/dispatch/RecordFields.hpp"
+
 namespace zarn {
 
 namespace {
@@ -15,31 +17,23 @@ std::string float_text(double d) {
   return s;
 }
 
-std::string wrong_type(const json& v, std::string_view expected) {
-  return fmt::format("invalid type: {}, expected {}", describe_json(v), expected);
-}
-
-std::string wrong_value(const json& v, std::string_view expected) {
-  return fmt::format("invalid value: {}, expected {}", describe_json(v), expected);
-}
-
 // Integer checks shared by the fixed-width readers. Returns the error text,
 // or an empty string when `v` is an integer within [lo, hi].
 template <class T>
 std::string integer_error(const json& v, std::string_view name) {
   if (v.is_number_unsigned()) {
     if (v.get<std::uint64_t>() > static_cast<std::uint64_t>(std::numeric_limits<T>::max()))
-      return wrong_value(v, name);
+      return wrong_value_text(v, name);
     return {};
   }
   if (v.is_number_integer()) {
     auto i = v.get<std::int64_t>();
     if (i < static_cast<std::int64_t>(std::numeric_limits<T>::min()) ||
         (i > 0 && static_cast<std::uint64_t>(i) > static_cast<std::uint64_t>(std::numeric_limits<T>::max())))
-      return wrong_value(v, name);
+      return wrong_value_text(v, name);
     return {};
   }
-  return wrong_type(v, name);
+  return wrong_type_text(v, name);
 }
 
 }  // namespace
@@ -88,20 +82,20 @@ const json& CommandCall::require(std::string_view key) const {
 
 std::string CommandCall::text(std::string_view key) const {
   const json& v = require(key);
-  if (!v.is_string()) fail(key, wrong_type(v, "a string"));
+  if (!v.is_string()) fail(key, wrong_type_text(v, "a string"));
   return v.get<std::string>();
 }
 
 std::optional<std::string> CommandCall::optional_text(std::string_view key) const {
   const json* v = find(key);
   if (!v) return std::nullopt;
-  if (!v->is_string()) fail(key, wrong_type(*v, "a string"));
+  if (!v->is_string()) fail(key, wrong_type_text(*v, "a string"));
   return v->get<std::string>();
 }
 
 bool CommandCall::boolean(std::string_view key) const {
   const json& v = require(key);
-  if (!v.is_boolean()) fail(key, wrong_type(v, "a boolean"));
+  if (!v.is_boolean()) fail(key, wrong_type_text(v, "a boolean"));
   return v.get<bool>();
 }
 
@@ -141,17 +135,17 @@ std::optional<std::uint64_t> CommandCall::optional_byte_count(std::string_view k
 
 double CommandCall::f64(std::string_view key) const {
   const json& v = require(key);
-  if (!v.is_number()) fail(key, wrong_type(v, "f64"));
+  if (!v.is_number()) fail(key, wrong_type_text(v, "f64"));
   return v.get<double>();
 }
 
 std::vector<std::string> CommandCall::text_list(std::string_view key) const {
   const json& v = require(key);
-  if (!v.is_array()) fail(key, wrong_type(v, "a sequence"));
+  if (!v.is_array()) fail(key, wrong_type_text(v, "a sequence"));
   std::vector<std::string> out;
   out.reserve(v.size());
   for (const auto& item : v) {
-    if (!item.is_string()) fail(key, wrong_type(item, "a string"));
+    if (!item.is_string()) fail(key, wrong_type_text(item, "a string"));
     out.push_back(item.get<std::string>());
   }
   return out;
@@ -160,10 +154,10 @@ std::vector<std::string> CommandCall::text_list(std::string_view key) const {
 std::optional<std::map<std::string, std::string>> CommandCall::optional_text_map(std::string_view key) const {
   const json* v = find(key);
   if (!v) return std::nullopt;
-  if (!v->is_object()) fail(key, wrong_type(*v, "a map"));
+  if (!v->is_object()) fail(key, wrong_type_text(*v, "a map"));
   std::map<std::string, std::string> out;
   for (const auto& [k, item] : v->items()) {
-    if (!item.is_string()) fail(key, wrong_type(item, "a string"));
+    if (!item.is_string()) fail(key, wrong_type_text(item, "a string"));
     out.emplace(k, item.get<std::string>());
   }
   return out;
@@ -179,16 +173,16 @@ std::optional<json> CommandCall::optional_value(std::string_view key) const {
 
 json CommandCall::record(std::string_view key) const {
   const json& v = require(key);
-  if (!v.is_object()) fail(key, wrong_type(v, "a map"));
+  if (!v.is_object()) fail(key, wrong_type_text(v, "a map"));
   return v;
 }
 
 ChannelPtr CommandCall::channel(std::string_view key) const {
   const json& v = require(key);
-  if (!v.is_string()) fail(key, wrong_type(v, "a channel reference"));
+  if (!v.is_string()) fail(key, wrong_type_text(v, "a channel reference"));
   auto id = parse_channel_ref(v.get<std::string>());
   ChannelPtr channel = (id && invoke_.channels) ? invoke_.channels->open(*id) : nullptr;
-  if (!channel) fail(key, wrong_value(v, "a channel reference"));
+  if (!channel) fail(key, wrong_value_text(v, "a channel reference"));
   return channel;
 }
 

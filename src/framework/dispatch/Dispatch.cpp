@@ -1,5 +1,7 @@
 #include "framework/dispatch/Dispatch.hpp"
 
+#include <fmt/format.h>
+
 #include <exception>
 
 namespace zarn {
@@ -19,16 +21,24 @@ void run_command(const CommandSpec& spec, Invoke& invoke, const char* failure_te
     Reply reply = spec.run(call);
     if (reply) invoke.resolver->resolve(std::move(*reply));
     else invoke.resolver->reject(std::move(reply.error()));
-  } catch (const ArgumentError& e) {
-    invoke.resolver->reject(e.what());
-  } catch (const std::exception& e) {
-    invoke.resolver->reject(failure_text ? failure_text : e.what());
   } catch (...) {
-    invoke.resolver->reject(failure_text ? failure_text : "command failed");
+    invoke.resolver->reject(current_failure_text(invoke.command, failure_text));
   }
 }
 
 }  // namespace
+
+std::string current_failure_text(std::string_view command, const char* failure_text) {
+  try {
+    throw;
+  } catch (const ArgumentError& e) {
+    return e.what();
+  } catch (const std::exception& e) {
+    return failure_text ? failure_text : e.what();
+  } catch (...) {
+    return failure_text ? failure_text : fmt::format("command {} failed", command);
+  }
+}
 
 std::size_t CommandTable::size() const {
   std::size_t n = 0;

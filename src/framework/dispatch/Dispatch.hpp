@@ -2,6 +2,8 @@
 // call's resolver. The program's table holds every group it links
 // (CommandRegistry); tests build tables of the groups they exercise.
 #pragma once
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "framework/dispatch/CommandSpec.hpp"
@@ -23,5 +25,11 @@ class CommandTable {
  private:
   std::vector<CommandGroup> groups_;
 };
+
+// The rejection text of the exception being handled, for any command runner:
+// an argument error's own text; else `failure_text` when given, else the
+// exception's text; "command {name} failed" for anything not an exception.
+// Call only inside a catch block.
+std::string current_failure_text(std::string_view command, const char* failure_text = nullptr);
 
 }  // namespace zarn

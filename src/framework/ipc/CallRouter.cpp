@@ -5,6 +5,7 @@
 #include <exception>
 
 #include "framework/core/Log.hpp"
+#include "framework/dispatch/Dispatch.hpp"
 
 namespace zarn::framework {
 
@@ -76,12 +77,8 @@ void CallRouter::run_plugin(const PluginRun& run, Invoke& invoke, PluginName nam
     if (!reply) return;  // the command keeps the resolver and answers later
     if (*reply) resolver->resolve(std::move(**reply));
     else resolver->reject(std::move(reply->error()));
-  } catch (const ArgumentError& e) {
-    resolver->reject(e.what());
-  } catch (const std::exception& e) {
-    resolver->reject(e.what());
   } catch (...) {
-    resolver->reject(fmt::format("command {} failed", invoke.command));
+    resolver->reject(current_failure_text(invoke.command));
   }
 }
 
