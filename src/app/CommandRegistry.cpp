@@ -1,10 +1,10 @@
 // The one list of command groups. Each subsystem exports its group from its
-// own commands file; add its declaration and its line here when it is built.
+// own commands file; a new group adds its declaration and its line here (and
+// tests/app/CommandNamesTest.cpp checks the names against the contract).
 #include "app/CommandRegistry.hpp"
 
 namespace zarn {
 
-// One declaration per group, e.g. CommandGroup pty_commands();
 CommandGroup analytics_commands();
 CommandGroup extension_commands();
 CommandGroup git_commands();
@@ -24,7 +24,6 @@ CommandGroup shell_commands();
 
 const CommandTable& program_commands() {
   static const CommandTable table({
-      // pty_commands(),
       analytics_commands(),
       extension_commands(),
       git_commands(),
