@@ -6,28 +6,15 @@
 // the user. A backend's key comes from the keyring (a sandboxed one).
 
 import assert from 'node:assert/strict';
-import { mkdtempSync, readdirSync, readFileSync, rmSync, statSync, writeFileSync } from 'node:fs';
+import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
 import { launchApp } from '../lib/app.js';
+import { filesHolding } from '../lib/files.js';
 import { waitForTestBridge } from '../lib/page.js';
 import { dismissWelcome, leaf, showWorkspace, withStores } from '../lib/ui.js';
 import { waitFor } from '../lib/wait.js';
-
-// The files under `folder` that contain `text`, as UTF-8 or as UTF-16 (the
-// web engine's local storage).
-function filesHolding(folder, text) {
-  return readdirSync(folder, { recursive: true }).filter((name) => {
-    const path = join(folder, name);
-    try {
-      const bytes = statSync(path).isFile() ? readFileSync(path) : Buffer.alloc(0);
-      return bytes.includes(text) || bytes.includes(Buffer.from(text, 'utf16le'));
-    } catch {
-      return false;
-    }
-  });
-}
 
 const UUID = /^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$/;
 
