@@ -2,45 +2,17 @@
 
 #include <cstring>
 
+#include "base/text/Utf8Sequence.hpp"
+#include "base/text/Utf8Text.hpp"
+
 namespace zarn::pty {
 namespace {
 
 constexpr char kReplacement[] = "\xEF\xBF\xBD";
 
-// Length of the valid sequence starting at bytes[i], or 0 when the bytes there
-// are invalid; `bad` is then the length of the maximal subpart to replace.
-std::size_t valid_sequence(std::span<const std::uint8_t> bytes, std::size_t i, std::size_t& bad) {
-  const std::uint8_t lead = bytes[i];
-  std::size_t need;
-  std::uint8_t low = 0x80, high = 0xBF;  // the allowed range of the second byte
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    need = 2;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    need = 3;
-    if (lead == 0xE0) low = 0xA0;  // no overlong forms
-    if (lead == 0xED) high = 0x9F;  // no surrogates
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    need = 4;
-    if (lead == 0xF0) low = 0x90;
-    if (lead == 0xF4) high = 0x8F;  // nothing above U+10FFFF
-  } else {
-    bad = 1;
-    return 0;
-  }
-  std::size_t n = 1;
-  for (; n < need; ++n) {
-    if (i + n >= bytes.size()) break;
-    std::uint8_t next = bytes[i + n];
-    std::uint8_t lo = n == 1 ? low : 0x80, hi = n == 1 ? high : 0xBF;
-    if (next < lo || next > hi) break;
-  }
-  if (n == need) return need;
-  bad = n;
-  return 0;
-}
-
 template <class Sink>
 void decode(std::span<const std::uint8_t> bytes, Sink&& sink) {
+  const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
   std::size_t i = 0;
   const std::size_t size = bytes.size();
   while (i < size) {
@@ -52,23 +24,12 @@ void decode(std::span<const std::uint8_t> bytes, Sink&& sink) {
       i = run;
       continue;
     }
-    std::size_t bad = 0;
-    std::size_t length = valid_sequence(bytes, i, bad);
-    if (length) {
-      sink.raw(reinterpret_cast<const char*>(bytes.data() + i), length);
-      i += length;
-    } else {
-      sink.raw(kReplacement, 3);
-      i += bad;
-    }
+    auto sequence = text::utf8_sequence_at(text, i);
+    if (sequence.valid) sink.raw(text.data() + i, sequence.length);
+    else sink.raw(kReplacement, 3);
+    i += sequence.length;
   }
 }
-
-struct TextSink {
-  std::string& out;
-  void ascii(const std::uint8_t* p, std::size_t n) { out.append(reinterpret_cast<const char*>(p), n); }
-  void raw(const char* p, std::size_t n) { out.append(p, n); }
-};
 
 // Writes straight into memory sized for the worst case (every byte a
 // six-byte escape), so the hot loop never checks a string's capacity.
@@ -121,10 +82,7 @@ std::size_t complete_prefix_length(std::span<const std::uint8_t> bytes) {
 }
 
 std::string decode_lossy(std::span<const std::uint8_t> bytes) {
-  std::string out;
-  out.reserve(bytes.size());
-  decode(bytes, TextSink{out});
-  return out;
+  return text::decode_lossy_utf8(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
 void append_json_string_lossy(std::span<const std::uint8_t> bytes, std::string& out) {

@@ -2,49 +2,19 @@
 
 #include <algorithm>
 
+#include "base/text/Utf8Sequence.hpp"
+
 namespace zarn::text {
 
 namespace {
 
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
 
-bool in(unsigned char byte, unsigned char low, unsigned char high) { return byte >= low && byte <= high; }
-
 bool is_continuation(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) == 0x80; }
 
-// The sequence starting at `at`: a valid one, or its maximal invalid subpart.
-struct Sequence {
-  std::size_t length;
-  bool valid;
-};
+using Sequence = Utf8Sequence;
 
-Sequence sequence_at(std::string_view bytes, std::size_t at) {
-  auto lead = static_cast<unsigned char>(bytes[at]);
-  if (lead < 0x80) return {1, true};
-  std::size_t length;
-  // After E0, ED, F0 and F4 the second byte's range is narrower: that rules
-  // out overlong forms, surrogates and code points above U+10FFFF.
-  unsigned char low = 0x80, high = 0xBF;
-  if (in(lead, 0xC2, 0xDF)) {
-    length = 2;
-  } else if (in(lead, 0xE0, 0xEF)) {
-    length = 3;
-    if (lead == 0xE0) low = 0xA0;
-    if (lead == 0xED) high = 0x9F;
-  } else if (in(lead, 0xF0, 0xF4)) {
-    length = 4;
-    if (lead == 0xF0) low = 0x90;
-    if (lead == 0xF4) high = 0x8F;
-  } else {
-    return {1, false};
-  }
-  for (std::size_t i = 1; i < length; ++i) {
-    if (at + i >= bytes.size() || !in(static_cast<unsigned char>(bytes[at + i]), low, high)) return {i, false};
-    low = 0x80;
-    high = 0xBF;
-  }
-  return {length, true};
-}
+Sequence sequence_at(std::string_view bytes, std::size_t at) { return utf8_sequence_at(bytes, at); }
 
 char32_t code_point(std::string_view text, std::size_t at, std::size_t length) {
   auto byte = [&](std::size_t i) { return static_cast<char32_t>(static_cast<unsigned char>(text[at + i])); };
