@@ -73,10 +73,6 @@ framework::SchemeResponse serve_extension_scheme(AppHandle& app, const framework
   return {answer.status, std::move(answer.headers), std::move(answer.body)};
 }
 
-RunEvent program_event(framework::RunEvent event) {
-  return event == framework::RunEvent::Exit ? RunEvent::Exit : RunEvent::ExitRequested;
-}
-
 }  // namespace
 
 void run() {
@@ -94,7 +90,7 @@ void run() {
   auto context = build_context_on_large_stack();
   auto app = builder.build(context);
   if (!app) fatal("error while building Zarnholt: " + app.error());
-  (*app)->run([](AppHandle& handle, framework::RunEvent event) { on_run_event(handle, program_event(event)); });
+  (*app)->run(on_run_event);
   std::abort();  // run() ends the process itself
 }
 

@@ -4,8 +4,8 @@
 
 namespace zarn {
 
-void on_run_event(AppHandle& app, RunEvent event) {
-  if (event != RunEvent::ExitRequested && event != RunEvent::Exit) return;
+void on_run_event(AppHandle& app, framework::RunEvent event) {
+  if (event != framework::RunEvent::ExitRequested && event != framework::RunEvent::Exit) return;
   exit_teardown(app);  // terminals, then debug adapters; never waits
 }
 

@@ -10,11 +10,9 @@
 
 namespace zarn {
 
-enum class RunEvent { ExitRequested, Exit };
-
 // Called on the main thread for both exit events (and for SIGTERM, SIGINT and
 // SIGHUP). Never holds the exit back; a second call finds nothing left.
-void on_run_event(AppHandle& app, RunEvent event);
+void on_run_event(AppHandle& app, framework::RunEvent event);
 
 // A second launch handed over to this instance: its arguments go to the
 // deep-link rule, then the window "main" gets the focus. `cwd` is not used.

@@ -46,8 +46,8 @@ std::expected<void, std::string> setup_app(AppHandle& app) {
   log::install(std::make_shared<log::FileLog>(std::move(filter), std::move(writer)));
   log::forward_glib_logs();
 
-  // Managed records, in registration order. Each record's owner registers it
-  // with one line in its slot; commands and the exit path find them by type.
+  // Managed records, in registration order; commands and the exit path find
+  // them by type.
 
   // 1. PtySessions: terminal sessions, empty.
   app.state().manage(std::make_shared<pty::PtySessions>());
