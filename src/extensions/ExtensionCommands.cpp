@@ -1,6 +1,7 @@
 // The extension command group. Listing, file reads, opening the folder and
 // removal run on the main thread; the catalog fetch and the install wait on
 // the network and unpack archives, so they run on the blocking pool.
+#include "extensions/CatalogAddress.hpp"
 #include "extensions/ExtensionFiles.hpp"
 #include "extensions/ExtensionListing.hpp"
 #include "extensions/ExtensionStore.hpp"
@@ -42,6 +43,8 @@ Reply ext_fetch_catalog(CommandCall& call) {
   return json(*body);
 }
 
+Reply ext_catalog_url(CommandCall&) { return json(extensions::catalog_address()); }
+
 Reply ext_install(CommandCall& call) {
   auto url = call.text("url");
   auto sha256 = call.text("sha256");
@@ -61,6 +64,7 @@ const CommandSpec kExtensionCommands[] = {
     {"list_extensions", CommandMode::Sync, list_extensions},
     {"read_extension_file", CommandMode::Sync, read_extension_file},
     {"open_extensions_dir", CommandMode::Sync, open_extensions_dir},
+    {"ext_catalog_url", CommandMode::Sync, ext_catalog_url},
     {"ext_fetch_catalog", CommandMode::AsyncBlocking, ext_fetch_catalog},
     {"ext_install", CommandMode::AsyncBlocking, ext_install},
     {"ext_remove", CommandMode::Sync, ext_remove},

@@ -27,6 +27,7 @@ export const COMMAND_NAMES = [
   'editor_read_file',
   'editor_rename',
   'editor_write_file',
+  'ext_catalog_url',
   'ext_fetch_catalog',
   'ext_install',
   'ext_remove',

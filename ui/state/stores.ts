@@ -31,6 +31,8 @@ import { createDesktopStore } from '../desktop/model/desktopStore';
 import { createDesktopWindowStore } from '../desktop/model/desktopWindows';
 import { createFocusTimer } from '../desktop/model/focusTimer';
 import { vrStore } from '../vr/model/vrStore';
+import { createExtensionStore } from '../panes/extension/model/extensionStore';
+import { createMediaPlayerStore } from '../panes/extension/model/mediaPlayerStore';
 
 const storage = pageStorage();
 const logError = (m: string) => console.error(m);
@@ -117,6 +119,9 @@ const pollerEnv: PollerEnv = {
 export const branchPoller = createBranchPoller(pollerEnv);
 export const cmakePoller = createCmakePoller(pollerEnv);
 
+export const extensionStore = createExtensionStore({ invoke: call, now: () => Date.now() });
+export const mediaPlayerStore = createMediaPlayerStore();
+
 // Writes whatever the last 300 ms changed; true when all of it is stored.
 export function flushPendingWrites(): boolean {
   workspaces.persistence.writeNow();
@@ -132,7 +137,7 @@ if (typeof window !== 'undefined') {
 exposeStoresToTests({
   workspaces: workspaceStore, settings: settingsStore, library: libraryStore, theme: themeStore, taskQueue: taskQueueStore,
   desktop: desktopStore, desktopWindows: desktopWindowStore, vr: vrStore, paneStatus,
-  flushPendingWrites,
+  extensions: extensionStore, flushPendingWrites,
   // What the terminal panes are coloured with now.
   terminalColors: () => {
     const { themeId, customThemes } = themeStore.getState();

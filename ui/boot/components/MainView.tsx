@@ -14,7 +14,7 @@ import { defaultDistribution } from '../../state/model/settingsStore';
 import { pushToast } from '../../base/model/toasts';
 import {
   bookmarkStore, desktopStore, flushPendingWrites, libraryStore, settings, settingsStore, shortcutStore, tabActions, themeStore, usageEvent,
-  taskQueueStore, wallpaperStore, workspaceStore, zoomStore,
+  taskQueueStore, wallpaperStore, workspaceStore, zoomStore, extensionStore,
 } from '../../state/stores';
 import { StatusBar } from '../../chrome/components/StatusBar';
 import { TitleBar } from '../../chrome/components/TitleBar';
@@ -39,6 +39,10 @@ import '../../panes/media';
 import { CaptureOverlay } from '../../capture/components/CaptureOverlay';
 import { PasteImageDialog } from '../../capture/components/PasteImageDialog';
 import { captureScreenRegion } from '../../capture/model/captureCommands';
+import '../../panes/extension';
+import { ExtensionsMenu } from '../../panes/extension/components/ExtensionsMenu';
+import { CatalogBrowser } from '../../panes/extension/components/CatalogBrowser';
+import type { ExtensionInfo } from '../../panes/extension/model/types';
 import '../../workspace/launcher/components/registerLauncher';
 import '../../wizard/components/registerWizard';
 import { TabStrip } from '../../tabs/components/TabStrip';
@@ -78,6 +82,14 @@ function openSignInTerminal(agent: string, name: string): void {
   pushToast(`Complete the ${name} sign-in in the terminal that opened.`, 'info', 4000);
 }
 
+// An extension pane in the active workspace, named after the extension.
+function openExtensionPane(extension: ExtensionInfo): void {
+  workspaceStore.getState().addRootBlock({ kind: 'extension', extId: extension.id, title: extension.name });
+}
+
+// Its result is not used; a failure reaches the error reporting.
+const openExtensionsFolder = (): void => void invoke('open_extensions_dir').then(() => {});
+
 const askDistros = (): Promise<string[]> =>
   invoke<string[]>('wsl_list').then((list) => (Array.isArray(list) ? list.filter((d) => typeof d === 'string') : []), () => []);
 
@@ -86,6 +98,8 @@ export function MainView() {
   const [paletteOpen, setPaletteOpen] = useState(false);
   const [perfOpen, setPerfOpen] = useState(false);
   const [backdropPanel, setBackdropPanel] = useState(false);
+  const [extensionsMenu, setExtensionsMenu] = useState(false);
+  const extensionBrowserOpen = useSlice(extensionStore, (s) => s.browserOpen);
   const [distros, setDistros] = useState<string[]>([]);
   const distrosRef = useRef(distros);
   distrosRef.current = distros;
@@ -119,6 +133,7 @@ export function MainView() {
     void settings.loadSecrets();
     usageEvent('app_launch');
     void askDistros().then(setDistros);
+    void extensionStore.getState().load();
   }, []);
   const refreshDistros = useCallback(() => void askDistros().then(setDistros), []);
   useApplyTheme(themeStore);
@@ -200,7 +215,14 @@ export function MainView() {
         )}
       </WorkspaceEnvContext.Provider>
       {!commandCenterOn && !desktopShown && !vrShown && <StatusBar showMetrics={showMetrics} backdropOn={backdropOn} onPalette={() => setPaletteOpen((open) => !open)}
+        onExtensions={() => setExtensionsMenu((open) => !open)} extensionsOpen={extensionsMenu}
         onBackdrop={() => setBackdropPanel((open) => !open)} />}
+      {extensionsMenu && !commandCenterOn && !desktopShown && !vrShown && (
+        <ExtensionsMenu store={extensionStore} onOpen={openExtensionPane} onClose={() => setExtensionsMenu(false)} />
+      )}
+      {extensionBrowserOpen && (
+        <CatalogBrowser store={extensionStore} onOpenPane={openExtensionPane} onOpenFolder={openExtensionsFolder} />
+      )}
       {backdropPanel && (
         <BackdropPanel store={wallpaperStore} onClose={() => setBackdropPanel(false)}
           onVideoToPane={(src, title) => void workspaceStore.getState().addRootBlock({ kind: 'media', src, title })} />

@@ -61,10 +61,11 @@ export interface StatusBarProps {
   backdropOn: boolean;
   onPalette(): void;
   onExtensions?: () => void;
+  extensionsOpen?: boolean;
   onBackdrop?: () => void;
 }
 
-export function StatusBar({ showMetrics, backdropOn, onPalette, onExtensions, onBackdrop }: StatusBarProps) {
+export function StatusBar({ showMetrics, backdropOn, onPalette, onExtensions, extensionsOpen = false, onBackdrop }: StatusBarProps) {
   return (
     <footer className="zarn-statusbar">
       <button type="button" className="zarn-palette-button" title="Command palette" onClick={onPalette}>
@@ -73,7 +74,8 @@ export function StatusBar({ showMetrics, backdropOn, onPalette, onExtensions, on
         <kbd>{isMac() ? '⌘' : 'Ctrl'}</kbd><kbd>K</kbd>
       </button>
       <span className="zarn-spacer" />
-      <button type="button" className="zarn-status-icon" title="Extensions" onClick={onExtensions} disabled={!onExtensions}>⊞</button>
+      <button type="button" className={`zarn-status-icon${extensionsOpen ? ' is-on' : ''}`} title="Extensions" data-extensions-button=""
+        aria-expanded={extensionsOpen} onClick={onExtensions} disabled={!onExtensions}>⊞</button>
       {showMetrics && <><span className="zarn-sep">·</span><Gauges /></>}
       <span className="zarn-sep">·</span>
       <button type="button" className={`zarn-status-icon${backdropOn ? ' is-on' : ''}`}
