@@ -7,8 +7,15 @@ import { invoke, installTestHook } from '../ipc';
 import { installErrorReporting, showStartupFailed } from './errorReporting';
 import { debugStorageReset } from './model/startup';
 
-installErrorReporting((level, message) => invoke('frontend_log', { level, message }));
-installTestHook();
+// The interface runs only as the window's own page. Framed (an extension
+// page can frame any app address) it starts nothing: no second interface
+// writing the same stored state.
+const framed = window.top !== window.self;
+
+if (!framed) {
+  installErrorReporting((level, message) => invoke('frontend_log', { level, message }));
+  installTestHook();
+}
 
 function storageOf(kind: 'localStorage' | 'sessionStorage'): Storage | null {
   try {
@@ -41,5 +48,5 @@ async function start(root: HTMLElement): Promise<void> {
   }
 }
 
-const root = document.getElementById('root');
+const root = framed ? null : document.getElementById('root');
 if (root) void start(root);

@@ -117,12 +117,14 @@ export async function freshEnvironment({ bus = true, busAddress, home } = {}) {
 
 // Launches the program with a fresh home, or with `home` (from
 // makeHomeFolder) as a relaunch would find it. `args` go after --automation;
-// the folders in `path` come first on the program's PATH.
+// the folders in `path` come first on the program's PATH; `env` adds to the
+// program's environment.
 export async function launchApp({
-  args = [], binary = programPath(), bus = true, busAddress, home, keyringSandbox = false, path = [], startTimeout = 30_000,
+  args = [], binary = programPath(), bus = true, busAddress, env = {}, home, keyringSandbox = false, path = [], startTimeout = 30_000,
 } = {}) {
   const fresh = await freshEnvironment({ bus, busAddress, home });
   if (path.length > 0) fresh.env.PATH = [...path, fresh.env.PATH].join(':');
+  Object.assign(fresh.env, env);
   const app = { env: fresh.env, home: fresh.home, fresh, driver: undefined, browser: undefined, pid: undefined };
   app.close = () => closeApp(app);
   try {

@@ -14,7 +14,7 @@ import { defaultDistribution } from '../../state/model/settingsStore';
 import { pushToast } from '../../base/model/toasts';
 import {
   bookmarkStore, desktopStore, flushPendingWrites, libraryStore, settings, settingsStore, shortcutStore, tabActions, themeStore, usageEvent,
-  taskQueueStore, wallpaperStore, workspaceStore, zoomStore, extensionStore,
+  taskQueueStore, wallpaperStore, workspaceStore, zoomStore, extensionStore, mediaPlayerStore,
 } from '../../state/stores';
 import { StatusBar } from '../../chrome/components/StatusBar';
 import { TitleBar } from '../../chrome/components/TitleBar';
@@ -42,6 +42,7 @@ import { captureScreenRegion } from '../../capture/model/captureCommands';
 import '../../panes/extension';
 import { ExtensionsMenu } from '../../panes/extension/components/ExtensionsMenu';
 import { CatalogBrowser } from '../../panes/extension/components/CatalogBrowser';
+import { MediaPlayer } from '../../panes/extension/components/MediaPlayer';
 import type { ExtensionInfo } from '../../panes/extension/model/types';
 import '../../workspace/launcher/components/registerLauncher';
 import '../../wizard/components/registerWizard';
@@ -220,6 +221,7 @@ export function MainView() {
       {extensionsMenu && !commandCenterOn && !desktopShown && !vrShown && (
         <ExtensionsMenu store={extensionStore} onOpen={openExtensionPane} onClose={() => setExtensionsMenu(false)} />
       )}
+      <MediaPlayer player={mediaPlayerStore} extensions={extensionStore} desktop={false} />
       {extensionBrowserOpen && (
         <CatalogBrowser store={extensionStore} onOpenPane={openExtensionPane} onOpenFolder={openExtensionsFolder} />
       )}

@@ -67,7 +67,7 @@ export function ExtensionsMenu({ store, onOpen, onClose }: ExtensionsMenuProps) 
       <div className="zarn-menu-divider" />
       <button type="button" role="menuitem" className="zarn-ext-menu-item zarn-ext-menu-get"
         onClick={() => { store.getState().setBrowserOpen(true); onClose(); }}>
-        <span aria-hidden="true">＋</span><span>Get extensions…</span>
+        <span aria-hidden="true">+</span><span>Get extensions…</span>
       </button>
     </div>
   );

@@ -1,6 +1,9 @@
 import { describe, expect, it } from 'vitest';
 import { applyResizeRequest, dragTo, initialPanelRect, isResizeRequest, resizeTo } from './panelGeometry';
 import { createMediaPlayerStore, playerMode, playerRequest } from './mediaPlayerStore';
+import { createDesktopPanelsStore, desktopAppsOf } from './desktopPanels';
+import { listed } from './testExtensions';
+import type { ExtensionInfo } from './types';
 
 describe('floating panel geometry', () => {
   it.each([
@@ -59,4 +62,30 @@ describe('media player', () => {
     [{ source: 'nimbrel', type: 'something' }, null],
     ['nimbrel', null],
   ])('message %o is %o', (data, expected) => expect(playerRequest(data)).toEqual(expected));
+});
+
+describe('the open panels', () => {
+  const app = (id: string, extra: Partial<ExtensionInfo> = {}) => listed({ id, surfaces: ['desktop.dock'], ...extra });
+  const win = { width: 1280, height: 1000 };
+
+  it('lists as apps only valid, non-sample extensions for the dock', () => {
+    const list = [app('com.x.a'), app('com.example.b'), app('com.x.c', { valid: false }), listed({ id: 'com.x.d' })];
+    expect(desktopAppsOf(list).map((e) => e.id)).toEqual(['com.x.a']);
+  });
+
+  it('toggles, cascades, raises and keeps the record it opened with', () => {
+    const store = createDesktopPanelsStore();
+    store.getState().toggle(app('com.x.a'), win);
+    store.getState().toggle(app('com.x.b', { panel: { width: 500, height: 300, resizable: false } }), win);
+    const [a, b] = store.getState().panels;
+    expect(b!.rect.x - a!.rect.x).toBe(30 + (360 - 500) / 2);
+    expect(b!.rect).toMatchObject({ width: 500, height: 334 });
+    store.getState().raise('com.x.a');
+    expect(store.getState().panels.map((p) => p.extension.id)).toEqual(['com.x.b', 'com.x.a']);
+    store.getState().request('com.x.b', { type: 'request-resize', height: 5000 }, win);
+    expect(store.getState().panels[0]!.rect.height).toBe(980);
+    store.getState().toggle(app('com.x.a', { version: '9' }), win);
+    expect(store.getState().panels.map((p) => p.extension.id)).toEqual(['com.x.b']);
+    expect(store.getState().panels[0]!.extension.panel.resizable).toBe(false);
+  });
 });
