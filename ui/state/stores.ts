@@ -33,6 +33,7 @@ import { createFocusTimer } from '../desktop/model/focusTimer';
 import { vrStore } from '../vr/model/vrStore';
 import { createExtensionStore } from '../panes/extension/model/extensionStore';
 import { createMediaPlayerStore } from '../panes/extension/model/mediaPlayerStore';
+import { createDesktopPanelsStore } from '../panes/extension/model/desktopPanels';
 
 const storage = pageStorage();
 const logError = (m: string) => console.error(m);
@@ -121,6 +122,7 @@ export const cmakePoller = createCmakePoller(pollerEnv);
 
 export const extensionStore = createExtensionStore({ invoke: call, now: () => Date.now() });
 export const mediaPlayerStore = createMediaPlayerStore();
+export const desktopPanelsStore = createDesktopPanelsStore();
 
 // Writes whatever the last 300 ms changed; true when all of it is stored.
 export function flushPendingWrites(): boolean {

@@ -43,6 +43,7 @@ import '../../panes/extension';
 import { ExtensionsMenu } from '../../panes/extension/components/ExtensionsMenu';
 import { CatalogBrowser } from '../../panes/extension/components/CatalogBrowser';
 import { MediaPlayer } from '../../panes/extension/components/MediaPlayer';
+import './extensionDesktopApps';
 import type { ExtensionInfo } from '../../panes/extension/model/types';
 import '../../workspace/launcher/components/registerLauncher';
 import '../../wizard/components/registerWizard';
@@ -221,7 +222,7 @@ export function MainView() {
       {extensionsMenu && !commandCenterOn && !desktopShown && !vrShown && (
         <ExtensionsMenu store={extensionStore} onOpen={openExtensionPane} onClose={() => setExtensionsMenu(false)} />
       )}
-      <MediaPlayer player={mediaPlayerStore} extensions={extensionStore} desktop={false} />
+      <MediaPlayer player={mediaPlayerStore} extensions={extensionStore} desktop={desktopShown} />
       {extensionBrowserOpen && (
         <CatalogBrowser store={extensionStore} onOpenPane={openExtensionPane} onOpenFolder={openExtensionsFolder} />
       )}

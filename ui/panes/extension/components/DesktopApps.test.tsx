@@ -1,0 +1,69 @@
+// Desktop mode's extension apps in jsdom: which extensions are apps, their
+// icons and dock items, the panels they toggle, the media player they
+// toggle, and panel size requests taken only from the panel's own frame.
+
+import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
+import { afterEach, describe, expect, it } from 'vitest';
+import { createDesktopPanelsStore } from '../model/desktopPanels';
+import { createExtensionStore } from '../model/extensionStore';
+import { createMediaPlayerStore } from '../model/mediaPlayerStore';
+import { listed } from '../model/testExtensions';
+import { MEDIA_PLAYER_ID } from '../model/types';
+import { DesktopAppDockItems, DesktopAppIcons, DesktopAppPanels, type DesktopAppStores } from './DesktopApps';
+
+afterEach(cleanup);
+
+async function setup() {
+  const list = [
+    listed({ id: 'com.x.clock', name: 'Clock', description: 'Tells the time', surfaces: ['desktop.dock'], panel: { width: 300, height: 200, resizable: false } }),
+    listed({ id: MEDIA_PLAYER_ID, name: 'Nimbrel', surfaces: ['desktop.dock'], source: 'resource' }),
+    listed({ id: 'com.x.pane-only', name: 'Pane only' }),
+    listed({ id: 'com.example.demo', name: 'Demo', surfaces: ['desktop.dock'] }),
+  ];
+  const extensions = createExtensionStore({ invoke: (async () => list) as never, now: () => 0 });
+  await extensions.getState().load();
+  const stores: DesktopAppStores = { extensions, panels: createDesktopPanelsStore(), player: createMediaPlayerStore() };
+  render(<><DesktopAppIcons stores={stores} /><div role="toolbar"><DesktopAppDockItems stores={stores} /></div><DesktopAppPanels stores={stores} /></>);
+  return stores;
+}
+
+const icon = (id: string) => document.querySelector<HTMLElement>(`.zarn-desk-icon[data-app-id="${id}"]`)!;
+
+describe('desktop apps', () => {
+  it('shows the dock apps with their tooltips, and toggles a panel or the player', async () => {
+    const stores = await setup();
+    expect([...document.querySelectorAll('.zarn-desk-icon')].map((e) => e.getAttribute('data-app-id'))).toEqual(['com.x.clock', MEDIA_PLAYER_ID]);
+    expect(icon('com.x.clock').getAttribute('title')).toBe('Clock — Tells the time · user');
+    expect(icon(MEDIA_PLAYER_ID).getAttribute('title')).toBe('Nimbrel · resource');
+
+    fireEvent.click(icon('com.x.clock'));
+    const panel = screen.getByRole('dialog', { name: 'Clock' });
+    expect(panel.querySelector('iframe')?.getAttribute('title')).toBe('Clock');
+    expect(panel.querySelector('.zarn-ext-panel-grip')).toBeNull();
+    expect(icon('com.x.clock').querySelector('.zarn-desk-live.is-on')).toBeTruthy();
+    expect(document.querySelector('[role="toolbar"] [data-app-id="com.x.clock"] .zarn-dock-dot')).toBeTruthy();
+    fireEvent.click(document.querySelector('[role="toolbar"] [data-app-id="com.x.clock"]')!);
+    expect(screen.queryByRole('dialog', { name: 'Clock' })).toBeNull();
+
+    fireEvent.click(icon(MEDIA_PLAYER_ID));
+    expect(stores.player.getState()).toMatchObject({ open: true, expanded: true });
+    fireEvent.click(icon(MEDIA_PLAYER_ID));
+    expect(stores.player.getState()).toMatchObject({ open: true, expanded: false });
+    expect(screen.queryByRole('dialog')).toBeNull();
+  });
+
+  it('resizes a panel on a request from its own frame only, and closes it with ×', async () => {
+    const stores = await setup();
+    fireEvent.click(icon('com.x.clock'));
+    const frame = screen.getByRole('dialog', { name: 'Clock' }).querySelector('iframe')!;
+    const before = stores.panels.getState().panels[0]!.rect;
+    const send = (source: MessageEventSource | null) =>
+      act(() => { window.dispatchEvent(new MessageEvent('message', { data: { type: 'request-resize', width: 100, height: 5000 }, source })); });
+    send(window);
+    expect(stores.panels.getState().panels[0]!.rect).toEqual(before);
+    send(frame.contentWindow);
+    expect(stores.panels.getState().panels[0]!.rect).toMatchObject({ width: 240, height: window.innerHeight - 20 });
+    fireEvent.click(screen.getByTitle('Close'));
+    expect(stores.panels.getState().panels).toEqual([]);
+  });
+});
