@@ -103,6 +103,28 @@ function writeProbe(home) {
   writeFileSync(join(sample, 'index.html'), '<!doctype html><p>hello</p>');
 }
 
+// Two desktop apps: a clock whose page asks for a taller panel, and the
+// media-player extension, whose page answers the host's layout messages
+// with its audio state.
+function writeDesktopApps(home) {
+  const write = (folder, manifest, page) => {
+    const dir = join(extensionsRoot(home), folder);
+    mkdirSync(dir, { recursive: true });
+    writeFileSync(join(dir, 'extension.json'), JSON.stringify({ version: '1.0.0', entry: 'index.html', surfaces: ['desktop.dock'], ...manifest }));
+    writeFileSync(join(dir, 'index.html'), `<!doctype html><meta charset="utf-8"><body style="color:#ddd;background:#123">${page}</body>`);
+  };
+  write('clock', { id: 'com.zarn.clock', name: 'Clock', description: 'Tells the time', panel: { width: 300, height: 200 } },
+    `<h1 id="heading">Clock</h1><script>parent.postMessage({ type: 'request-resize', height: 5000 }, '*');</script>`);
+  write('player', { id: 'com.enterzarn.nimbrel', name: 'Nimbrel' },
+    `<p id="mode">no mode yet</p><script>
+      addEventListener('message', (e) => {
+        if (!e.data || e.data.target !== 'nimbrel' || e.data.cmd !== 'mode') return;
+        document.getElementById('mode').textContent = 'mode ' + e.data.value;
+        parent.postMessage({ source: 'nimbrel', type: 'audio-state', playing: true, count: 1 }, '*');
+      });
+    </script>`);
+}
+
 const notesArchive = (version) => zipOf({
   'extension.json': JSON.stringify({ id: 'com.zarn.notes', name: 'Notes', version, entry: 'index.html', description: 'Quick notes' }),
   'index.html': `<!doctype html><meta charset="utf-8"><body style="color:#ddd"><h1 id="heading">Notes ${version}</h1></body>`,
@@ -309,6 +331,46 @@ describe('extensions', () => {
       ['updated page', updatedPage, 'Notes 1.1.0'],
       ['folder after removal', existsSync(join(extensionsRoot(home), 'com.zarn.notes')), false],
       ['pane after removal', paneText, 'Extension “com.zarn.notes” isn’t installed or didn’t load.'],
+    ]);
+  });
+
+  it('gives desktop mode its extension apps: a floating panel, the media player and the catalog from the dock', async () => {
+    const { browser } = await start(writeDesktopApps);
+    await click(browser, 'button[title="Desktop mode — full-screen workspace desktop"]');
+    await browser.$('.zarn-desktop').waitForDisplayed({ timeout: 10_000 });
+    await click(browser, '.zarn-desk-icon[data-app-id="com.zarn.clock"]');
+    const panel = await browser.$('.zarn-ext-panel[data-panel-id="com.zarn.clock"]');
+    await panel.waitForExist({ timeout: 10_000 });
+    const clock = await frameText(browser, 'com.zarn.clock', '#heading');
+    const tall = await waitFor('the clock page\'s size request', async () => {
+      const size = await inPage(browser, () => ({ h: document.querySelector('.zarn-ext-panel').getBoundingClientRect().height, win: innerHeight }));
+      return size.value.h === size.value.win - 20 ? size.value : false;
+    });
+
+    await click(browser, '.zarn-dock [data-app-id="com.enterzarn.nimbrel"]');
+    const player = await browser.$('.zarn-player');
+    await player.waitForExist({ timeout: 10_000 });
+    const mode = await frameText(browser, 'com.enterzarn.nimbrel', '#mode', (text) => text.startsWith('mode '));
+    const dot = await waitFor('the player to show the page\'s audio state', async () => {
+      const title = await (await browser.$('.zarn-player-dot')).getAttribute('title');
+      return title === '1 playing' ? title : false;
+    });
+    const playerClass = await player.getAttribute('class');
+    await savePicture(app, 'extension-desktop.png');
+    await click(browser, 'button[title="Mini player"]');
+    const miniMode = await frameText(browser, 'com.enterzarn.nimbrel', '#mode', (text) => text === 'mode mini');
+    await click(browser, 'button[title="Close player"]');
+    await player.waitForExist({ timeout: 10_000, reverse: true });
+
+    await click(browser, 'button[title="Extensions — browse & install"]');
+    await (await browser.$('.zarn-ext-browser')).waitForExist({ timeout: 10_000 });
+    assertRows([
+      ['panel page', clock, 'Clock'],
+      ['panel took the page\'s height request', tall.h, tall.win - 20],
+      ['player layout', playerClass, /is-full/],
+      ['player page heard its layout', mode, 'mode full'],
+      ['player dot', dot, '1 playing'],
+      ['mini player layout heard', miniMode, 'mode mini'],
     ]);
   });
 });
