@@ -11,6 +11,7 @@ import { desktopStore, desktopWindowStore, wallpaperStore, workspaceStore } from
 import type { Workspace } from '../../workspace/model/types';
 import { isTypingTarget } from '../../vr/model/vrKeys';
 import { focusedWindowId } from '../model/desktopWindows';
+import { desktopView } from '../model/desktopView';
 import { isPlaying, NOW_PLAYING_EVENT, readNowPlaying, withKeptArt, type NowPlaying } from '../model/nowPlaying';
 import { DesktopDock, type PopoverKind } from './DesktopDock';
 import { DesktopHint, DesktopIcons } from './DesktopIcons';
@@ -65,6 +66,10 @@ export default function DesktopMode({ gauges, backdropOn, onBackdrop, onOpenSett
   const stageSize = useStageSize(stage);
   useFullscreenWhileShown();
   useDesktopEntry();
+  useEffect(() => {
+    desktopView.getState().setStage(stage);
+    return () => desktopView.getState().setStage(null);
+  }, [stage]);
 
   const leave = useCallback(() => desktopStore.getState().disable(), []);
   useEffect(() => {

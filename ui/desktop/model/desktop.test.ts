@@ -8,7 +8,7 @@ import { memoryStorage } from '../../base/model/storage';
 import { createWorkspaceStore } from '../../workspace/model/workspaceStore';
 import { createDesktopActions, firstSessionPane } from './desktopActions';
 import { createDesktopStore, workspaceIconOf } from './desktopStore';
-import { createDesktopWindowStore, focusedWindowId } from './desktopWindows';
+import { createDesktopWindowStore, focusedWindowId, isCovered } from './desktopWindows';
 import { createFocusTimer, timerText } from './focusTimer';
 import { workspaceMenuPlace } from './menuPlacement';
 import { clockText, elapsedAfter, readNowPlaying, withKeptArt } from './nowPlaying';
@@ -283,5 +283,22 @@ describe('workspace menu place', () => {
     [[100, 500], { width: 1280, height: 800 }, { left: 100, bottom: 308 }], // within 380 px of the bottom: upwards
   ])('at %j in %j', ([x, y], viewport, place) => {
     expect(workspaceMenuPlace(x!, y!, viewport)).toEqual(place);
+  });
+});
+
+describe('covered panes', () => {
+  const win = (x: number, y: number, z: number, extra: object = {}) => ({ x, y, w: 400, h: 300, z, max: false, min: false, ...extra });
+  const pane = { x: 110, y: 140, w: 200, h: 150 };
+  it.each([
+    // [the other window, covered]
+    ['in front, overlapping', win(300, 100, 3), true],
+    ['behind, overlapping', win(300, 100, 1), false],
+    ['in front, 4 px over the edge', win(306, 100, 3), false],
+    ['in front, 5 px over the edge', win(305, 100, 3), true],
+    ['in front but minimized', win(300, 100, 3, { min: true }), false],
+    ['in front, maximized far away', win(2000, 2000, 3, { max: true }), true],
+  ])('%s → %s', (_name, other, covered) => {
+    const windows = { own: win(100, 100, 2), other };
+    expect(isCovered(windows, 'own', pane, STAGE)).toBe(covered);
   });
 });

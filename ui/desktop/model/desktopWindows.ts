@@ -6,7 +6,7 @@
 import type { StoreApi } from 'zustand/vanilla';
 import { createPersistedStore, type PersistDeps } from '../../base/model/persisted';
 import { STORE_KEYS } from '../../state/model/keys';
-import { maximizedRect, type Rect, type SnapPreview, type StageSize } from './windowGeometry';
+import { maximizedRect, overlapsBy, type Rect, type SnapPreview, type StageSize } from './windowGeometry';
 
 export interface DesktopWindow extends Rect {
   z: number;
@@ -55,6 +55,14 @@ export const shownRect = (w: DesktopWindow, stage: StageSize): Rect =>
 // A window counts as shown (for panes that hide native views) while open and not minimized.
 export const isWindowShown = (windows: Readonly<Record<string, DesktopWindow>>, id: string): boolean =>
   windows[id] !== undefined && !windows[id]!.min;
+
+// Another workspace's window, not minimized and in front of `ownId`'s,
+// overlaps the rectangle (relative to the stage) by more than 4 px each way.
+export function isCovered(windows: Readonly<Record<string, DesktopWindow>>, ownId: string, rect: Rect, stage: StageSize): boolean {
+  const own = windows[ownId];
+  if (!own) return false;
+  return Object.entries(windows).some(([id, w]) => id !== ownId && !w.min && w.z > own.z && overlapsBy(shownRect(w, stage), rect, 4));
+}
 
 const finite = (v: unknown): v is number => typeof v === 'number' && Number.isFinite(v);
 

@@ -7,6 +7,8 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { createFakeNative, type FakeNative } from '../../../ipc/fake';
 import { leaf, workspaceHarness } from '../../../test-support/workspaceHarness';
 import '../index';
+import { desktopWindowStore } from '../../../state/stores';
+import { desktopView } from '../../../desktop/model/desktopView';
 
 let fake: FakeNative;
 let pageUrl = 'http://127.0.0.1:9/a';
@@ -59,5 +61,29 @@ describe('the web pane', () => {
     act(() => h.store.getState().setActiveWorkspace(first));
     await waitFor(() => expect(fake.callsOf('web_bounds').at(-1)).toMatchObject({ visible: true }));
     expect(fake.callsOf('web_ensure')).toHaveLength(ensures);
+  });
+
+  it('on the desktop, hides while its window is closed or another window stands in front of it', async () => {
+    const h = workspaceHarness(leaf('w'), { w: { id: 'w', kind: 'web', title: 'web', url: 'http://127.0.0.1:9/a' } });
+    const own = h.active().id;
+    const hiddenBounds = { id: 'w', x: 0, y: 0, width: 0, height: 0, visible: false };
+    const last = () => fake.callsOf('web_bounds').at(-1);
+    await waitFor(() => expect(last()).toMatchObject({ visible: true }));
+    const stage = document.createElement('div');
+    const windows = desktopWindowStore.getState();
+    act(() => desktopView.getState().setStage(stage));
+    await waitFor(() => expect(last()).toEqual(hiddenBounds));
+    act(() => windows.open(own));
+    await waitFor(() => expect(last()).toMatchObject({ visible: true }));
+    // Another workspace's window opens in front, over the pane's rectangle.
+    act(() => windows.open('other'));
+    await waitFor(() => expect(last()).toEqual(hiddenBounds));
+    act(() => windows.focus(own));
+    await waitFor(() => expect(last()).toMatchObject({ visible: true }));
+    act(() => {
+      desktopView.getState().setStage(null);
+      windows.close(own);
+      windows.close('other');
+    });
   });
 });

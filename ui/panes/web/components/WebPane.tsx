@@ -8,7 +8,9 @@ import { errorText, innerPosition, invoke, scaleFactor, type CommandName } from 
 import { useSlice } from '../../../state/hooks';
 import { flags, overlays, paneDrag } from '../../../base/model/uiFlags';
 import { pushToast } from '../../../base/model/toasts';
-import { libraryStore, zoomStore } from '../../../state/stores';
+import { desktopWindowStore, libraryStore, zoomStore } from '../../../state/stores';
+import { desktopView } from '../../../desktop/model/desktopView';
+import { isCovered, isWindowShown } from '../../../desktop/model/desktopWindows';
 import { captureStore, isCapture, type Capture } from '../../../capture/model/captureStore';
 import { registerPageScreenshot } from '../../../workspace/model/paneRegistry';
 import { activeOf, workspaceOfBlock } from '../../../workspace/model/workspaceStore';
@@ -22,9 +24,42 @@ import './web.css';
 const POLL_MS = 700;
 const logError = (message: string) => void invoke('frontend_log', { level: 'error', message }).catch(() => {});
 
-function useObstructed(nodeId: string, blockId: string): { hidden: boolean; obstructed: boolean } {
+// In desktop mode: whether another window stands in front of the pane.
+function useCoveredOnDesktop(placeholder: { current: HTMLElement | null }, workspaceId: string | undefined): boolean {
+  const stage = useSlice(desktopView, (s) => s.stage);
+  const [covered, setCovered] = useState(false);
+  useEffect(() => {
+    if (!stage || !workspaceId) return setCovered(false);
+    const check = () => {
+      const el = placeholder.current;
+      if (!el) return;
+      const s = stage.getBoundingClientRect();
+      const r = el.getBoundingClientRect();
+      const rect = { x: r.left - s.left, y: r.top - s.top, w: r.width, h: r.height };
+      setCovered(isCovered(desktopWindowStore.getState().windows, workspaceId, rect, { width: s.width, height: s.height }));
+    };
+    check();
+    const sizes = typeof ResizeObserver !== 'undefined' ? new ResizeObserver(check) : null;
+    if (placeholder.current) sizes?.observe(placeholder.current);
+    const unsubscribe = desktopWindowStore.subscribe(check);
+    return () => {
+      sizes?.disconnect();
+      unsubscribe();
+    };
+  }, [stage, workspaceId, placeholder]);
+  return covered;
+}
+
+// Hidden while its workspace is not shown: in desktop mode while its window
+// is closed or minimized, else while another workspace is active.
+function useObstructed(nodeId: string, blockId: string, placeholder: { current: HTMLElement | null }): { hidden: boolean; obstructed: boolean } {
   const { workspaces } = useWorkspaceEnv();
-  const hidden = useSlice(workspaces, (s) => workspaceOfBlock(s.workspaces, blockId)?.id !== activeOf(s).id);
+  const workspaceId = useSlice(workspaces, (s) => workspaceOfBlock(s.workspaces, blockId)?.id);
+  const onDesktop = useSlice(desktopView, (s) => s.stage !== null);
+  const windowShown = useSlice(desktopWindowStore, (s) => workspaceId !== undefined && isWindowShown(s.windows, workspaceId));
+  const notActive = useSlice(workspaces, (s) => workspaceId !== activeOf(s).id);
+  const hidden = onDesktop ? !windowShown : notActive;
+  const covered = useCoveredOnDesktop(placeholder, onDesktop ? workspaceId : undefined);
   const siblingMaximized = useSlice(workspaces, (s) => {
     const max = workspaceOfBlock(s.workspaces, blockId)?.maximizedNodeId;
     return !!max && max !== nodeId;
@@ -34,7 +69,7 @@ function useObstructed(nodeId: string, blockId: string): { hidden: boolean; obst
   const capturing = useSlice(captureStore, (s) => s.selecting !== null || s.picking !== null);
   const library = useSlice(libraryStore, (s) => s.libraryOpen);
   const overlay = useSlice(overlays, (s) => s.count > 0);
-  return { hidden, obstructed: siblingMaximized || dragging || resizing || capturing || library || overlay };
+  return { hidden, obstructed: siblingMaximized || dragging || resizing || capturing || library || overlay || covered };
 }
 
 export function WebPane({ block, nodeId }: PaneBodyProps) {
@@ -46,7 +81,7 @@ export function WebPane({ block, nodeId }: PaneBodyProps) {
   const editing = useRef(false);
   // The click that focuses the field must not undo the selection of its text.
   const justFocused = useRef(false);
-  const { hidden, obstructed } = useObstructed(nodeId, block.id);
+  const { hidden, obstructed } = useObstructed(nodeId, block.id, placeholder);
 
   const sync = useMemo(() => new WebViewSync({
     id: block.id,
@@ -68,6 +103,7 @@ export function WebPane({ block, nodeId }: PaneBodyProps) {
     document.addEventListener('visibilitychange', request);
     const unsubscribe = workspaces.subscribe(request);
     const unzoom = zoomStore.subscribe(request);
+    const undesk = desktopWindowStore.subscribe(request);
     request();
     return () => {
       sizes?.disconnect();
@@ -75,6 +111,7 @@ export function WebPane({ block, nodeId }: PaneBodyProps) {
       document.removeEventListener('visibilitychange', request);
       unsubscribe();
       unzoom();
+      undesk();
       sync.dispose();
     };
   }, [sync, workspaces]);

@@ -1,0 +1,15 @@
+// Whether desktop mode is on screen now, and its stage element: panes that
+// place native views (browser panes) read it to hide with their window and
+// to tell when another window covers them.
+
+import { createStore } from 'zustand/vanilla';
+
+export interface DesktopViewState {
+  stage: HTMLElement | null;
+  setStage(stage: HTMLElement | null): void;
+}
+
+export const desktopView = createStore<DesktopViewState>()((set) => ({
+  stage: null,
+  setStage: (stage) => set({ stage }),
+}));
