@@ -1,5 +1,5 @@
 // The desktop's 34 px menu bar: the logo with "· desktop", the system gauges
-// and the backdrop button, and a clock (hours and minutes).
+// and the backdrop button, a clock (hours and minutes) and the account menu.
 
 import { useEffect, useState, type ReactNode } from 'react';
 
@@ -22,9 +22,10 @@ export interface DesktopMenuBarProps {
   gauges: ReactNode;
   backdropOn: boolean;
   onBackdrop(): void;
+  account?: ReactNode;
 }
 
-export function DesktopMenuBar({ gauges, backdropOn, onBackdrop }: DesktopMenuBarProps) {
+export function DesktopMenuBar({ gauges, backdropOn, onBackdrop, account }: DesktopMenuBarProps) {
   const clock = useClock();
   return (
     <div className="zarn-desk-menubar">
@@ -34,6 +35,7 @@ export function DesktopMenuBar({ gauges, backdropOn, onBackdrop }: DesktopMenuBa
       <button type="button" className={`zarn-status-icon${backdropOn ? ' is-on' : ''}`}
         title="Backdrop (image / video / animation / scanlines)" onClick={onBackdrop}>▦</button>
       <span className="zarn-desk-clock" aria-label="Clock">{clock}</span>
+      {account}
     </div>
   );
 }

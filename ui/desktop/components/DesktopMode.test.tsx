@@ -112,3 +112,19 @@ describe('desktop mode', () => {
     expect(desktopWindowStore.getState().windows[id]).toBeUndefined();
   });
 });
+
+describe('desktop windows and the active pane', () => {
+  it('a pane made active elsewhere raises its window and activates its workspace', async () => {
+    const { activePane } = await import('../../base/model/uiFlags');
+    render(<DesktopMode {...props()} />);
+    const first = workspaceStore.getState().activeWorkspaceId!;
+    const pane = workspaceStore.getState().addRootBlock({ kind: 'tasks', title: 'queue' });
+    act(() => { workspaceStore.getState().createWorkspace('second'); });
+    const second = workspaceStore.getState().activeWorkspaceId!;
+    act(() => desktopWindowStore.getState().open(second));
+    expect(document.querySelector('.zarn-desk-window.is-focused')!.getAttribute('data-window-id')).toBe(second);
+    act(() => activePane.getState().setActive(pane));
+    expect(document.querySelector('.zarn-desk-window.is-focused')!.getAttribute('data-window-id')).toBe(first);
+    expect(workspaceStore.getState().activeWorkspaceId).toBe(first);
+  });
+});

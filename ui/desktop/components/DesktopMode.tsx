@@ -26,6 +26,8 @@ import './desktop.css';
 
 export interface DesktopModeProps {
   gauges: ReactNode;
+  // The account menu of the title bar, shown in the menu bar.
+  account?: ReactNode;
   backdropOn: boolean;
   onBackdrop(): void;
   onOpenSettings(): void;
@@ -52,7 +54,7 @@ function useNowPlaying(): NowPlaying | null {
 
 type MenuRequest = { kind: 'stage'; x: number; y: number } | { kind: 'workspace'; id: string; x: number; y: number };
 
-export default function DesktopMode({ gauges, backdropOn, onBackdrop, onOpenSettings, renderBody }: DesktopModeProps) {
+export default function DesktopMode({ gauges, account, backdropOn, onBackdrop, onOpenSettings, renderBody }: DesktopModeProps) {
   const [stage, setStage] = useState<HTMLElement | null>(null);
   const [popover, setPopover] = useState<PopoverKind | null>(null);
   const [menu, setMenu] = useState<MenuRequest | null>(null);
@@ -134,7 +136,7 @@ export default function DesktopMode({ gauges, backdropOn, onBackdrop, onOpenSett
       {popover === 'settings' && <SettingsPopover dim={dim} onDim={setDim} onOpenSettings={() => { setPopover(null); onOpenSettings(); }} />}
       {popover === 'music' && <MusicPopover nowPlaying={nowPlaying} />}
       {popover === 'timer' && <TimerPopover />}
-      <DesktopMenuBar gauges={gauges} backdropOn={backdropOn} onBackdrop={onBackdrop} />
+      <DesktopMenuBar gauges={gauges} account={account} backdropOn={backdropOn} onBackdrop={onBackdrop} />
       {menu?.kind === 'stage' && (
         <Menu x={menu.x} y={menu.y} width={240} label="Desktop" onClose={() => setMenu(null)} items={[
           { key: 'new', label: '+ New workspace', run: () => void desktopActions.newWorkspace() },

@@ -1,11 +1,14 @@
 // What desktop mode does for as long as it is shown: the window goes full
 // screen and, when it ends, back to the state it had before (full screen
 // only if it was); the extension apps load; the active workspace's window
-// opens when none is; windows of workspaces closed elsewhere go; and windows
+// opens when none is; windows of workspaces closed elsewhere go; a pane made
+// active (from a window, the palette, a key) raises its window; and windows
 // whose title bar left the stage (the window shrank) come back onto it.
 
 import { useEffect, useState } from 'react';
 import { isFullscreen, setFullscreen } from '../../ipc';
+import { activePane } from '../../base/model/uiFlags';
+import { workspaceOfBlock } from '../../workspace/model/workspaceStore';
 import { desktopWindowStore, workspaceStore } from '../../state/stores';
 import { keptReachable, type StageSize } from '../model/windowGeometry';
 import { desktopApps } from './desktopSlots';
@@ -32,9 +35,18 @@ export function useDesktopEntry(): void {
     desktopApps().onEnter?.();
     desktopActions.enter();
     desktopActions.pruneWindows();
-    return workspaceStore.subscribe((s, prev) => {
+    const unsubscribe = workspaceStore.subscribe((s, prev) => {
       if (s.workspaces !== prev.workspaces) desktopActions.pruneWindows();
     });
+    const unfocus = activePane.subscribe((s, prev) => {
+      if (!s.activeBlockId || s.activeBlockId === prev.activeBlockId) return;
+      const ws = workspaceOfBlock(workspaceStore.getState().workspaces, s.activeBlockId);
+      if (ws && desktopWindowStore.getState().windows[ws.id]) desktopActions.raise(ws.id);
+    });
+    return () => {
+      unsubscribe();
+      unfocus();
+    };
   }, []);
 }
 
