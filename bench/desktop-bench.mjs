@@ -117,7 +117,6 @@ async function vrFrames(browser) {
       status: statuses[i % statuses.length], statusSince: now, tokens: 1000 * i, tokenLimit: 20000,
     }));
   }, ids, STATUSES);
-  await browser.$('.zarn-vr-footer').click();
   await startFrames(browser);
   await waitFor('star map frames', async () => (await frameCount(browser)) >= FRAMES, { timeout: 120_000, interval: 200 });
   const gaps = await stopFrames(browser);

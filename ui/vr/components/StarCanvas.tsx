@@ -66,7 +66,7 @@ export function StarCanvas({ bodies, onWarp }: StarCanvasProps) {
         accentsAt = now;
       }
       ctx.setTransform(ratio, 0, 0, ratio, 0, 0);
-      painter.draw(ctx, scene.current, now, width, height);
+      painter.draw(ctx, scene.current, now, Date.now(), width, height);
       el.dataset.frames = String(Number(el.dataset.frames ?? 0) + 1);
       frame = requestAnimationFrame(paint);
     };

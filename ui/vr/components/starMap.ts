@@ -20,13 +20,21 @@ export interface Scene {
 interface Spark { x: number; y: number; vx: number; vy: number; born: number; color: string }
 
 const TAU = Math.PI * 2;
+
+// A circle path; a negative radius (which the canvas refuses with an error) draws nothing.
+function circle(ctx: CanvasRenderingContext2D, x: number, y: number, r: number, from = 0, to = TAU): void {
+  ctx.beginPath();
+  ctx.arc(x, y, Math.max(0, r), from, to);
+}
 const easeOutCubic = (t: number) => 1 - (1 - t) ** 3;
 
 export class StarMapPainter {
   private sparks: Spark[] = [];
   private lastSpark = new Map<string, number>();
 
-  draw(ctx: CanvasRenderingContext2D, scene: Scene, now: number, width: number, height: number): void {
+  // `now` is the frame's clock (for motion); `wallNow` the wall clock the
+  // status times are kept in (for the effects after a status change).
+  draw(ctx: CanvasRenderingContext2D, scene: Scene, now: number, wallNow: number, width: number, height: number): void {
     const { layout, records, accents } = scene;
     const grow = easeOutCubic(Math.min(1, Math.max(0, (now - scene.enteredAt) / 900)));
     ctx.clearRect(0, 0, width, height);
@@ -35,8 +43,7 @@ export class StarMapPainter {
     ctx.lineWidth = 1;
     ctx.strokeStyle = 'rgba(255,255,255,0.05)';
     for (const r of layout.radii) {
-      ctx.beginPath();
-      ctx.arc(cx, cy, r * grow, 0, TAU);
+      circle(ctx, cx, cy, r * grow, 0, TAU);
       ctx.stroke();
     }
     this.drawCore(ctx, cx, cy, grow, now, accents.magenta, scene.tokenShare);
@@ -51,24 +58,21 @@ export class StarMapPainter {
       const y = cy + radius * Math.sin(p.angle);
       const fill = tokenFill(record);
       const size = bodySize(fill) * grow;
-      const since = record?.statusSince ?? 0;
-      this.drawEffect(ctx, status, { x, y, cx, cy, size, color, angle: p.angle, radius, now, since, id: p.id });
+      const sinceChange = wallNow - (record?.statusSince ?? -Infinity);
+      this.drawEffect(ctx, status, { x, y, cx, cy, size, color, angle: p.angle, radius, now, sinceChange, id: p.id });
       const glow = ctx.createRadialGradient(x, y, 0, x, y, size * 2.6);
       glow.addColorStop(0, withAlpha(color, 0.45));
       glow.addColorStop(1, withAlpha(color, 0));
       ctx.fillStyle = glow;
-      ctx.beginPath();
-      ctx.arc(x, y, size * 2.6, 0, TAU);
+      circle(ctx, x, y, size * 2.6, 0, TAU);
       ctx.fill();
       ctx.fillStyle = withAlpha(color, bodyAlpha(status));
-      ctx.beginPath();
-      ctx.arc(x, y, size, 0, TAU);
+      circle(ctx, x, y, size, 0, TAU);
       ctx.fill();
       if (fill > 0) {
         ctx.strokeStyle = withAlpha(color, 0.8);
         ctx.lineWidth = 1.5;
-        ctx.beginPath();
-        ctx.arc(x, y, size + 3.5, -Math.PI / 2, -Math.PI / 2 + TAU * fill);
+        circle(ctx, x, y, size + 3.5, -Math.PI / 2, -Math.PI / 2 + TAU * fill);
         ctx.stroke();
       }
     }
@@ -82,8 +86,7 @@ export class StarMapPainter {
     glow.addColorStop(0, withAlpha(magenta, 0.5));
     glow.addColorStop(1, withAlpha(magenta, 0));
     ctx.fillStyle = glow;
-    ctx.beginPath();
-    ctx.arc(cx, cy, glowR, 0, TAU);
+    circle(ctx, cx, cy, glowR, 0, TAU);
     ctx.fill();
     const long = 16 * grow;
     const short = 4 * grow;
@@ -101,19 +104,18 @@ export class StarMapPainter {
     ctx.fill();
     ctx.lineWidth = 2;
     ctx.strokeStyle = 'rgba(255,255,255,0.08)';
-    ctx.beginPath();
-    ctx.arc(cx, cy, 24 * grow, 0, TAU);
+    circle(ctx, cx, cy, 24 * grow, 0, TAU);
     ctx.stroke();
     if (share > 0) {
       ctx.strokeStyle = withAlpha(magenta, 0.9);
-      ctx.beginPath();
-      ctx.arc(cx, cy, 24 * grow, -Math.PI / 2, -Math.PI / 2 + TAU * share);
+      circle(ctx, cx, cy, 24 * grow, -Math.PI / 2, -Math.PI / 2 + TAU * share);
       ctx.stroke();
     }
   }
 
   private drawEffect(ctx: CanvasRenderingContext2D, status: string, b: {
-    x: number; y: number; cx: number; cy: number; size: number; color: string; angle: number; radius: number; now: number; since: number; id: string;
+    x: number; y: number; cx: number; cy: number; size: number; color: string; angle: number; radius: number; now: number;
+    sinceChange: number; id: string;
   }) {
     const { x, y, size, color, now } = b;
     ctx.lineWidth = 1.5;
@@ -122,8 +124,7 @@ export class StarMapPainter {
       for (let i = 1; i <= 6; i += 1) {
         const a = b.angle - i * 0.045 - cycle * 0.02;
         ctx.fillStyle = withAlpha(color, 0.5 * (1 - i / 7));
-        ctx.beginPath();
-        ctx.arc(b.cx + b.radius * Math.cos(a), b.cy + b.radius * Math.sin(a), Math.max(1, size * (1 - i / 7) * 0.6), 0, TAU);
+        circle(ctx, b.cx + b.radius * Math.cos(a), b.cy + b.radius * Math.sin(a), Math.max(1, size * (1 - i / 7) * 0.6), 0, TAU);
         ctx.fill();
       }
       const last = this.lastSpark.get(b.id) ?? 0;
@@ -135,8 +136,7 @@ export class StarMapPainter {
     } else if (status === 'awaiting') {
       const pulse = (Math.sin(now / 250) + 1) / 2;
       ctx.strokeStyle = withAlpha(color, 0.3 + 0.5 * pulse);
-      ctx.beginPath();
-      ctx.arc(x, y, size + 6 + pulse * 4, 0, TAU);
+      circle(ctx, x, y, size + 6 + pulse * 4, 0, TAU);
       ctx.stroke();
       if (now % 2500 < 2500 * 0.18) {
         ctx.strokeStyle = withAlpha(color, 0.45);
@@ -148,21 +148,18 @@ export class StarMapPainter {
     } else if (status === 'speaking') {
       const t = (now % 2000) / 2000;
       ctx.strokeStyle = withAlpha(color, 0.6 * (1 - t));
-      ctx.beginPath();
-      ctx.arc(x, y, size + 38 * t, 0, TAU);
+      circle(ctx, x, y, size + 38 * t, 0, TAU);
       ctx.stroke();
-    } else if (status === 'done' && now - b.since < 700) {
-      const t = (now - b.since) / 700;
+    } else if (status === 'done' && b.sinceChange >= 0 && b.sinceChange < 700) {
+      const t = b.sinceChange / 700;
       ctx.strokeStyle = withAlpha(color, 0.7 * (1 - t));
-      ctx.beginPath();
-      ctx.arc(x, y, size + 30 * t, 0, TAU);
+      circle(ctx, x, y, size + 30 * t, 0, TAU);
       ctx.stroke();
-    } else if (status === 'error' && now - b.since < 600) {
-      const on = Math.floor((now - b.since) / 100) % 2 === 0;
+    } else if (status === 'error' && b.sinceChange >= 0 && b.sinceChange < 600) {
+      const on = Math.floor(b.sinceChange / 100) % 2 === 0;
       if (on) {
         ctx.strokeStyle = withAlpha(color, 0.9);
-        ctx.beginPath();
-        ctx.arc(x, y, size + 7, 0, TAU);
+        circle(ctx, x, y, size + 7, 0, TAU);
         ctx.stroke();
       }
     }
@@ -173,8 +170,7 @@ export class StarMapPainter {
     for (const s of this.sparks) {
       const age = now - s.born;
       ctx.fillStyle = withAlpha(s.color, 0.8 * (1 - age / 600));
-      ctx.beginPath();
-      ctx.arc(s.x + s.vx * age, s.y + s.vy * age, 1.4, 0, TAU);
+      circle(ctx, s.x + s.vx * age, s.y + s.vy * age, 1.4, 0, TAU);
       ctx.fill();
     }
   }
