@@ -8,6 +8,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { createFakeNative, type FakeNative } from '../../ipc/fake';
 import { desktopStore, desktopWindowStore, focusTimer, libraryStore, workspaceStore } from '../../state/stores';
 import { toasts } from '../../base/model/toasts';
+import { flags } from '../../base/model/uiFlags';
 import DesktopMode from './DesktopMode';
 
 let fake: FakeNative;
@@ -48,6 +49,11 @@ describe('desktop mode', () => {
     fireEvent.keyDown(window, { key: 'Escape' });
     expect(screen.queryByRole('dialog')).toBeNull();
     expect(desktopStore.getState().enabled).toBe(true);
+    // Not while a dialog (the palette, the settings) is open over it.
+    act(() => flags.getState().setModalOpen(true));
+    fireEvent.keyDown(window, { key: 'Escape' });
+    expect(desktopStore.getState().enabled).toBe(true);
+    act(() => flags.getState().setModalOpen(false));
     fireEvent.keyDown(window, { key: 'Escape' });
     expect(desktopStore.getState().enabled).toBe(false);
   });

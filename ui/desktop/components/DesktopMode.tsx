@@ -6,6 +6,7 @@
 import { useCallback, useEffect, useState, type MouseEvent, type PointerEvent, type ReactNode } from 'react';
 import { listen } from '../../ipc';
 import { Menu } from '../../base/components/Menu';
+import { flags } from '../../base/model/uiFlags';
 import { useSlice } from '../../state/hooks';
 import { desktopStore, desktopWindowStore, wallpaperStore, workspaceStore } from '../../state/stores';
 import type { Workspace } from '../../workspace/model/types';
@@ -76,7 +77,7 @@ export default function DesktopMode({ gauges, account, backdropOn, onBackdrop, o
   const leave = useCallback(() => desktopStore.getState().disable(), []);
   useEffect(() => {
     const onKey = (e: KeyboardEvent) => {
-      if (e.key !== 'Escape' || e.defaultPrevented) return;
+      if (e.key !== 'Escape' || e.defaultPrevented || flags.getState().modalOpen) return;
       if (popover) return setPopover(null);
       if (isTypingTarget(document.activeElement)) return;
       leave();
