@@ -81,14 +81,13 @@ async function desktopDrag(browser, windowId) {
   const sel = '.zarn-desk-window[data-window-id="ws11"] .zarn-desk-count';
   const from = await pointOf(browser, sel);
   // Back and forth across the middle of the stage, never into an edge band.
-  const points = [];
+  const far = { x: from.x + 300, y: from.y + 160 };
+  const round = [...path(from, far, 40), ...path(far, from, 40)];
   const rounds = quick ? 1 : 6;
-  for (let r = 0; r < rounds; r += 1) {
-    points.push(...path(from, { x: from.x + 300, y: from.y + 160 }, 40), ...path({ x: from.x + 300, y: from.y + 160 }, from, 40));
-  }
   await pointer(windowId, [['move', from], ['down']], { gap: 0.05 });
   await startFrames(browser);
-  await pointer(windowId, points, { gap: 0.016 });
+  // One round per pointer call (a call has a 10 s limit).
+  for (let r = 0; r < rounds; r += 1) await pointer(windowId, round, { gap: 0.016 });
   const gaps = await stopFrames(browser);
   await pointer(windowId, [['up']]);
   return gaps;
