@@ -24,6 +24,8 @@ import { summary } from './lib/figures.mjs';
 
 const quick = process.env.ZARN_BENCH_QUICK === '1';
 const FRAMES = quick ? 60 : 600;
+// A measurement ends after FRAMES frames or this long, whichever comes first.
+const MEASURE_MS = quick ? 5_000 : 20_000;
 
 const page = (browser, body, ...args) => inPage(browser, body, ...args).then((answer) => {
   if (answer.thrown) throw new Error(`in the page: ${answer.thrown}`);
@@ -44,11 +46,13 @@ const startFrames = (browser) => page(browser, `async () => {
 const stopFrames = (browser) => page(browser, `async () => { window.__benchFrames.on = false; return window.__benchFrames.gaps; }`);
 const frameCount = (browser) => page(browser, `async () => window.__benchFrames.gaps.length`);
 
-async function idleFrames(browser) {
+async function framesFor(browser) {
   await startFrames(browser);
-  await waitFor('idle frames', async () => (await frameCount(browser)) >= FRAMES, { timeout: 120_000, interval: 200 });
+  const end = Date.now() + MEASURE_MS;
+  while (Date.now() < end && (await frameCount(browser)) < FRAMES) await new Promise((r) => setTimeout(r, 200));
   return stopFrames(browser);
 }
+const idleFrames = framesFor;
 
 const leaf = (blockId) => ({ type: 'leaf', nodeId: `n-${blockId}`, blockId });
 const split = (nodeId, children) => ({ type: 'split', nodeId, direction: 'horizontal', sizes: children.map(() => 100 / children.length), children });
@@ -116,9 +120,7 @@ async function vrFrames(browser) {
       status: statuses[i % statuses.length], statusSince: now, tokens: 1000 * i, tokenLimit: 20000,
     }));
   }, ids, STATUSES);
-  await startFrames(browser);
-  await waitFor('star map frames', async () => (await frameCount(browser)) >= FRAMES, { timeout: 120_000, interval: 200 });
-  const gaps = await stopFrames(browser);
+  const gaps = await framesFor(browser);
   const drawn = await page(browser, `async () => Number(document.querySelector('.zarn-vr-canvas').dataset.frames)`);
   return { gaps, drawn };
 }
