@@ -24,6 +24,10 @@ Reply auth_restore(CommandCall& call) {
   return auth::restore_session(*services);
 }
 
+// Whether this build has a sign-in server at all, so the sign-in card can
+// say so before anyone presses "Sign in".
+Reply auth_configured(CommandCall& call) { return auth::auth_services_of(call.app())->config.configured(); }
+
 Reply auth_logout(CommandCall& call) {
   auto services = auth::auth_services_of(call.app());
   auto state = call.app().state().get<auth::AuthState>();
@@ -35,6 +39,7 @@ const CommandSpec kAuthCommands[] = {
     {"auth_login", CommandMode::AsyncBlocking, auth_login},
     {"auth_restore", CommandMode::AsyncBlocking, auth_restore},
     {"auth_logout", CommandMode::Sync, auth_logout},
+    {"auth_configured", CommandMode::Sync, auth_configured},
 };
 
 }  // namespace

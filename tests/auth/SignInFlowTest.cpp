@@ -247,7 +247,9 @@ TEST_F(SignInFlow, AKeyringThatRefusesTheTokenOnlyWarns) {
 }
 
 TEST_F(SignInFlow, ABuildWithoutASignInServerRefusesAtOnce) {
+  EXPECT_EQ(call("auth_configured").value, json(true));
   services->config.host.clear();
+  EXPECT_EQ(call("auth_configured").value, json(false)) << "the card says so before anyone presses Sign in";
   auto answer = call("auth_login");
   EXPECT_FALSE(answer.ok);
   EXPECT_EQ(answer.error(), "sign-in is not configured in this build");

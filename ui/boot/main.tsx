@@ -1,6 +1,6 @@
 // The entry chunk. It imports no store: first it installs the error
 // reporting, then (in a debug build, once per session) clears the persisted
-// state, and only then loads the main view, whose chunk creates the stores
+// state, and only then loads the sign-in gate and the main view, whose chunk creates the stores
 // and so reads every key before the first render.
 
 import { invoke, installTestHook } from '../ipc';
@@ -32,14 +32,14 @@ async function start(root: HTMLElement): Promise<void> {
     session: storageOf('sessionStorage'),
   }).catch(() => false);
   try {
-    const [{ createRoot }, { MainView }, { ErrorBoundary }] = await Promise.all([
+    const [{ createRoot }, { AppRoot }, { ErrorBoundary }] = await Promise.all([
       import('react-dom/client'),
-      import('./components/MainView'),
+      import('./components/AppRoot'),
       import('./components/ErrorBoundary'),
     ]);
     createRoot(root).render(
       <ErrorBoundary>
-        <MainView />
+        <AppRoot />
       </ErrorBoundary>,
     );
   } catch (e) {

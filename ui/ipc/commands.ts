@@ -7,6 +7,7 @@ export const COMMAND_NAMES = [
   'agent_status',
   'agent_sync_state',
   'app_diag',
+  'auth_configured',
   'auth_login',
   'auth_logout',
   'auth_restore',

@@ -7,11 +7,32 @@
 
 import { waitFor } from './wait.js';
 
-export async function waitForTestBridge(browser, timeout = 30_000) {
-  return waitFor('window.__zarnTest in the main page (is this the test-mode build with the interface?)',
+// Waits for the page's test bridge and then, as a user of a fresh home
+// would, goes past the sign-in card as a guest (`gate: 'keep'` leaves the
+// card for the tests of the sign-in itself).
+export async function waitForTestBridge(browser, timeout = 30_000, { gate = 'guest' } = {}) {
+  await waitFor('window.__zarnTest in the main page (is this the test-mode build with the interface?)',
     () => browser.execute(() => typeof window.__zarnTest === 'object'
       && window.__zarnTest !== null
       && typeof window.__zarnTest.invoke === 'function'), { timeout });
+  if (gate === 'guest') await enterAsGuest(browser, timeout);
+  return true;
+}
+
+// Clicks "Continue without an account" when the sign-in card shows, and
+// waits for the main view.
+export async function enterAsGuest(browser, timeout = 30_000) {
+  const where = await waitFor('the main view or the sign-in card', () => browser.execute(() => {
+    if (document.querySelector('.zarn-main')) return 'main';
+    const guest = [...document.querySelectorAll('.zarn-auth-card button')]
+      .find((b) => b.textContent === 'Continue without an account' && !b.disabled);
+    return guest ? 'card' : undefined;
+  }), { timeout });
+  if (where === 'card') {
+    const guest = await browser.$('button=Continue without an account');
+    await guest.click();
+  }
+  await waitFor('the main view', () => browser.execute(() => document.querySelector('.zarn-main') !== null), { timeout });
 }
 
 // One call, as the interface makes it. A rejection keeps its value when it is

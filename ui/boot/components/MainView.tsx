@@ -19,6 +19,8 @@ import {
 import { StatusBar } from '../../chrome/components/StatusBar';
 import { TitleBar } from '../../chrome/components/TitleBar';
 import { PerfOverlay } from '../../chrome/components/PerfOverlay';
+import { AccountMenu } from '../../auth/components/AccountMenu';
+import { authStore } from '../../state/authInstance';
 import { activeOf } from '../../workspace/model/workspaceStore';
 import { commandCenter } from '../../palette/model/commandCenter';
 import { vrStore } from '../../vr/model/vrStore';
@@ -182,7 +184,7 @@ export function MainView() {
       <div className="zarn-backdrop-layer">
         {backdropOn && <Suspense fallback={null}><Backdrop store={wallpaperStore} /></Suspense>}
       </div>
-      <TitleBar onLogo={openSettings} beforeClose={flushPendingWrites}
+      <TitleBar onLogo={openSettings} beforeClose={flushPendingWrites} buttons={<AccountMenu store={authStore} />}
         tabs={(
           <TabStrip workspaces={workspaceStore} library={libraryStore} actions={tabActions} activeBlockId={activeBlockId}
             onOpenLibrary={() => libraryStore.getState().openLibrary()} onOpenBookmarks={() => bookmarkStore.getState().openManager()} />

@@ -10,7 +10,8 @@ export interface TitleBarProps {
   tabs?: ReactNode;
   center?: ReactNode;
   buttons?: ReactNode;
-  onLogo(): void;
+  // Without it (the sign-in screen) the logo is only a mark.
+  onLogo?(): void;
   // Runs before the window closes (writes what is still pending).
   beforeClose(): void;
 }
@@ -51,7 +52,9 @@ export function TitleBar({ tabs, center, buttons, onLogo, beforeClose }: TitleBa
   return (
     <header className="zarn-titlebar" data-zarn-drag-region="">
       <div className="zarn-titlebar-start" data-zarn-drag-region="">
-        <button type="button" className="zarn-logo" title="Theme settings" onClick={onLogo}>◆</button>
+        {onLogo
+          ? <button type="button" className="zarn-logo" title="Theme settings" onClick={onLogo}>◆</button>
+          : <span className="zarn-logo" data-zarn-drag-region="">◆</span>}
         {version !== null && <span className="zarn-version" data-zarn-drag-region="">v{version}</span>}
       </div>
       {tabs}
