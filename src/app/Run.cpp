@@ -22,6 +22,7 @@
 #include "app/CommandRegistry.hpp"
 #include "app/RunEvents.hpp"
 #include "app/Setup.hpp"
+#include "updater/ProgramUpdater.hpp"
 
 namespace zarn {
 
@@ -81,7 +82,7 @@ void run() {
       .plugin(framework::deep_link_plugin())
       .plugin(framework::opener_plugin())
       .plugin(framework::dialog_plugin())
-      .plugin(framework::updater_plugin())
+      .plugin(framework::updater_plugin(updater::make_program_updater()))
       .plugin(framework::process_plugin());
   builder.register_uri_scheme("zarnext", serve_extension_scheme);
   builder.invoke_handler([](Invoke& invoke) { return dispatch_command(invoke); });

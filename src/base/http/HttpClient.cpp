@@ -40,6 +40,9 @@ std::expected<void, std::string> check_scheme(const std::string& url) {
 }
 
 struct Transfer {
+  CURL* handle = nullptr;
+  const BodyProgress* progress = nullptr;
+  bool started = false;
   std::uint64_t max_body = 0;
   bool follow = false;
   std::string body;
@@ -55,7 +58,15 @@ std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user)
     t->too_large = true;
     return 0;  // aborts the transfer with a write error
   }
+  if (t->progress && !t->started) {
+    t->started = true;
+    curl_off_t length = -1;
+    curl_easy_getinfo(t->handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+    if (t->progress->on_start)
+      t->progress->on_start(length >= 0 ? std::optional<std::uint64_t>(static_cast<std::uint64_t>(length)) : std::nullopt);
+  }
   t->body.append(data, n);
+  if (t->progress && t->progress->on_chunk) t->progress->on_chunk(n);
   return n;
 }
 
@@ -98,27 +109,40 @@ std::expected<Client, std::string> Client::build(ClientOptions options) {
 
 Result Client::get(const std::string& url) const { return perform(url, {}, nullptr); }
 
+Result Client::get(const std::string& url, const BodyProgress& progress) const {
+  return perform(url, {}, nullptr, &progress);
+}
+
 Result Client::post(const std::string& url, std::string_view content_type, std::string_view body) const {
   return perform(url, {Header{"content-type", std::string(content_type)}}, &body);
 }
 
 Result Client::perform(const std::string& url, const std::vector<Header>& headers,
-                       const std::string_view* post_body) const {
+                       const std::string_view* post_body, const BodyProgress* progress) const {
   if (auto ok = check_scheme(url); !ok) return std::unexpected(Failure{Failure::Kind::Refused, false, 0, ok.error()});
+  if (options_.https_only && !url.starts_with("https://"))
+    return std::unexpected(Failure{Failure::Kind::Refused, false, 0, "only https URLs are allowed here"});
 
   std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> easy(curl_easy_init(), curl_easy_cleanup);
   if (!easy) return std::unexpected(Failure{Failure::Kind::Transport, false, 0, "could not start a transfer"});
   CURL* h = easy.get();
 
   Transfer transfer;
+  transfer.handle = h;
+  transfer.progress = progress;
   transfer.max_body = options_.max_body_bytes;
   transfer.follow = options_.follow_redirects;
   char error_text[CURL_ERROR_SIZE] = {0};
 
   curl_easy_setopt(h, CURLOPT_URL, url.c_str());
   curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, kAllowedProtocols);
-  curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, kAllowedProtocols);
+  const char* protocols = options_.https_only ? "https" : kAllowedProtocols;
+  curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, protocols);
+  curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, protocols);
+  if (options_.low_speed_limit_bytes > 0 && options_.low_speed_time_s > 0) {
+    curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, options_.low_speed_limit_bytes);
+    curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, options_.low_speed_time_s);
+  }
   curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
   curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
   if (!options_.ca_file.empty()) curl_easy_setopt(h, CURLOPT_CAINFO, options_.ca_file.c_str());

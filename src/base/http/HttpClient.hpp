@@ -11,6 +11,8 @@
 #pragma once
 #include <cstdint>
 #include <expected>
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,6 +29,18 @@ struct ClientOptions {
   bool follow_redirects = false;     // up to 10 hops, each http or https
   std::uint64_t max_body_bytes = 0;  // 0: no cap on the response body
   std::string ca_file;               // PEM bundle trusted instead of the system store (tests)
+  bool https_only = false;           // refuse http, also on redirects
+  // Abort when fewer than this many bytes a second arrive for
+  // low_speed_time_s seconds (0: no such limit).
+  long low_speed_limit_bytes = 0;
+  long low_speed_time_s = 0;
+};
+
+// Watches a response body as it arrives (a download's progress). `on_start`
+// runs once, before the first bytes, with the announced length if any.
+struct BodyProgress {
+  std::function<void(std::optional<std::uint64_t> content_length)> on_start;
+  std::function<void(std::size_t chunk_bytes)> on_chunk;
 };
 
 // Sets the product user agent on options being built.
@@ -65,13 +79,15 @@ class Client {
   static std::expected<Client, std::string> build(ClientOptions options);
 
   Result get(const std::string& url) const;
+  Result get(const std::string& url, const BodyProgress& progress) const;
   Result post(const std::string& url, std::string_view content_type, std::string_view body) const;
 
   const ClientOptions& options() const { return options_; }
 
  private:
   explicit Client(ClientOptions options) : options_(std::move(options)) {}
-  Result perform(const std::string& url, const std::vector<Header>& headers, const std::string_view* post_body) const;
+  Result perform(const std::string& url, const std::vector<Header>& headers, const std::string_view* post_body,
+                 const BodyProgress* progress = nullptr) const;
 
   ClientOptions options_;
 };

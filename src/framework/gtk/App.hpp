@@ -12,6 +12,7 @@
 
 #include "config/AppContext.hpp"
 #include "framework/core/AppHandle.hpp"
+#include "framework/core/UpdaterBackend.hpp"
 #include "framework/ipc/CallRouter.hpp"
 #include "framework/ipc/DeepLinks.hpp"
 #include "framework/gtk/UriScheme.hpp"
@@ -47,14 +48,16 @@ enum class PluginKind { SingleInstance, DeepLink, Opener, Dialog, Updater, Proce
 
 struct Plugin {
   PluginKind kind;
-  SecondLaunchHandler on_second_launch;  // single instance only
+  SecondLaunchHandler on_second_launch;     // single instance only
+  std::shared_ptr<UpdaterBackend> updater;  // updater only
 };
 
 Plugin single_instance_plugin(SecondLaunchHandler on_second_launch);
 Plugin deep_link_plugin();
 Plugin opener_plugin();
 Plugin dialog_plugin();
-Plugin updater_plugin();
+// Without a backend the updater's commands answer "updates are not available".
+Plugin updater_plugin(std::shared_ptr<UpdaterBackend> backend);
 Plugin process_plugin();
 
 class App {

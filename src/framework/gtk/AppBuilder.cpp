@@ -9,15 +9,17 @@
 namespace zarn::framework {
 
 Plugin single_instance_plugin(SecondLaunchHandler on_second_launch) {
-  return Plugin{PluginKind::SingleInstance, std::move(on_second_launch)};
+  return Plugin{PluginKind::SingleInstance, std::move(on_second_launch), nullptr};
 }
-Plugin deep_link_plugin() { return Plugin{PluginKind::DeepLink, {}}; }
+Plugin deep_link_plugin() { return Plugin{PluginKind::DeepLink, {}, nullptr}; }
 // Opening URLs and paths stays internal (the program's own commands use the
 // desktop opener); the plugin grants the page nothing.
-Plugin opener_plugin() { return Plugin{PluginKind::Opener, {}}; }
-Plugin dialog_plugin() { return Plugin{PluginKind::Dialog, {}}; }
-Plugin updater_plugin() { return Plugin{PluginKind::Updater, {}}; }
-Plugin process_plugin() { return Plugin{PluginKind::Process, {}}; }
+Plugin opener_plugin() { return Plugin{PluginKind::Opener, {}, nullptr}; }
+Plugin dialog_plugin() { return Plugin{PluginKind::Dialog, {}, nullptr}; }
+Plugin updater_plugin(std::shared_ptr<UpdaterBackend> backend) {
+  return Plugin{PluginKind::Updater, {}, std::move(backend)};
+}
+Plugin process_plugin() { return Plugin{PluginKind::Process, {}, nullptr}; }
 
 AppBuilder::AppBuilder() : parts_(std::make_unique<Parts>()) { parts_->key = LaunchKey::generate(); }
 AppBuilder::~AppBuilder() = default;

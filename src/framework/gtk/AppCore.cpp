@@ -5,6 +5,7 @@
 // SIGHUP all lead to the same exit, which ends the process with _exit so no
 // detached thread ever races the static destructors.
 #include "framework/gtk/AppCore.hpp"
+#include "framework/ipc/UpdaterCommands.hpp"
 #include "framework/gtk/WindowServices.hpp"
 
 #include <gdk/gdkx.h>
@@ -317,6 +318,11 @@ void AppCore::add_plugin_commands() {
     router_->add_plugin_command("plugin:deep-link|get_current", [this](PluginCall&) -> std::optional<Reply> {
       return Reply(deep_links_ ? deep_links_->current() : json(nullptr));
     });
+  }
+  for (const auto& plugin : parts_.plugins) {
+    if (plugin.kind != PluginKind::Updater || !plugin.updater) continue;
+    plugin.updater->configure({context_.updater_endpoint, context_.updater_pubkey, context_.version});
+    add_updater_commands(*router_, *handle_, plugin.updater);
   }
   if (has_plugin(PluginKind::Process)) {
     router_->add_plugin_command("plugin:process|restart", [this](PluginCall& call) -> std::optional<Reply> {
