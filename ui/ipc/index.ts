@@ -13,3 +13,5 @@ export type { DragDropPayload, PhysicalPosition, PhysicalSize } from './window';
 export { getVersion, setWebviewZoom, relaunch, getCurrent, open } from './app';
 export type { OpenDialogOptions, DialogFilter } from './app';
 export { exposeStoresToTests, installTestHook } from './testHook';
+export { checkForUpdate } from './updater';
+export type { Update, UpdateEvent } from './updater';

@@ -8,8 +8,8 @@
 import { waitFor } from './wait.js';
 
 // Waits for the page's test bridge and then, as a user of a fresh home
-// would, goes past the sign-in card as a guest (`gate: 'keep'` leaves the
-// card for the tests of the sign-in itself).
+// would, waits for the splash and goes past the sign-in card as a guest
+// (`gate: 'keep'` leaves both to the tests of the start itself).
 export async function waitForTestBridge(browser, timeout = 30_000, { gate = 'guest' } = {}) {
   await waitFor('window.__zarnTest in the main page (is this the test-mode build with the interface?)',
     () => browser.execute(() => typeof window.__zarnTest === 'object'
@@ -19,9 +19,16 @@ export async function waitForTestBridge(browser, timeout = 30_000, { gate = 'gue
   return true;
 }
 
+// The start-up splash closes by itself within 3 s when no update is on offer.
+export async function splashGone(browser, timeout = 15_000) {
+  await waitFor('the splash to close', () => browser.execute(() => document.querySelector('.zarn-splash') === null
+    && document.querySelector('.zarn-auth-screen, .zarn-main') !== null), { timeout });
+}
+
 // Clicks "Continue without an account" when the sign-in card shows, and
 // waits for the main view.
 export async function enterAsGuest(browser, timeout = 30_000) {
+  await splashGone(browser);
   const where = await waitFor('the main view or the sign-in card', () => browser.execute(() => {
     if (document.querySelector('.zarn-main')) return 'main';
     const guest = [...document.querySelectorAll('.zarn-auth-card button')]

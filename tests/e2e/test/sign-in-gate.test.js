@@ -6,7 +6,7 @@
 import { rmSync } from 'node:fs';
 import { describe, it } from 'node:test';
 import { launchApp, makeHomeFolder } from '../lib/app.js';
-import { waitForTestBridge } from '../lib/page.js';
+import { splashGone, waitForTestBridge } from '../lib/page.js';
 import { waitForExit } from '../lib/processes.js';
 import { savePicture } from '../lib/pictures.js';
 import { assertRows } from '../lib/rows.js';
@@ -27,6 +27,7 @@ describe('sign-in gate', () => {
       const rows = [];
       try {
         await waitForTestBridge(first.browser, 30_000, { gate: 'keep' });
+        await splashGone(first.browser);
         const guest = await first.browser.$('button=Continue without an account');
         await guest.waitForClickable({ timeout: 20_000 });
         await waitFor('the note that sign-in is not configured', () => first.browser.execute(
