@@ -184,7 +184,7 @@ export function MainView() {
       <div className="zarn-backdrop-layer">
         {backdropOn && <Suspense fallback={null}><Backdrop store={wallpaperStore} /></Suspense>}
       </div>
-      <TitleBar onLogo={openSettings} beforeClose={flushPendingWrites} buttons={<AccountMenu store={authStore} />}
+      <TitleBar onLogo={openSettings} beforeClose={flushPendingWrites}
         tabs={(
           <TabStrip workspaces={workspaceStore} library={libraryStore} actions={tabActions} activeBlockId={activeBlockId}
             onOpenLibrary={() => libraryStore.getState().openLibrary()} onOpenBookmarks={() => bookmarkStore.getState().openManager()} />
@@ -196,6 +196,7 @@ export function MainView() {
             <button type="button" className={`zarn-titlebar-mode${vrOn ? ' is-on' : ''}`} aria-pressed={vrOn}
               title={headsetLive ? 'VR mode (Preview) — headset detected' : 'VR mode (Preview) — no headset detected'}
               onClick={() => vrStore.getState().toggle()}>◈ VR<small>PREVIEW</small></button>
+            <AccountMenu store={authStore} />
           </>
         )} />
       <WorkspaceEnvContext.Provider value={env}>
