@@ -114,6 +114,7 @@ const std::map<std::string, CommandMode> kExtras = {
     {"secret_provider_key_set", AsyncBlocking},  // provider API keys in the keyring
     {"secret_provider_keys_get", AsyncBlocking},
     {"ext_catalog_url", Sync},  // the extension catalog's address, a build setting
+    {"auth_configured", Sync},  // lets the sign-in card say a build cannot sign in
 };
 
 // Contract commands that run on the blocking pool here instead of the worker
