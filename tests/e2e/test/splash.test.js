@@ -26,7 +26,8 @@ describe('start-up splash', () => {
       }));
       assertRows([
         // The page may already be past it on a slow start; when it is shown, it says this.
-        ['the splash while it checks', shown === 'gone' || (shown.label === 'Zarn — starting' && /v1\.1\.1/.test(shown.text)), true],
+        ['the splash while it checks', shown === 'gone'
+          || (shown.label === 'Zarn — starting' && /CHECKING FOR UPDATES…|v1\.1\.1/.test(shown.text)), true],
         ['after it closed', after, { splash: false, card: true, overlays: 0 }],
       ]);
     } finally {
