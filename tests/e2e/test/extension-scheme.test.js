@@ -8,7 +8,7 @@ import { mkdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { describe, it } from 'node:test';
 import { freshAppPerTest } from '../lib/fixture.js';
-import { inPage, waitForTestBridge } from '../lib/page.js';
+import { inPage, invoke, waitForTestBridge } from '../lib/page.js';
 import { assertRows } from '../lib/rows.js';
 
 const ID = 'com.example.hello';
@@ -35,6 +35,10 @@ describe('the extension scheme', () => {
     const { app } = current;
     installExtension(app);
     await waitForTestBridge(app.browser);
+    // The program lists the extensions at start, maybe before the one above
+    // was written; list again, as the extensions menu does when it opens.
+    const listed = await invoke(app.browser, 'list_extensions');
+    assertRows([['extension listed', listed.value?.some?.((e) => e.id === ID), true]]);
     await app.browser.setTimeout({ script: 20_000 });
 
     const framed = await inPage(app.browser, (url) => new Promise((resolve, reject) => {
