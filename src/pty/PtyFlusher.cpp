@@ -1,6 +1,6 @@
 // The flusher thread: gathers pending output into batches of whole UTF-8 text
-// and sends each as one JSON-string message, at most one per batch window
-// unless a batch reaches the threshold first.
+// and sends each as one JSON-string message: at once after a quiet window,
+// else at most one per window.
 #include <vector>
 
 #include "framework/core/Log.hpp"
@@ -33,15 +33,12 @@ void PtyStream::flush_loop(const std::string& id) {
       wakeups_.fetch_add(1, std::memory_order_relaxed);
       continue;
     }
-    if (!closed_ && pending_.size() < kBatchThreshold) {
-      auto deadline = std::chrono::steady_clock::now() + kBatchWindow;
-      batching_ = true;
-      while (!closed_ && pending_.size() < kBatchThreshold) {
-        auto woke = wake_flusher_.wait_until(lock, deadline);
-        wakeups_.fetch_add(1, std::memory_order_relaxed);
-        if (woke == std::cv_status::timeout) break;
-      }
-      batching_ = false;
+    // Within a window of the last message: let the output gather until the
+    // window ends (a close cuts the wait short).
+    auto send_at = pacer_.send_at(SendPacer::Clock::now());
+    while (!closed_ && SendPacer::Clock::now() < send_at) {
+      wake_flusher_.wait_until(lock, send_at);
+      wakeups_.fetch_add(1, std::memory_order_relaxed);
     }
     // Only an unfinished character is pending: wait for its rest (or the
     // close) with no deadline instead of waking every window.
@@ -58,11 +55,12 @@ bool PtyStream::send_batch(std::unique_lock<std::mutex>& lock, const std::string
   auto view = pending_.view();
   std::size_t take;
   if (view.size() > kBatchLimit) {
-    take = complete_prefix_length(view.first(kBatchLimit));  // the rest follows at once
+    take = complete_prefix_length(view.first(kBatchLimit));  // the rest a window later
   } else {
     take = closed_ ? view.size() : complete_prefix_length(view);
   }
   if (take == 0) return false;
+  pacer_.sent(SendPacer::Clock::now());
   // Take the bytes out and encode with the lock free, so the reader is never
   // held up: all of pending by a swap, a part by a copy.
   if (take == view.size()) {

@@ -10,11 +10,10 @@ inline constexpr std::size_t kScrollbackReserve = 8192;     // room at creation
 inline constexpr std::size_t kScrollbackLimit = 262144;     // above this the scrollback is cut...
 inline constexpr std::size_t kScrollbackKeep = 196608;      // ...to its newest bytes
 inline constexpr std::size_t kDetachedLimit = 524288;       // newest pending bytes kept with no channel
-inline constexpr std::size_t kBatchThreshold = 262144;      // a batch this big goes at once
 // The most one message carries. A flusher that fell behind sends its backlog
-// as several messages at once instead of one huge one, which would cost the
-// page a long stall and the encoder far more per byte; a detached backlog
-// still fits in one.
+// as several messages, one per window, instead of one huge one, which would
+// cost the page a long stall and the encoder far more per byte; a detached
+// backlog still fits in one.
 inline constexpr std::size_t kBatchLimit = kDetachedLimit;
 // A page that falls behind holds the program back, as a slow terminal does:
 // the flusher waits while its channel holds more than this untaken (two full
@@ -23,7 +22,9 @@ inline constexpr std::size_t kChannelBacklogLimit = 2 * kBatchLimit;
 // ...and the reader stops reading while this much waits for the flusher, so
 // the program blocks on a full terminal instead of filling memory.
 inline constexpr std::size_t kPendingLimit = 1048576;
-inline constexpr auto kBatchWindow = std::chrono::milliseconds(5);  // longest wait from a batch's start
+// At most one message per session in this time; output after a quiet window
+// goes at once.
+inline constexpr auto kBatchWindow = std::chrono::milliseconds(5);
 
 inline constexpr const char* kLogTarget = "zarnholt::pty";
 

@@ -6,7 +6,8 @@
 
 namespace zarn::pty {
 
-PtyStream::PtyStream(std::shared_ptr<WakeFd> wake) : scrollback_(kScrollbackReserve), wake_reader_(std::move(wake)) {}
+PtyStream::PtyStream(std::shared_ptr<WakeFd> wake)
+    : scrollback_(kScrollbackReserve), pacer_(kBatchWindow), wake_reader_(std::move(wake)) {}
 
 void PtyStream::append_output(std::span<const std::uint8_t> bytes) {
   bool wake;
@@ -19,7 +20,7 @@ void PtyStream::append_output(std::span<const std::uint8_t> bytes) {
     // which has nothing to do until a channel is attached.
     if (!channel_) pending_.keep_newest(kDetachedLimit);
     refresh_full_locked();
-    wake = channel_ && (flusher_idle_ || (batching_ && pending_.size() >= kBatchThreshold));
+    wake = channel_ && flusher_idle_;
   }
   if (wake) wake_flusher_.notify_all();
 }

@@ -5,8 +5,8 @@
 //
 // Wake-ups: the flusher sleeps without a deadline while it has nothing it can
 // send (no bytes, only an unfinished character, no channel) and is woken by
-// the next append; while it batches it wakes at its deadline or when the
-// batch reaches the threshold. The reader is woken through the WakeFd.
+// the next append; output that comes within a window of its last message
+// waits for the window's end (appends do not wake it meanwhile). The reader is woken through the WakeFd.
 #pragma once
 #include <atomic>
 #include <condition_variable>
@@ -20,6 +20,7 @@
 
 #include "framework/core/Channel.hpp"
 #include "pty/ByteQueue.hpp"
+#include "pty/SendPacer.hpp"
 #include "pty/WakeFd.hpp"
 
 namespace zarn::pty {
@@ -74,7 +75,7 @@ class PtyStream {
   bool paused_ = false;
   bool closed_ = false;
   bool flusher_idle_ = false;  // waiting for bytes it can send
-  bool batching_ = false;      // waiting for the batch window or the threshold
+  SendPacer pacer_;            // the flusher's alone
   std::atomic<bool> closed_flag_{false};
   std::atomic<bool> paused_flag_{false};
   std::atomic<bool> full_flag_{false};
