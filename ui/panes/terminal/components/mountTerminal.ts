@@ -14,6 +14,7 @@ import { workspaceOfBlock, type WorkspaceState } from '../../../workspace/model/
 import { isSessionCapable, launchLine, providerArgs } from '../../../workspace/model/agentClis';
 import type { Block } from '../../../workspace/model/types';
 import { FlowControl } from '../model/flowControl';
+import { terminalOutput } from './pageOutput';
 import { installParserHooks } from '../model/parserHooks';
 import { StatusDetector } from '../model/statusDetector';
 import { startSession, type PtyInfo } from '../model/sessionStart';
@@ -88,8 +89,11 @@ export function mountTerminal(element: HTMLElement, options: MountOptions): Moun
   const status = new StatusDetector(findBlock()?.status, (s) => {
     if (!unmounted) paneStatus.getState().setStatus(blockId, { status: s, statusSince: Date.now() });
   });
+  // Output waits for its turn in the page's frame budget, shared with the
+  // other panes; keys and pastes put this pane first for a while.
+  const output = terminalOutput.add({ write: (text, parsed) => term.write(text, parsed) });
   const flow = new FlowControl({
-    write: (text, drawn) => term.write(text, () => {
+    write: (text, drawn) => output.push(text, () => {
       drawn();
       if (parsedWaiters.length === 0) return;
       const waiting = parsedWaiters;
@@ -118,7 +122,10 @@ export function mountTerminal(element: HTMLElement, options: MountOptions): Moun
     const text = e.clipboardData?.getData('text/plain') ?? '';
     if (text !== '') {
       if (!session) pushToast('Terminal is still starting — paste again in a moment', 'info');
-      else invoke('pty_write', { id: session.id, data: pasteText(text) }).catch((err) => console.error(`paste failed: ${errorText(err)}`));
+      else {
+        output.noteInput();
+        invoke('pty_write', { id: session.id, data: pasteText(text) }).catch((err) => console.error(`paste failed: ${errorText(err)}`));
+      }
       return;
     }
     void pasteImage();
@@ -157,10 +164,20 @@ export function mountTerminal(element: HTMLElement, options: MountOptions): Moun
     fitWidget(widget, element);
     if (options.isActive()) requestAnimationFrame(() => !unmounted && term.focus());
   };
+  // Fitting resizes the widget's own elements inside the observed one; done
+  // inside the observer's callback that would re-trigger it within the same
+  // frame (the page's "ResizeObserver loop" error), so it waits for the next.
+  let fitFrame: number | null = null;
   const onSizeChange = () => {
-    open();
-    if (opened) fitWidget(widget, element);
+    if (fitFrame !== null) return;
+    fitFrame = requestAnimationFrame(() => {
+      fitFrame = null;
+      if (unmounted) return;
+      open();
+      if (opened) fitWidget(widget, element);
+    });
   };
+  cleanups.push(() => void (fitFrame !== null && cancelAnimationFrame(fitFrame)));
   if (typeof ResizeObserver !== 'undefined') {
     const sizes = new ResizeObserver(onSizeChange);
     sizes.observe(element);
@@ -170,6 +187,7 @@ export function mountTerminal(element: HTMLElement, options: MountOptions): Moun
 
   const input = term.onData((data) => {
     if (!session) return;
+    output.noteInput();
     invoke('pty_write', { id: session.id, data }).catch((err) => console.error(errorText(err)));
     status.onInput();
   });
@@ -235,6 +253,7 @@ export function mountTerminal(element: HTMLElement, options: MountOptions): Moun
       unmounted = true;
       status.stop();
       flow.dispose();
+      output.dispose();
       timers.forEach(clearTimeout);
       channel?.close();
       for (const cleanup of cleanups.reverse()) cleanup();

@@ -1,0 +1,198 @@
+import { describe, expect, it } from 'vitest';
+import {
+  FREE_FRAME_MS, MIN_SLICE, OutputScheduler, RECENT_INPUT_MS, SLICE, SLICES_IN_WIDGET, START_RATE, TYPING_FRAME_MS,
+  type FrameClock, type PaneOutput,
+} from './outputScheduler';
+
+// A frame clock the test advances by hand.
+function fakeClock() {
+  let now = 0;
+  let waiting: (() => void)[] = [];
+  const clock: FrameClock = { now: () => now, nextFrame: (run) => void waiting.push(run) };
+  return {
+    clock,
+    advance: (ms: number) => void (now += ms),
+    frame(ms = 16) {
+      now += ms;
+      const runs = waiting;
+      waiting = [];
+      runs.forEach((run) => run());
+    },
+    framesAsked: () => waiting.length,
+  };
+}
+
+// A widget that parses when told to (or at once), and records what it got.
+function fakeWidget(log: string[], name: string, parseAtOnce = false) {
+  const unparsed: (() => void)[] = [];
+  const slices: string[] = [];
+  return {
+    slices,
+    unparsed,
+    text: () => slices.join(''),
+    parseAll() {
+      while (unparsed.length > 0) unparsed.shift()!();
+    },
+    write(text: string, parsed: () => void) {
+      slices.push(text);
+      log.push(name);
+      if (parseAtOnce) parsed();
+      else unparsed.push(parsed);
+    },
+  };
+}
+
+type Widget = ReturnType<typeof fakeWidget>;
+
+function setup(names: string[], parseAtOnce = false) {
+  const frames = fakeClock();
+  const scheduler = new OutputScheduler(frames.clock);
+  const log: string[] = [];
+  const widgets: Record<string, Widget> = {};
+  const panes: Record<string, PaneOutput> = {};
+  for (const name of names) {
+    widgets[name] = fakeWidget(log, name, parseAtOnce);
+    panes[name] = scheduler.add(widgets[name]);
+  }
+  const parseAll = () => Object.values(widgets).forEach((w) => w.parseAll());
+  return { frames, scheduler, log, widgets, panes, parseAll };
+}
+
+const flood = (chars: number, mark = 'y') => `${mark}\n`.repeat(Math.ceil(chars / 2)).slice(0, chars);
+const handedIn = (w: Widget, from: number) => w.slices.slice(from).reduce((n, s) => n + s.length, 0);
+
+describe('OutputScheduler', () => {
+  it('serves a pane with recent input first and at once, while three others flood past the budget', () => {
+    const { frames, log, widgets, panes, parseAll } = setup(['a', 'b', 'c', 'typing']);
+    for (const name of ['a', 'b', 'c']) panes[name]!.push(flood(4_000_000));
+    panes.typing!.noteInput();
+    frames.frame();
+    parseAll();
+    frames.frame(); // the others have used this frame's budget
+    log.length = 0;
+
+    panes.typing!.push('x');
+    expect(log).toEqual(['typing']);
+    expect(widgets.typing!.text()).toBe('x');
+
+    parseAll();
+    log.length = 0;
+    panes.typing!.push('y');
+    frames.frame();
+    expect(log[0]).toBe('typing');
+  });
+
+  it('while a pane types, the others share a few milliseconds of parsing per frame; idle, they parse at their own pace', () => {
+    const { frames, widgets, panes, parseAll } = setup(['a', 'b', 'c', 'typing']);
+    for (const name of ['a', 'b', 'c']) panes[name]!.push(flood(8_000_000));
+    panes.typing!.noteInput();
+    frames.frame();
+    parseAll();
+    const handedToOthers = () => ['a', 'b', 'c'].reduce((n, name) => n + widgets[name]!.text().length, 0);
+    const before = handedToOthers();
+    frames.frame();
+    parseAll(); // parsing what was handed lets the frame's budget, not the widget, be the limit
+    const perTypingFrame = handedToOthers() - before;
+    expect(perTypingFrame).toBeLessThanOrEqual(START_RATE * TYPING_FRAME_MS + 3 * MIN_SLICE + 3 * SLICE);
+    expect(perTypingFrame).toBeGreaterThanOrEqual(3 * MIN_SLICE);
+
+    frames.advance(RECENT_INPUT_MS);
+    const idleBefore = handedToOthers();
+    frames.frame();
+    for (let i = 0; i < 200; i++) parseAll();
+    expect(handedToOthers() - idleBefore).toBeGreaterThan(START_RATE * FREE_FRAME_MS * 0.9);
+  });
+
+  it('never lets a flooding pane starve: every waiting pane gets a slice each frame and the head of the order rotates', () => {
+    const { frames, log, widgets, panes, parseAll } = setup(['a', 'b', 'c', 'typing']);
+    const sources: Record<string, string> = {};
+    for (const name of ['a', 'b', 'c']) {
+      sources[name] = flood(600_000, name);
+      panes[name]!.push(sources[name]!);
+    }
+    panes.typing!.noteInput();
+    const heads: string[] = [];
+    for (let frame = 0; frame < 40; frame++) {
+      frames.advance(RECENT_INPUT_MS / 2);
+      panes.typing!.noteInput();
+      panes.typing!.push(flood(200_000, 't')); // the typing pane floods too
+      const counts = ['a', 'b', 'c'].map((name) => widgets[name]!.slices.length);
+      const waiting = ['a', 'b', 'c'].filter((name) => panes[name]!.waiting > 0);
+      log.length = 0;
+      frames.frame();
+      heads.push(log.find((name) => name !== 'typing') ?? '-');
+      parseAll();
+      for (const [i, name] of ['a', 'b', 'c'].entries()) {
+        if (waiting.includes(name)) expect(widgets[name]!.slices.length, `${name} in frame ${frame}`).toBeGreaterThan(counts[i]!);
+      }
+    }
+    expect(new Set(heads.slice(1, 7))).toEqual(new Set(['a', 'b', 'c']));
+    for (const name of ['a', 'b', 'c']) {
+      expect(handedIn(widgets[name]!, 0)).toBeGreaterThan(40 * MIN_SLICE);
+    }
+  });
+
+  it('hands every character once, in order, with each chunk\'s callback after its last slice', () => {
+    const { frames, widgets, panes, parseAll } = setup(['a', 'b']);
+    const parsed: string[] = [];
+    const chunks = [flood(SLICE * 3 + 17, 'p'), 'short', '', `emoji ${'😀'.repeat(SLICE)}`, flood(5, 'q')];
+    chunks.forEach((text, i) => panes.a!.push(text, () => void parsed.push(`a${i}`)));
+    panes.b!.push(flood(SLICE * 5, 'b'), () => void parsed.push('b0'));
+    expect(widgets.a!.unparsed.length).toBeLessThanOrEqual(SLICES_IN_WIDGET);
+    for (let i = 0; i < 100 && (panes.a!.waiting > 0 || panes.b!.waiting > 0 || widgets.a!.unparsed.length > 0); i++) {
+      parseAll();
+      frames.frame();
+    }
+    parseAll();
+    expect(widgets.a!.text()).toBe(chunks.join(''));
+    expect(parsed.filter((p) => p.startsWith('a'))).toEqual(['a0', 'a1', 'a2', 'a3', 'a4']);
+    expect(parsed).toContain('b0');
+    for (const slice of widgets.a!.slices) {
+      expect(slice.length).toBeLessThanOrEqual(SLICE);
+      const last = slice.charCodeAt(slice.length - 1);
+      expect(last >= 0xd800 && last <= 0xdbff, 'a slice ends inside a surrogate pair').toBe(false);
+    }
+  });
+
+  it('keeps at most two slices in a widget and asks for no frame once all is handed', () => {
+    const { frames, widgets, panes } = setup(['a']);
+    panes.a!.push(flood(SLICE * 10));
+    expect(widgets.a!.unparsed).toHaveLength(SLICES_IN_WIDGET);
+    widgets.a!.unparsed.shift()!();
+    expect(widgets.a!.unparsed).toHaveLength(SLICES_IN_WIDGET);
+    for (let i = 0; i < 20; i++) {
+      widgets.a!.parseAll();
+      frames.frame();
+    }
+    expect(panes.a!.waiting).toBe(0);
+    frames.frame();
+    expect(frames.framesAsked()).toBe(0);
+  });
+
+  it('a pane that goes away is dropped with what it had waiting', () => {
+    const { frames, widgets, panes, parseAll } = setup(['a', 'b']);
+    panes.a!.push(flood(SLICE * 10));
+    panes.b!.push(flood(SLICE * 10));
+    panes.a!.dispose();
+    const handedBefore = widgets.a!.slices.length;
+    for (let i = 0; i < 20; i++) {
+      parseAll();
+      frames.frame();
+    }
+    expect(widgets.a!.slices.length).toBe(handedBefore);
+    panes.a!.push('later');
+    expect(widgets.a!.slices.length).toBe(handedBefore);
+    expect(widgets.b!.text().length).toBe(SLICE * 10);
+  });
+
+  it('learns the widgets\' parse rate from the time they were busy', () => {
+    const { frames, scheduler, widgets, panes } = setup(['a']);
+    panes.a!.push(flood(SLICE * 40));
+    for (let i = 0; i < 40; i++) {
+      frames.advance(4); // 32,768 characters in 4 ms: 8,192 per ms
+      widgets.a!.unparsed.shift()?.();
+      if (i % 4 === 3) frames.frame(0);
+    }
+    expect(scheduler.rate).toBeGreaterThan(START_RATE * 1.5);
+  });
+});
