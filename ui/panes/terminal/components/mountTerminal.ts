@@ -61,6 +61,7 @@ export function mountTerminal(element: HTMLElement, options: MountOptions): Moun
   cleanups.push(themeStore.subscribe((s) => Object.assign(term.options, lookOf(s.themeId, s.customThemes))));
 
   let outputLength = 0;
+  let recording: string[] | null = null;
   let parsedWaiters: (() => void)[] = [];
   const entry: RegisteredTerminal = {
     focus: () => term.focus(),
@@ -70,6 +71,8 @@ export function mountTerminal(element: HTMLElement, options: MountOptions): Moun
     pendingLength: () => flow.queued,
     input: (data) => term.input(data),
     nextOutputParsed: () => new Promise<void>((resolve) => void parsedWaiters.push(resolve)),
+    record: () => void (recording = []),
+    recorded: () => recording?.join('') ?? '',
   };
   cleanups.push(registerTerminal(blockId, entry));
   cleanups.push(registerSelectionReader(blockId, () => term.getSelection()));
@@ -91,7 +94,12 @@ export function mountTerminal(element: HTMLElement, options: MountOptions): Moun
   });
   // Output waits for its turn in the page's frame budget, shared with the
   // other panes; keys and pastes put this pane first for a while.
-  const output = terminalOutput.add({ write: (text, parsed) => term.write(text, parsed) });
+  const output = terminalOutput.add({
+    write(text, parsed) {
+      recording?.push(text);
+      term.write(text, parsed);
+    },
+  });
   const flow = new FlowControl({
     write: (text, drawn) => output.push(text, () => {
       drawn();

@@ -18,6 +18,11 @@ export interface TerminalTestReader {
   pendingLength(blockId: string): number | null;
   input(blockId: string, data: string): boolean;
   nextOutputParsed(blockId: string): Promise<void> | null;
+  // Keeps what the widget is handed from now on; `recordedBetween` gives the
+  // part from the first `first` to the end of the line of the next `last`
+  // (null while there is none).
+  record(blockId: string): boolean;
+  recordedBetween(blockId: string, first: string, last: string): string | null;
   bareWidget(element: HTMLElement): BareWidget;
 }
 
@@ -54,6 +59,18 @@ export function exposeTerminalsToTests(): boolean {
       return terminal !== undefined;
     },
     nextOutputParsed: (id: string) => terminalOf(id)?.nextOutputParsed() ?? null,
+    record(id: string) {
+      const terminal = terminalOf(id);
+      terminal?.record();
+      return terminal !== undefined;
+    },
+    recordedBetween(id: string, first: string, last: string) {
+      const text = terminalOf(id)?.recorded() ?? '';
+      const start = text.indexOf(first);
+      const lastAt = start < 0 ? -1 : text.indexOf(last, start);
+      const end = lastAt < 0 ? -1 : text.indexOf('\n', lastAt);
+      return end < 0 ? null : text.slice(start, end + 1);
+    },
     bareWidget,
   });
   return true;

@@ -16,6 +16,10 @@ export interface RegisteredTerminal {
   pendingLength(): number;
   input(data: string): void;
   nextOutputParsed(): Promise<void>;
+  // From now on, keep the text as it is handed to the widget; `recorded`
+  // gives all of it since.
+  record(): void;
+  recorded(): string;
   // The base name of the program the session runs, once known.
   program?: string;
 }
