@@ -1,8 +1,10 @@
-// The terminal pane: registers its body with the pane frame.
+// The terminal pane: registers its body with the pane frame. The body and
+// the terminal widget load as their own chunk when a terminal first shows,
+// so a start without one does not load them.
 
+import { lazy } from 'react';
 import { registerPaneBody } from '../../workspace/components/paneSlots';
-import { TerminalPane } from './components/TerminalPane';
 import { exposeTerminalsToTests } from './components/testReader';
 
-registerPaneBody('terminal', TerminalPane);
+registerPaneBody('terminal', lazy(() => import('./components/TerminalPane').then((m) => ({ default: m.TerminalPane }))));
 exposeTerminalsToTests();

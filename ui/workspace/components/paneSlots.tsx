@@ -39,7 +39,9 @@ export const headerBadgesComponent = (): ComponentType<{ block: Block }> | null 
 export const registerEmptyWorkspace = (component: ComponentType<EmptyWorkspaceProps> | null): void => { emptyWorkspace = component; };
 export const emptyWorkspaceComponent = (): ComponentType<EmptyWorkspaceProps> | null => emptyWorkspace;
 
-export const LAZY_BODY_LABELS: Partial<Record<BlockKind, string>> = { code: 'CODE EDITOR', console: 'AI CONSOLE', debug: 'DEBUGGER', extension: 'EXTENSION' };
+export const LAZY_BODY_LABELS: Partial<Record<BlockKind, string>> = {
+  terminal: 'TERMINAL', code: 'CODE EDITOR', console: 'AI CONSOLE', debug: 'DEBUGGER', extension: 'EXTENSION',
+};
 
 export function BodySpinner({ label }: { label: string }) {
   return <div className="zarn-body-spinner" role="status"><span className="zarn-spinner" aria-hidden="true" />{label}</div>;

@@ -5,7 +5,13 @@
 
 import { terminalOf } from '../model/terminalRegistry';
 import { themeStore } from '../../../state/stores';
-import { createTerminalWidget, loadWebgl, lookOf } from './terminalWidget';
+
+// How the benchmark's bare widget draws: with WebGL (as the pane) or the
+// widget's own DOM renderer, with some of the pane's options changed.
+export interface BareWidgetOptions {
+  renderer?: 'webgl' | 'dom';
+  options?: Record<string, unknown>;
+}
 
 export interface BareWidget {
   write(text: string): Promise<void>;
@@ -23,7 +29,7 @@ export interface TerminalTestReader {
   // (null while there is none).
   record(blockId: string): boolean;
   recordedBetween(blockId: string, first: string, last: string): string | null;
-  bareWidget(element: HTMLElement): BareWidget;
+  bareWidget(element: HTMLElement, how?: BareWidgetOptions): Promise<BareWidget>;
 }
 
 declare global {
@@ -32,11 +38,14 @@ declare global {
   }
 }
 
-function bareWidget(element: HTMLElement): BareWidget {
+// Loaded when asked for, so the widget stays out of what a start loads.
+async function bareWidget(element: HTMLElement, how: BareWidgetOptions = {}): Promise<BareWidget> {
+  const { createTerminalWidget, loadWebgl, lookOf } = await import('./terminalWidget');
   const { themeId, customThemes } = themeStore.getState();
   const widget = createTerminalWidget(lookOf(themeId, customThemes), () => {});
+  Object.assign(widget.term.options, how.options ?? {});
   widget.term.open(element);
-  const dropWebgl = loadWebgl(widget.term);
+  const dropWebgl = how.renderer === 'dom' ? () => {} : loadWebgl(widget.term);
   widget.fit.fit();
   return {
     write: (text) => new Promise<void>((resolve) => widget.term.write(text, resolve)),
