@@ -1,10 +1,16 @@
 // Figures for the terminal pane in the real window (started by
 // bench/terminal-pane, which provides the display and the program's path):
 //
+// - the pty floor: `cat` of the same file on a terminal drained with
+//   read(8192) by a small C program built here, and the bytes of a session
+//   reaching the page on a channel that only counts them;
+// - the widget alone: the same characters written straight into a bare
+//   widget in the same page, with each renderer, write size and the options
+//   that matter, to choose the pane's by data;
 // - throughput: 64 MiB of plain text and of escape-heavy text printed by
 //   `cat` in a pane, from the keystroke until the widget has parsed the last
-//   of it, next to the same characters written straight into a bare widget
-//   with the pane's settings in the same page (the floor);
+//   of it, next to the bare widget with the pane's settings and the floor;
+// - sixteen panes printing at once: their total rate next to one pane's;
 // - key-to-echo latency: a key put into the widget until its echo is
 //   parsed, idle and while three other panes flood their terminals;
 // - resident memory of the web process with 1 and with 16 terminal panes.
@@ -12,9 +18,11 @@
 // performance.now() ticks in whole milliseconds in this web engine, so the
 // latencies are whole milliseconds.
 
-import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { execFileSync } from 'node:child_process';
+import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
-import { join } from 'node:path';
+import { dirname, join } from 'node:path';
+import { fileURLToPath } from 'node:url';
 import { setTimeout as delay } from 'node:timers/promises';
 import { launchApp } from '../tests/e2e/lib/app.js';
 import { inPage, setScriptTimeout, waitForTestBridge } from '../tests/e2e/lib/page.js';
@@ -25,7 +33,23 @@ import { percentile } from './lib/figures.mjs';
 
 const quick = process.env.ZARN_BENCH_QUICK === '1';
 const MIB = 1024 * 1024;
-const settings = { bytes: (quick ? 4 : 64) * MIB, latencySamples: quick ? 40 : 300 };
+const settings = {
+  bytes: (quick ? 4 : 64) * MIB, variantBytes: (quick ? 2 : 16) * MIB, perPaneOfSixteen: (quick ? 0.25 : 4) * MIB,
+  latencySamples: quick ? 40 : 300,
+};
+const here = dirname(fileURLToPath(import.meta.url));
+
+// The floor program, built for this run.
+function buildPtyFloor(folder) {
+  const program = join(folder, 'pty-floor');
+  execFileSync('cc', ['-O2', '-o', program, join(here, 'terminal-pane-refs/pty-floor.c'), '-lutil']);
+  return program;
+}
+
+function ptyFloor(program, file) {
+  const [bytes, seconds] = execFileSync(program, [file], { encoding: 'utf8' }).trim().split(' ').map(Number);
+  return { bytes, ms: seconds * 1000 };
+}
 
 // The benchmark's text, made the same way here (for the file `cat` prints)
 // and in the page (for the bare widget). Lines end in "\n" in the file; the
@@ -110,19 +134,48 @@ async function paneThroughput(browser, id, file, expected) {
   }, id, `cat '${file}'\r`, expected);
 }
 
+// A session of its own whose channel only counts what reaches the page: from
+// the command until its end marker has come.
+async function pageChannelThroughput(browser, folder, file) {
+  return reader(browser, async (t, cwd, path) => {
+    const { invoke, Channel } = window.__zarnTest;
+    let chars = 0;
+    let seen = '';
+    let ended;
+    const end = new Promise((resolve) => { ended = resolve; });
+    const channel = new Channel((text) => {
+      chars += text.length;
+      seen = (seen + text).slice(-64);
+      if (seen.includes('END-OF-CAT')) ended();
+    });
+    const answer = await invoke('pty_spawn', { shell: 'bash', cwd, distro: null, env: null });
+    const id = typeof answer === 'string' ? answer : answer.id;
+    await invoke('pty_attach_stream', { id, channel, replay: false });
+    await new Promise((resolve) => setTimeout(resolve, 1500)); // the shell's start-up output
+    const before = chars;
+    const t0 = performance.now();
+    await invoke('pty_write', { id, data: `stty -echo; cat '${path}'; printf 'END-OF-%s' CAT\r` });
+    await end;
+    const ms = performance.now() - t0;
+    await invoke('pty_kill', { id });
+    channel.close?.();
+    return { ms, chars: chars - before };
+  }, folder, file);
+}
+
 // The same characters into a bare widget over the pane, in pieces of the
 // size the pane's messages have (512 KiB), with no more than 4 MiB waiting
 // (the widget drops writes past 50 MB).
-async function floorThroughput(browser, id, kind, bytes) {
-  return reader(browser, async (t, blockId, makeSource, textKind, size) => {
+async function floorThroughput(browser, id, kind, bytes, how = {}, writeSize = 524288) {
+  return reader(browser, async (t, blockId, makeSource, textKind, size, bareHow, pieceSize) => {
     const make = new Function(`return (${makeSource})`)();
     const { text, count } = make(textKind, size, '\r\n');
     const pane = document.querySelector(`.zarn-pane[data-block-id="${blockId}"] .zarn-terminal-host`).getBoundingClientRect();
     const host = document.createElement('div');
     Object.assign(host.style, { position: 'fixed', left: `${pane.left}px`, top: `${pane.top}px`, width: `${pane.width}px`, height: `${pane.height}px`, zIndex: 9999 });
     document.body.append(host);
-    const bare = t.bareWidget(host);
-    const chunk = text.repeat(Math.max(1, Math.floor(524288 / text.length)));
+    const bare = await t.bareWidget(host, bareHow);
+    const chunk = text.repeat(Math.max(1, Math.floor(pieceSize / text.length)));
     const chunkLines = chunk.length / text.length;
     let queued = 0;
     let written = 0;
@@ -140,7 +193,7 @@ async function floorThroughput(browser, id, kind, bytes) {
     bare.dispose();
     host.remove();
     return { ms, chars: written };
-  }, id, makeText.toString(), kind, bytes);
+  }, id, makeText.toString(), kind, bytes, how, writeSize);
 }
 
 // Key-to-echo samples in the page; with `flooders`, those panes run `yes`
@@ -178,10 +231,24 @@ async function latency(browser, id, samples, flooders = [], seconds = 30) {
   }, id, samples, flooders, seconds);
 }
 
+// Every pane of `ids` prints its own copy of `file` at once: from the
+// keystrokes until every widget has parsed all of it.
+async function manyPanesThroughput(browser, ids, file, expected) {
+  return reader(browser, async (t, blockIds, command, chars) => {
+    const starts = blockIds.map((id) => t.outputLength(id));
+    const t0 = performance.now();
+    for (const id of blockIds) t.input(id, command);
+    const done = () => blockIds.every((id, i) => t.outputLength(id) - starts[i] >= chars && t.pendingLength(id) === 0);
+    while (!done()) await new Promise((resolve) => setTimeout(resolve, 5));
+    return { ms: performance.now() - t0, chars: chars * blockIds.length };
+  }, ids, `cat '${file}'\r`, expected);
+}
+
 const progress = (text) => process.stderr.write(`  … ${text}\n`);
 
 async function main() {
   const folder = mkdtempSync(join(tmpdir(), 'zarn-term-bench-'));
+  const floorProgram = buildPtyFloor(folder);
   // Long in-page runs: the driver waits for them as long as they take.
   const app = await launchApp({ startTimeout: 900_000 });
   try {
@@ -192,12 +259,40 @@ async function main() {
     progress('memory with 1 and 16 panes');
     const { withOne, withSixteen } = await memory(app, folder);
 
+    progress('sixteen panes printing at once');
+    const sixteen = grid(16);
+    const manyFile = join(folder, 'many.txt');
+    const { text: manyLine, count: manyCount } = makeText('plain', settings.perPaneOfSixteen, '\n');
+    writeFileSync(manyFile, manyLine.repeat(manyCount));
+    const manyExpected = (manyLine.length + 1) * manyCount;
+    const onePane = await manyPanesThroughput(app.browser, ['m1'], manyFile, manyExpected);
+    await waitForPrompt(app.browser, 'm1');
+    const allPanes = await manyPanesThroughput(app.browser, sixteen.ids, manyFile, manyExpected);
+    for (const id of sixteen.ids) await waitForPrompt(app.browser, id);
+
     const ids = ['t1', 'f1', 'f2', 'f3'];
     const root = split('top', 'vertical', [50, 50], [
       split('a', 'horizontal', [50, 50], [leaf('t1'), leaf('f1')]),
       split('b', 'horizontal', [50, 50], [leaf('f2'), leaf('f3')]),
     ]);
     await showTerminals(app.browser, folder, 'bench', ids, root);
+
+    // The widget alone: renderers, write sizes and options, on a smaller run.
+    const variants = [
+      { name: 'WebGL, 512 KiB writes (the pane\'s)', how: { renderer: 'webgl' }, size: 524288 },
+      { name: 'WebGL, 32 KiB writes (the pane\'s slices)', how: { renderer: 'webgl' }, size: 32768 },
+      { name: 'DOM renderer, 512 KiB writes', how: { renderer: 'dom' }, size: 524288 },
+      { name: 'DOM renderer, 32 KiB writes', how: { renderer: 'dom' }, size: 32768 },
+      { name: 'WebGL, no smooth scrolling', how: { renderer: 'webgl', options: { smoothScrollDuration: 0 } }, size: 524288 },
+      { name: 'WebGL, opaque background', how: { renderer: 'webgl', options: { allowTransparency: false } }, size: 524288 },
+    ];
+    const widgetRuns = [];
+    for (const kind of ['plain', 'escape']) {
+      for (const variant of variants) {
+        progress(`bare widget, ${kind}, ${variant.name}`);
+        widgetRuns.push({ kind, variant, run: await floorThroughput(app.browser, 't1', kind, settings.variantBytes, variant.how, variant.size) });
+      }
+    }
 
     const throughput = [];
     for (const kind of ['plain', 'escape']) {
@@ -206,10 +301,12 @@ async function main() {
       writeFileSync(file, text.repeat(count));
       const expected = (text.length + 1) * count; // "\n" becomes "\r\n" on the way
       progress(`throughput, ${kind}`);
+      const floor = ptyFloor(floorProgram, file);
+      const page = await pageChannelThroughput(app.browser, folder, file);
       const pane = await paneThroughput(app.browser, 't1', file, expected);
       await waitForPrompt(app.browser, 't1');
-      const floor = await floorThroughput(app.browser, 't1', kind, settings.bytes);
-      throughput.push({ kind, chars: expected, pane, floor });
+      const bare = await floorThroughput(app.browser, 't1', kind, settings.bytes);
+      throughput.push({ kind, chars: expected, fileBytes: text.length * count, floor, page, pane, bare });
       rmSync(file);
     }
     await typeCommand(app.browser, 't1', 'clear');
@@ -220,12 +317,28 @@ async function main() {
     progress('latency, 3 panes flooding');
     const loaded = await latency(app.browser, 't1', settings.latencySamples, ids.slice(1));
 
-    console.log(`terminal pane benchmark${quick ? ' (quick)' : ''}: ${settings.bytes / MIB} MiB per run`);
-    for (const { kind, chars, pane, floor } of throughput) {
-      console.log(`  throughput ${kind.padEnd(6)}  pane ${mbps(chars, pane.ms).padStart(12)} (${(pane.ms / 1000).toFixed(2)} s)` +
-        `   bare widget ${mbps(floor.chars, floor.ms).padStart(12)} (${(floor.ms / 1000).toFixed(2)} s)` +
-        `   pane/bare ${(floor.ms / pane.ms).toFixed(2)}`);
+    const load = readFileSync('/proc/loadavg', 'utf8').trim().split(' ').slice(0, 3).join(' ');
+    const ratio = (a, b) => (a / b).toFixed(2);
+    console.log(`terminal pane benchmark${quick ? ' (quick)' : ''}: ${settings.bytes / MIB} MiB per run (load average ${load})`);
+    for (const { kind, chars, fileBytes, floor, page, pane, bare } of throughput) {
+      const rate = (bytes, ms) => bytes / ms; // the same unit on both sides of a ratio
+      console.log(`  ${kind.padEnd(6)} pty floor ${mbps(floor.bytes, floor.ms).padStart(12)}`
+        + `   bytes into the page ${mbps(fileBytes, page.ms).padStart(12)} (${ratio(rate(fileBytes, page.ms), rate(fileBytes, floor.ms))} of the floor)`);
+      console.log(`  ${kind.padEnd(6)} pane ${mbps(chars, pane.ms).padStart(12)} (${(pane.ms / 1000).toFixed(2)} s)`
+        + `   bare widget ${mbps(bare.chars, bare.ms).padStart(12)}   pane/bare ${ratio(bare.ms, pane.ms)}`
+        + `   pane/floor ${ratio(floor.ms, pane.ms)}`);
     }
+    console.log(`  the widget alone, ${settings.variantBytes / MIB} MiB each:`);
+    for (const kind of ['plain', 'escape']) {
+      const runs = widgetRuns.filter((r) => r.kind === kind);
+      const reference = runs[0].run;
+      for (const { variant, run } of runs) {
+        console.log(`    ${kind.padEnd(6)} ${variant.name.padEnd(44)} ${mbps(run.chars, run.ms).padStart(12)}   ${ratio(reference.ms, run.ms)} of the first`);
+      }
+    }
+    console.log(`  16 panes at once   ${mbps(allPanes.chars, allPanes.ms).padStart(12)} in total`
+      + `   one pane ${mbps(onePane.chars, onePane.ms).padStart(12)}   ${ratio(allPanes.chars / allPanes.ms, onePane.chars / onePane.ms)} of one pane's`
+      + `   (${(settings.perPaneOfSixteen / MIB).toFixed(2)} MiB each)`);
     for (const [name, { times, gaveUp, maxBacklog }] of [['idle', idle], ['3 panes flooding', loaded]]) {
       const sorted = [...times].sort((a, b) => a - b);
       const figures = sorted.length > 0
@@ -233,7 +346,7 @@ async function main() {
         : 'no echo';
       const extra = [gaveUp > 0 ? `${gaveUp} keys without echo in 10 s` : '', maxBacklog > 0 ? `flooding panes' largest backlog ${maxBacklog.toLocaleString('en-US')} chars` : '']
         .filter(Boolean).join(', ');
-      console.log(`  key-to-echo ${name.padEnd(17)} ${figures}  (n=${sorted.length}${extra ? `; ${extra}` : ''})`);
+      console.log(`  key-to-echo ${name.padEnd(17)} ${figures}   one frame 16.7 ms  (n=${sorted.length}${extra ? `; ${extra}` : ''})`);
     }
     console.log(`  web process memory   1 pane ${mib(withOne)}   16 panes ${mib(withSixteen)}   (${mib((withSixteen - withOne) / 15)} per extra pane)`);
   } finally {
