@@ -23,6 +23,7 @@
 
 #include "BenchChannel.hpp"
 #include "base/process/Process.hpp"
+#include "pty/PtyLimits.hpp"
 #include "pty/PtySessions.hpp"
 
 namespace zarn::bench {
@@ -207,8 +208,8 @@ void latency(int flooders, int samples, const std::string& home) {
   auto at = [&](double q) { return ms.empty() ? 0.0 : ms[std::min(ms.size() - 1, static_cast<std::size_t>(q * ms.size()))]; };
   std::uint64_t flooded = 0;
   for (const auto& f : floods) flooded += f.channel->bytes();
-  std::printf("  %2d flooding  p50 %6.2f ms  p99 %6.2f ms  (%zu samples, flooders moved %.0f MiB)\n", flooders,
-              at(0.50), at(0.99), ms.size(), mib(flooded));
+  std::printf("  %2d flooding  p50 %6.2f ms  p99 %6.2f ms  batch window %lld ms  (%zu samples, flooders moved %.0f MiB)\n",
+              flooders, at(0.50), at(0.99), static_cast<long long>(pty::kBatchWindow.count()), ms.size(), mib(flooded));
   manager.close_all();
 }
 
