@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import {
-  FREE_FRAME_MS, MIN_SLICE, OutputScheduler, RECENT_INPUT_MS, SLICE, SLICES_IN_WIDGET, START_RATE, TYPING_FRAME_MS,
+  MIN_SLICE, OutputScheduler, RECENT_INPUT_MS, SLICE, SLICES_IN_WIDGET, START_RATE, TYPING_FRAME_MS,
   type FrameClock, type PaneOutput,
 } from './outputScheduler';
 
@@ -82,7 +82,7 @@ describe('OutputScheduler', () => {
     expect(log[0]).toBe('typing');
   });
 
-  it('while a pane types, the others share a few milliseconds of parsing per frame; idle, they parse at their own pace', () => {
+  it('while a pane types, the others share a few milliseconds of parsing per frame; idle, they parse at their own pace with no frame', () => {
     const { frames, widgets, panes, parseAll } = setup(['a', 'b', 'c', 'typing']);
     for (const name of ['a', 'b', 'c']) panes[name]!.push(flood(8_000_000));
     panes.typing!.noteInput();
@@ -97,17 +97,16 @@ describe('OutputScheduler', () => {
     expect(perTypingFrame).toBeGreaterThanOrEqual(3 * MIN_SLICE);
 
     frames.advance(RECENT_INPUT_MS);
-    const idleBefore = handedToOthers();
     frames.frame();
-    for (let i = 0; i < 200; i++) parseAll();
-    expect(handedToOthers() - idleBefore).toBeGreaterThan(START_RATE * FREE_FRAME_MS * 0.9);
+    for (let i = 0; i < 200; i++) parseAll(); // no frame comes: idle, only the widgets' pace counts
+    expect(handedToOthers()).toBe(3 * 8_000_000);
   });
 
   it('never lets a flooding pane starve: every waiting pane gets a slice each frame and the head of the order rotates', () => {
     const { frames, log, widgets, panes, parseAll } = setup(['a', 'b', 'c', 'typing']);
     const sources: Record<string, string> = {};
     for (const name of ['a', 'b', 'c']) {
-      sources[name] = flood(600_000, name);
+      sources[name] = flood(6_000_000, name);
       panes[name]!.push(sources[name]!);
     }
     panes.typing!.noteInput();

@@ -10,8 +10,9 @@
 // - every pane with text waiting gets at least one small slice per frame, and
 //   the panes take turns at the head of the order, so none starves.
 //
-// With nobody typing the budget is several frames' worth, so the widgets
-// parse at their own speed.
+// With nobody typing there is no budget: the widgets parse at their own
+// speed. (A budget per frame then would tie the rate to the frame rate, and
+// a page that draws few frames under load would starve its own widgets.)
 
 export interface FrameClock {
   now(): number;
@@ -36,8 +37,9 @@ export interface PaneOutput {
 
 export const RECENT_INPUT_MS = 1000;
 export const TYPING_FRAME_MS = 5; // parse time per frame for the others while someone types
-export const FREE_FRAME_MS = 50; // while nobody does: more than a frame, the widgets never wait
-export const SLICE = 32_768; // characters per slice
+// Characters per slice: writes much smaller than this cost the widget
+// throughput, much larger ones hold the page up when a key comes.
+export const SLICE = 262_144;
 export const MIN_SLICE = 2_048; // the least a waiting pane gets per frame
 export const SLICES_IN_WIDGET = 2;
 export const START_RATE = 4_000; // characters parsed per millisecond until measured
@@ -236,6 +238,6 @@ export class OutputScheduler {
   #budget(): number {
     const now = this.clock.now();
     const someoneTypes = this.#panes.some((p) => this.#typing(p, now));
-    return Math.round(this.#rate * (someoneTypes ? TYPING_FRAME_MS : FREE_FRAME_MS));
+    return someoneTypes ? Math.round(this.#rate * TYPING_FRAME_MS) : Number.POSITIVE_INFINITY;
   }
 }
