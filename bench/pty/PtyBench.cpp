@@ -2,8 +2,8 @@
 //  - throughput of a child writing plain text and text heavy in escape
 //    sequences through a session (reader, flusher, JSON messages) into a
 //    counting channel, next to a bare drain of a terminal in the same run;
-//  - echo latency of one byte through `cat`, with 0, 4 and 16 other sessions
-//    flooding;
+//  - echo latency of one byte through `cat` (keys two batch windows apart,
+//    as a fast typist's), with 0, 4 and 16 other sessions flooding;
 //  - resident memory per idle session and per session with a full scrollback.
 // ZARN_BENCH_QUICK=1 makes a short run. The same binary is the children's
 // output generator (--generate).
@@ -19,6 +19,7 @@
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "BenchChannel.hpp"
@@ -197,6 +198,8 @@ void latency(int flooders, int samples, const std::string& home) {
   }
   std::vector<double> ms;
   for (int i = 0; i < samples; ++i) {
+    // Keys come as a fast typist's do, each after more than a batch window.
+    std::this_thread::sleep_for(2 * pty::kBatchWindow);
     auto before = echo.channel->bytes();
     auto sent = Clock::now();
     manager.write(echo.id, "a");
