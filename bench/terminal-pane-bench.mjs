@@ -288,6 +288,8 @@ async function main() {
     ];
     const widgetRuns = [];
     for (const kind of ['plain', 'escape']) {
+      // A first widget of a kind runs slower than the rest: warm up uncounted.
+      await floorThroughput(app.browser, 't1', kind, settings.variantBytes / 4, variants[0].how, variants[0].size);
       for (const variant of variants) {
         progress(`bare widget, ${kind}, ${variant.name}`);
         widgetRuns.push({ kind, variant, run: await floorThroughput(app.browser, 't1', kind, settings.variantBytes, variant.how, variant.size) });
