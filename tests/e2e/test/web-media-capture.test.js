@@ -161,6 +161,25 @@ describe('web and media panes, region capture', () => {
     await waitFor('the page back on the screen', async () => same(await screenColour(browser, windowId, centre), SECOND));
   });
 
+  it('captures the page from the pane menu into the terminal picker', async () => {
+    const { browser } = app;
+    await click(browser, `.zarn-pane[data-block-id="${web.id}"] button[title^="More…"]`);
+    await click(browser, 'button*=▣ Screenshot page');
+    const picker = '.zarn-send-picker';
+    await browser.$(picker).waitForExist({ timeout: 20_000 });
+    assert.match(await browser.$(picker).getText(), /No open terminal panes\. Open a terminal, then capture again\./);
+    const shot = await browser.$(`${picker} .zarn-capture-path`).getAttribute('title');
+    const size = await browser.$(`${picker} .zarn-capture-meta span`).getText();
+    const png = decodePng(readFileSync(shot));
+    assert.equal(size, `${png.width}×${png.height}`);
+    // The page itself, not the empty placeholder under a hidden view.
+    const middle = png.at(Math.floor(png.width / 2), Math.floor(png.height / 2));
+    assert.ok(same(middle, SECOND), `the page's colour in the capture, not ${middle}`);
+    await browser.keys('\uE00C');
+    await browser.$('.zarn-capture-layer').waitForExist({ timeout: 10_000, reverse: true });
+    await waitFor('the page back on the screen', async () => same(await screenColour(browser, windowId, centre), SECOND));
+  });
+
   it('cuts a dragged region of the screen and types its quoted path into a terminal', async () => {
     const { browser } = app;
     await click(browser, `.zarn-pane[data-block-id="${web.id}"] button[title="Split right"]`);
@@ -189,6 +208,33 @@ describe('web and media panes, region capture', () => {
     await waitFor('the path at the prompt', async () => ((await terminalText(browser, term.id)) ?? '').includes(shot), { timeout: 15_000 });
     const png = decodePng(readFileSync(shot));
     assert.deepEqual([png.width, png.height], [w, h]);
+  });
+
+  it('opens a link clicked in a terminal in a new web pane that shows the page', async () => {
+    const { browser } = app;
+    const term = Object.values((await activeWorkspace(browser)).blocks).find((b) => b.kind === 'terminal');
+    const link = url('/two');
+    await browser.keys(['Control', 'u']);
+    await browser.keys(['Control']);
+    for (const key of [...`clear; printf '%s\\n' ${link}`]) await browser.keys(key);
+    await browser.keys(ENTER);
+    await waitFor('the link alone on the first row', async () => ((await terminalText(browser, term.id)) ?? '').startsWith(`${link}\n`),
+      { timeout: 15_000 });
+    // A point inside the link's first characters.
+    const at = await browser.execute((id) => {
+      const box = document.querySelector(`.zarn-pane[data-block-id="${id}"] .xterm-screen`).getBoundingClientRect();
+      const scale = window.devicePixelRatio;
+      return { x: Math.round((box.left + 12) * scale), y: Math.round((box.top + 6) * scale) };
+    }, term.id);
+    await pointer(windowId, [['move', { x: at.x - 4, y: at.y }], ['move', at], ['move', { x: at.x + 1, y: at.y }]], { gap: 0.3 });
+    await pointer(windowId, [['down'], ['up']]);
+    const opened = await waitFor('a new web pane on the link', async () =>
+      Object.values((await activeWorkspace(browser)).blocks).find((b) => b.kind === 'web' && b.id !== web.id && b.url === link));
+    await waitFor('the toast', async () => (await browser.$('body').getText()).includes(`Opened 127.0.0.1:${server.address().port} in Zarn`));
+    const view = await pointOf(browser, `.zarn-pane[data-block-id="${opened.id}"] .zarn-web-view`);
+    await waitFor('the linked page in the new pane', async () => same(await screenColour(browser, windowId, view), SECOND), { timeout: 20_000 });
+    // The first pane moved: where its view is now.
+    centre = await pointOf(browser, `.zarn-pane[data-block-id="${web.id}"] .zarn-web-view`);
   });
 
   it('plays a local video in a video pane and its clock advances', async () => {

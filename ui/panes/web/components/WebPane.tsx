@@ -137,11 +137,17 @@ export function WebPane({ block, nodeId }: PaneBodyProps) {
     sync.urlChanged(url);
   }, [sync, url]);
 
+  // A capture of the screen where the page is, once the page is back on
+  // screen (the pane menu that asked for it had hidden it).
   const screenshot = useMemo(() => () => {
-    const rect = placeholder.current?.getBoundingClientRect();
-    if (!sync.created || !rect) return;
-    Promise.all([scaleFactor(), innerPosition()])
-      .then(([scale, inner]) => invoke<Capture>('screenshot_region', screenRegion(rect, zoomStore.getState().zoom, scale, inner)))
+    if (!sync.created) return;
+    sync.whenShown()
+      .then((shown) => {
+        const rect = placeholder.current?.getBoundingClientRect();
+        if (!shown || !rect) throw new Error('the page is not on screen');
+        return Promise.all([scaleFactor(), innerPosition()]).then(([scale, inner]) =>
+          invoke<Capture>('screenshot_region', screenRegion(rect, zoomStore.getState().zoom, scale, inner)));
+      })
       .then((shot) => {
         if (!isCapture(shot)) throw new Error('the capture answered no image');
         captureStore.getState().pick(shot);

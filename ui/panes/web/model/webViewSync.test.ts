@@ -167,4 +167,45 @@ describe('WebViewSync', () => {
     await h.settle();
     expect(h.names()).toEqual(['bounds false zero']);
   });
+
+  describe('waiting for the view to be on screen before a capture', () => {
+    // Runs frames one at a time until `done` settles; answers the frame count.
+    const framesUntil = async (h: ReturnType<typeof harness>, done: Promise<boolean>, onFrame?: (n: number) => void) => {
+      let settled: boolean | null = null;
+      void done.then((v) => { settled = v; });
+      for (let n = 1; n <= 200; n += 1) {
+        onFrame?.(n);
+        await h.settle();
+        if (settled !== null) return { shown: settled, frames: n };
+      }
+      throw new Error('never settled');
+    };
+
+    it('a pane on screen is ready after a few frames', async () => {
+      const h = harness();
+      h.sync.setVisibility({ hidden: false, obstructed: false });
+      await h.settle();
+      expect(await framesUntil(h, h.sync.whenShown())).toEqual({ shown: true, frames: 1 });
+    });
+
+    it('a pane uncovered meanwhile (the menu that asked closed) waits for its shown bounds', async () => {
+      const h = harness();
+      h.sync.setVisibility({ hidden: false, obstructed: true });
+      await h.settle();
+      const wait = h.sync.whenShown();
+      const result = await framesUntil(h, wait, (n) => {
+        if (n === 5) h.sync.setVisibility({ hidden: false, obstructed: false });
+      });
+      expect(result).toEqual({ shown: true, frames: expect.any(Number) });
+      expect(result.frames).toBeGreaterThanOrEqual(5);
+      expect(h.names().at(-1)).toBe('bounds true');
+    });
+
+    it('a pane that stays covered is never ready', async () => {
+      const h = harness();
+      h.sync.setVisibility({ hidden: false, obstructed: true });
+      await h.settle();
+      expect((await framesUntil(h, h.sync.whenShown(20))).shown).toBe(false);
+    });
+  });
 });

@@ -36,6 +36,8 @@ export class WebViewSync {
   created = false;
   lastUrl: string;
   private lastKey = '';
+  // The key of the last answered `web_bounds` that showed the view.
+  private shownKey = '';
   private frame: number | null = null;
   private state: PaneVisibility = { hidden: true, obstructed: false };
   private disposed = false;
@@ -84,7 +86,10 @@ export class WebViewSync {
     if (key === this.lastKey) return;
     this.lastKey = key;
     this.deps.invoke('web_bounds', { id: this.deps.id, ...g, visible }).then((answer) => {
-      if (answer !== false || this.disposed) return;
+      if (answer !== false || this.disposed) {
+        if (this.lastKey === key) this.shownKey = visible ? key : '';
+        return;
+      }
       this.created = false;
       this.lastKey = '';
       this.request();
@@ -94,10 +99,36 @@ export class WebViewSync {
   private teardown(): void {
     if (this.frame !== null) this.deps.cancelFrame(this.frame);
     this.frame = null;
+    this.shownKey = '';
     if (!this.created) return;
     this.lastKey = '';
     this.deps.invoke('web_bounds', { id: this.deps.id, x: 0, y: 0, width: 0, height: 0, visible: false })
       .catch((e) => this.deps.log(`web pane: ${errorOf(e)}`));
+  }
+
+  // The view is on screen where the placeholder is now: the program
+  // confirmed it shown there and no move is waiting.
+  get shown(): boolean {
+    return this.created && this.frame === null && this.shownKey !== '' && this.shownKey === this.lastKey;
+  }
+
+  // Resolves true once the view has been shown for two frames in a row (so
+  // it is painted, for a capture of the screen), false when that does not
+  // happen within `frames` frames: a view just uncovered (a menu that
+  // closed) needs a moment before the screen shows the page again.
+  whenShown(frames = 90): Promise<boolean> {
+    return new Promise((resolve) => {
+      let left = frames;
+      let steady = 0;
+      const step = () => {
+        if (this.disposed) return resolve(false);
+        steady = this.shown ? steady + 1 : 0;
+        if (steady > 2) return resolve(true);
+        if ((left -= 1) <= 0) return resolve(false);
+        this.deps.requestFrame(step);
+      };
+      this.deps.requestFrame(step);
+    });
   }
 
   // The block's address changed (the bar, another part, or a poll).
