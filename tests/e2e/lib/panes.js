@@ -38,7 +38,7 @@ export async function chooseInFileDialog(pid, path, mainWindow) {
     const windows = await visibleWindowsOf(pid);
     return windows.find((w) => w !== mainWindow);
   }, { timeout: 15_000 });
-  await xdotool('windowfocus', '--sync', String(dialog));
+  await xdotool('windowactivate', '--sync', String(dialog));
   await xdotool('key', '--clearmodifiers', 'ctrl+l');
   await xdotool('type', '--delay', '20', path);
   await xdotool('key', 'Return');

@@ -1,0 +1,125 @@
+// The debugger pane with the real lldb-dap, from a fresh home: the program's
+// path is typed, its source opened through the file chooser, a breakpoint
+// set with a click in the glyph margin; the launch stops there, shows the
+// stack and a variable's value, steps over a line, and continues to the
+// end, after which neither the program nor the adapter is left running.
+
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import { copyFileSync, mkdirSync, readFileSync, rmSync } from 'node:fs';
+import { dirname, join } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { after, before, describe, it } from 'node:test';
+import { launchApp, makeHomeFolder } from '../lib/app.js';
+import { waitForTestBridge } from '../lib/page.js';
+import { chooseInFileDialog, openQuickPane, splitPaneTo } from '../lib/panes.js';
+import { descendantsOf } from '../lib/processes.js';
+import { dismissWelcome } from '../lib/ui.js';
+import { waitFor } from '../lib/wait.js';
+import { startWindowManager } from '../lib/windowManager.js';
+import { mainWindowOf } from '../lib/x11.js';
+
+const here = dirname(fileURLToPath(import.meta.url));
+const debuggeeSource = join(here, '../../debugger/debuggee.c');
+
+function hasLldbDap() {
+  try {
+    execFileSync('sh', ['-c', 'command -v lldb-dap || command -v lldb-dap-19'], { stdio: 'ignore' });
+    return true;
+  } catch {
+    return false;
+  }
+}
+
+describe('debugger pane', { skip: hasLldbDap() ? false : 'lldb-dap is not installed (scripts/install-deps installs it)' }, () => {
+  const home = makeHomeFolder();
+  const work = join(home, 'work');
+  const source = join(work, 'debuggee.c');
+  const program = join(work, 'debuggee');
+  const line = readFileSync(debuggeeSource, 'utf8').split('\n').findIndex((l) => l.includes('/* breakpoint */')) + 1;
+  let app;
+  let wm;
+
+  const pane = () => app.browser.$('.zarn-debug-pane');
+  const status = async () => (await pane()).getAttribute('data-status');
+  const waitStatus = (value, timeout = 30_000) => waitFor(`the debugger to be ${value}`, async () => (await status()) === value, { timeout });
+  const consoleText = async () => (await app.browser.$('.zarn-debug-console-body')).getText();
+  // The line the amber arrow is on, from Monaco's own line numbers.
+  const arrowLine = () => app.browser.execute(() => {
+    const arrow = document.querySelector('.zarn-debug-source .zarn-debug-arrow');
+    if (!arrow) return null;
+    const top = arrow.getBoundingClientRect().top;
+    const numbers = [...document.querySelectorAll('.zarn-debug-source .line-numbers')];
+    const same = numbers.find((n) => Math.abs(n.getBoundingClientRect().top - top) < 3);
+    return same ? Number(same.textContent) : null;
+  });
+
+  before(async () => {
+    mkdirSync(work, { recursive: true });
+    copyFileSync(debuggeeSource, source);
+    execFileSync('gcc', ['-g', '-O0', '-o', program, source]);
+    // The file chooser gets the keyboard the way a desktop gives it.
+    wm = await startWindowManager();
+    app = await launchApp({ home });
+    await waitForTestBridge(app.browser);
+    await dismissWelcome(app.browser);
+    await openQuickPane(app.browser, 'tasks');
+    await splitPaneTo(app.browser, 'Native debugger');
+  });
+
+  after(async () => {
+    await app?.close();
+    wm?.kill();
+    rmSync(home, { recursive: true, force: true });
+  });
+
+  it('stops at a margin breakpoint, shows a variable, steps, and runs to the end with nothing left running', async () => {
+    const { browser } = app;
+    const adapter = await browser.$('.zarn-debug-adapter');
+    await adapter.waitForExist({ timeout: 20_000 });
+    assert.match(await adapter.getText(), /^adapter: lldb-dap · PATH$/);
+
+    await (await browser.$('.zarn-debug-program')).setValue(program);
+    const mainWindow = await mainWindowOf(app.pid);
+    await (await browser.$('button=＋ source')).click();
+    await chooseInFileDialog(app.pid, source, mainWindow);
+    const margin = await browser.$('.zarn-debug-source .glyph-margin');
+    await margin.waitForExist({ timeout: 30_000 });
+
+    // A click in the glyph margin beside the marked line.
+    const at = await browser.execute((wanted) => {
+      const number = [...document.querySelectorAll('.zarn-debug-source .line-numbers')].find((n) => n.textContent === String(wanted));
+      const glyphs = document.querySelector('.zarn-debug-source .glyph-margin').getBoundingClientRect();
+      const row = number.getBoundingClientRect();
+      return { x: Math.round(glyphs.left + glyphs.width / 2), y: Math.round(row.top + row.height / 2) };
+    }, line);
+    await browser.action('pointer').move({ x: at.x, y: at.y, origin: 'viewport' }).down().up().perform();
+    await (await browser.$('.zarn-debug-source .zarn-bp-glyph')).waitForExist({ timeout: 10_000 });
+
+    await (await browser.$('button=▶ Debug')).click();
+    await waitStatus('stopped', 60_000);
+    await waitFor('the arrow on the breakpoint line', async () => (await arrowLine()) === line, { timeout: 15_000 });
+    const frames = await (await browser.$('.zarn-debug-frames')).getText();
+    assert.match(frames, /add[\s\S]*debuggee\.c:\d+[\s\S]*main/);
+    const variable = (name) => browser.$(`.zarn-debug-var[data-name="${name}"] .zarn-debug-var-value`);
+    await waitFor('the argument b to show its value', async () => (await (await variable('b')).getText()) === '0', { timeout: 15_000 });
+    assert.match(await consoleText(), /Launching debuggee via lldb-dap…[\s\S]*Stopped: breakpoint/);
+
+    // Step over the sum: the arrow moves on and sum holds a + b.
+    await (await browser.$('button[title="Step over (F10)"]')).click();
+    await waitFor('the step to reach the next line', async () => (await status()) === 'stopped' && (await arrowLine()) === line + 1,
+      { timeout: 30_000 });
+    await waitFor('sum to show its value', async () => (await (await variable('sum')).getText()) === '0', { timeout: 15_000 });
+
+    // Drop the breakpoint (a second click) and run to the end.
+    await browser.action('pointer').move({ x: at.x, y: at.y, origin: 'viewport' }).down().up().perform();
+    await waitFor('the breakpoint to go', async () => !(await (await browser.$('.zarn-debug-source .zarn-bp-glyph')).isExisting()));
+    await (await browser.$('button[title="Continue (F5)"]')).click();
+    await waitStatus('terminated');
+    await waitFor('the program\'s output and its end in the console',
+      async () => /total 3[\s\S]*Debuggee terminated\./.test(await consoleText()), { timeout: 15_000 });
+    await waitFor('the adapter and the program to be gone', () => descendantsOf(app.pid)
+      .every((p) => !/lldb|debuggee/.test(p.comm)), { timeout: 15_000 });
+    assert.equal(await (await browser.$('button=▶ Debug')).isExisting(), true);
+  });
+});
