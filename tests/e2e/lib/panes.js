@@ -32,17 +32,30 @@ export async function splitPaneTo(browser, label) {
 }
 
 // The file chooser the program opened (a second window of its pid): the
-// location is typed as a user would (Ctrl+L, the path, Enter).
-export async function chooseInFileDialog(pid, path, mainWindow) {
+// location is typed as a user would (Ctrl+L, the path, Enter). Keys typed
+// while the chooser is still settling (its folder loading, the location
+// field appearing) can be lost, so a chooser still open a while later gets
+// the location typed again over whatever its field holds.
+export async function chooseInFileDialog(pid, path, mainWindow, { attempts = 3 } = {}) {
   const dialog = await waitFor('the file chooser to open', async () => {
     const windows = await visibleWindowsOf(pid);
     return windows.find((w) => w !== mainWindow);
   }, { timeout: 15_000 });
-  await xdotool('windowactivate', '--sync', String(dialog));
-  await xdotool('key', '--clearmodifiers', 'ctrl+l');
-  await xdotool('type', '--delay', '20', path);
-  await xdotool('key', 'Return');
-  await waitFor('the file chooser to close', async () => !(await visibleWindowsOf(pid)).includes(dialog), { timeout: 15_000 });
+  const closed = async () => !(await visibleWindowsOf(pid)).includes(dialog);
+  for (let attempt = 1; ; attempt += 1) {
+    await xdotool('windowactivate', '--sync', String(dialog));
+    await waitFor('the file chooser to have the keyboard', async () => (await xdotool('getactivewindow')).stdout.trim() === String(dialog));
+    await xdotool('key', '--clearmodifiers', 'ctrl+l');
+    await xdotool('key', '--clearmodifiers', 'ctrl+a');
+    await xdotool('type', '--delay', '20', path);
+    await xdotool('key', 'Return');
+    try {
+      await waitFor('the file chooser to close', closed, { timeout: attempt < attempts ? 5_000 : 15_000 });
+      return;
+    } catch (e) {
+      if (attempt >= attempts) throw e;
+    }
+  }
 }
 
 // The interface's own log lines ("zarn.log" in the program's log folder).

@@ -1,8 +1,9 @@
 // The debugger pane with the real lldb-dap, from a fresh home: the program's
 // path is typed, its source opened through the file chooser, a breakpoint
 // set with a click in the glyph margin; the launch stops there, shows the
-// stack and a variable's value, steps over a line, and continues to the
-// end, after which neither the program nor the adapter is left running.
+// stack and a variable's value, stops there again with the next values,
+// steps over a line, and continues to the end, after which neither the
+// program nor the adapter is left running.
 
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
@@ -13,6 +14,7 @@ import { after, before, describe, it } from 'node:test';
 import { launchApp, makeHomeFolder } from '../lib/app.js';
 import { waitForTestBridge } from '../lib/page.js';
 import { chooseInFileDialog, openQuickPane, splitPaneTo } from '../lib/panes.js';
+import { savePicture } from '../lib/pictures.js';
 import { descendantsOf } from '../lib/processes.js';
 import { dismissWelcome } from '../lib/ui.js';
 import { waitFor } from '../lib/wait.js';
@@ -101,15 +103,25 @@ describe('debugger pane', { skip: hasLldbDap() ? false : 'lldb-dap is not instal
     await waitFor('the arrow on the breakpoint line', async () => (await arrowLine()) === line, { timeout: 15_000 });
     const frames = await (await browser.$('.zarn-debug-frames')).getText();
     assert.match(frames, /add[\s\S]*debuggee\.c:\d+[\s\S]*main/);
-    const variable = (name) => browser.$(`.zarn-debug-var[data-name="${name}"] .zarn-debug-var-value`);
-    await waitFor('the argument b to show its value', async () => (await (await variable('b')).getText()) === '0', { timeout: 15_000 });
+    // The value's own text: WebDriver's visible-text rule drops the text of
+    // a box with overflow hidden that is as narrow as one digit, which the
+    // screen shows all the same.
+    const value = async (name) => (await browser.$(`.zarn-debug-var[data-name="${name}"] .zarn-debug-var-value`)).getProperty('textContent');
+    await waitFor('the argument b to show its value', async () => (await value('b')) === '0', { timeout: 15_000 });
     assert.match(await consoleText(), /Launching debuggee via lldb-dap…[\s\S]*Stopped: breakpoint/);
+
+    await savePicture(app, 'debugger-stopped.png');
+
+    // On to the second call, add(0, 1): the same line with new values.
+    await (await browser.$('button[title="Continue (F5)"]')).click();
+    await waitFor('the second stop with b = 1', async () => (await status()) === 'stopped' && (await value('b')) === '1'
+      && (await arrowLine()) === line, { timeout: 30_000 });
 
     // Step over the sum: the arrow moves on and sum holds a + b.
     await (await browser.$('button[title="Step over (F10)"]')).click();
     await waitFor('the step to reach the next line', async () => (await status()) === 'stopped' && (await arrowLine()) === line + 1,
       { timeout: 30_000 });
-    await waitFor('sum to show its value', async () => (await (await variable('sum')).getText()) === '0', { timeout: 15_000 });
+    await waitFor('sum to show its value', async () => (await value('sum')) === '1', { timeout: 15_000 });
 
     // Drop the breakpoint (a second click) and run to the end.
     await browser.action('pointer').move({ x: at.x, y: at.y, origin: 'viewport' }).down().up().perform();
