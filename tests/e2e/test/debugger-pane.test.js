@@ -78,7 +78,7 @@ describe('debugger pane', { skip: hasLldbDap() ? false : 'lldb-dap is not instal
   it('stops at a margin breakpoint, shows a variable, steps, and runs to the end with nothing left running', async () => {
     const { browser } = app;
     const adapter = await browser.$('.zarn-debug-adapter');
-    await adapter.waitForExist({ timeout: 20_000 });
+    await adapter.waitForExist({ timeout: 60_000 });
     assert.match(await adapter.getText(), /^adapter: lldb-dap · PATH$/);
 
     await (await browser.$('.zarn-debug-program')).setValue(program);

@@ -2,9 +2,10 @@
 // fresh home by clicks and keys: a web pane loads a loopback page typed into
 // its address bar and follows a link in it (read back from the screen's
 // pixels and the bar); its native view hides under a dialog and comes back;
-// Ctrl+Shift+4 captures the screen, a dragged region is cropped and its
-// quoted path typed into a terminal; a video pane plays a local clip and its
-// clock advances.
+// the pane menu captures the page; Ctrl+Shift+4 captures the screen, a
+// dragged region is cropped and its quoted path typed into a terminal; a
+// link clicked in the terminal opens a web pane on it; a video pane plays a
+// local clip and a clip's address, and its clock advances.
 
 import assert from 'node:assert/strict';
 import { execFile } from 'node:child_process';
@@ -17,6 +18,7 @@ import { after, before, describe, it } from 'node:test';
 import { promisify } from 'node:util';
 import { inflateSync } from 'node:zlib';
 import { launchApp } from '../lib/app.js';
+import { savePicture } from '../lib/pictures.js';
 import { invoke, waitForTestBridge } from '../lib/page.js';
 import { activeWorkspace, dismissWelcome, path, pointer, pointOf } from '../lib/ui.js';
 import { waitFor } from '../lib/wait.js';
@@ -228,30 +230,46 @@ describe('web and media panes, region capture', () => {
     }, term.id);
     await pointer(windowId, [['move', { x: at.x - 4, y: at.y }], ['move', at], ['move', { x: at.x + 1, y: at.y }]], { gap: 0.3 });
     await pointer(windowId, [['down'], ['up']]);
+    const toasts = () => browser.execute(() => document.querySelector('.zarn-toasts')?.textContent ?? '');
+    await waitFor('the toast', async () => (await toasts()).includes(`Opened 127.0.0.1:${server.address().port} in Zarn`));
     const opened = await waitFor('a new web pane on the link', async () =>
       Object.values((await activeWorkspace(browser)).blocks).find((b) => b.kind === 'web' && b.id !== web.id && b.url === link));
-    await waitFor('the toast', async () => (await browser.$('body').getText()).includes(`Opened 127.0.0.1:${server.address().port} in Zarn`));
     const view = await pointOf(browser, `.zarn-pane[data-block-id="${opened.id}"] .zarn-web-view`);
     await waitFor('the linked page in the new pane', async () => same(await screenColour(browser, windowId, view), SECOND), { timeout: 20_000 });
     // The first pane moved: where its view is now.
     centre = await pointOf(browser, `.zarn-pane[data-block-id="${web.id}"] .zarn-web-view`);
   });
 
-  it('plays a local video in a video pane and its clock advances', async () => {
+  it('plays a local video file in a video pane and its clock advances, then a video address', async () => {
     const { browser } = app;
     await click(browser, `.zarn-pane[data-block-id="${web.id}"] button[title="Split down"]`);
     await click(browser, 'button*=Video player', '.zarn-launcher');
+    // Under WebDriver a page's file field takes its file from the driver
+    // (the program's chooser is answered by the automation session).
+    await click(browser, 'button=Choose a video file…');
+    await (await browser.$('input[aria-label="Video file"]')).addValue(clip);
+    const media = await waitFor('the file in the video pane', async () =>
+      Object.values((await activeWorkspace(browser)).blocks).find((b) => b.kind === 'media' && b.fileName === 'clip.webm'));
+    assert.equal(media.title, 'clip.webm');
+    assert.match(media.src, /^blob:/);
+    const time = () => browser.execute(() => document.querySelector('.zarn-media-player video')?.currentTime ?? -1);
+    const playsOn = async () => {
+      const first = await waitFor('the video to play', async () => { const t = await time(); return t > 0 ? t : null; }, { timeout: 30_000 });
+      // The clip loops, so a later reading may also be smaller.
+      let last = first;
+      await waitFor('its clock to advance', async () => { last = await time(); return last !== first; }, { timeout: 20_000 })
+        .catch((e) => { throw new Error(`${e.message}: stuck at ${last}`); });
+    };
+    await playsOn();
+    await savePicture(app, 'video-file.png');
+
+    // "change" empties the pane; an address typed into its field plays too.
+    await click(browser, `.zarn-pane[data-block-id="${media.id}"] button[title="Change video"]`);
     const field = 'input[aria-label="Video URL"]';
     await click(browser, field);
     for (const key of [...url('/clip.webm')]) await browser.keys(key);
     await click(browser, 'button=LOAD');
-    const video = await browser.$('.zarn-media-player video');
-    await video.waitForExist({ timeout: 10_000 });
-    const time = () => browser.execute(() => document.querySelector('.zarn-media-player video')?.currentTime ?? -1);
-    const first = await waitFor('the video to play', async () => { const t = await time(); return t > 0 ? t : null; }, { timeout: 30_000 });
-    // The clip loops, so a later reading may also be smaller.
-    let last = first;
-    await waitFor('its clock to advance', async () => { last = await time(); return last !== first; }, { timeout: 20_000 })
-      .catch((e) => { throw new Error(`${e.message}: stuck at ${last}`); });
+    await waitFor('the address in the video pane', async () => (await activeWorkspace(browser)).blocks[media.id].src === url('/clip.webm'));
+    await playsOn();
   });
 });
