@@ -12,6 +12,7 @@
 #include "framework/core/EventBus.hpp"
 #include "framework/core/Resolver.hpp"
 #include "framework/core/Runtime.hpp"
+#include "support/Eventually.hpp"
 
 namespace zarn {
 namespace {
@@ -91,8 +92,8 @@ TEST(ElasticPool, GrowsPastBusyThreadsAndRetiresIdleOnes) {
   all_running.wait();
   EXPECT_GE(pool.thread_count(), static_cast<std::size_t>(kTasks));
   release.count_down();
-  for (int i = 0; i < 200 && pool.thread_count() > 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  EXPECT_EQ(pool.thread_count(), 0u) << "idle threads retire";
+  EXPECT_TRUE(testing::eventually([&] { return pool.thread_count() == 0; }, std::chrono::seconds(2)))
+      << "idle threads retire";
 }
 
 TEST(Runtime, RunBlockingCarriesResultsAndExceptions) {

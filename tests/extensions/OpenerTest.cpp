@@ -10,6 +10,7 @@
 
 #include "ExtensionFixtures.hpp"
 #include "support/CallHarness.hpp"
+#include "support/Eventually.hpp"
 #include "support/ScratchDir.hpp"
 
 namespace zarn {
@@ -56,10 +57,8 @@ TEST(OpenExtensionsDir, TheDesktopHandlerReceivesTheUserRoot) {
 
   // The handler runs as its own process; wait for its marker.
   auto marker = desktop() / "opened";
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (!fs::exists(marker) && std::chrono::steady_clock::now() < deadline)
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  ASSERT_TRUE(fs::exists(marker)) << "the stand-in file manager never ran";
+  ASSERT_TRUE(testing::eventually([&] { return fs::exists(marker); }, std::chrono::seconds(20)))
+      << "the stand-in file manager never ran";
   auto opened = testing::read_file(marker);
   EXPECT_EQ(opened, (scratch / "data/extensions").string()) << "a local folder reaches the handler as its path";
 }

@@ -23,6 +23,7 @@
 #include "secrets/ProviderKeyring.hpp"
 #include "secrets/SecretService.hpp"
 #include "support/CallHarness.hpp"
+#include "support/Eventually.hpp"
 #include "support/ScratchDir.hpp"
 
 namespace zarn {
@@ -46,16 +47,6 @@ int print_service_provider_keys() {
 namespace {
 
 constexpr const char* kPassword = "test-login-password";
-
-template <typename Predicate>
-bool wait_until(Predicate&& done, std::chrono::seconds limit = std::chrono::seconds(20)) {
-  auto deadline = std::chrono::steady_clock::now() + limit;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return true;
-}
 
 // The login collection's "Locked" property, or none while it cannot be read.
 std::optional<bool> login_collection_locked() {
@@ -103,7 +94,8 @@ class KeyringDaemon {
       auto input = child_.take_stdin();
       if (write(input.get(), kPassword, std::strlen(kPassword)) < 0) return false;
     }
-    return wait_until([] { return secrets::secret_service_answers() && login_collection_locked() == false; });
+    return testing::eventually([] { return secrets::secret_service_answers() && login_collection_locked() == false; },
+                               std::chrono::seconds(20));
   }
 
   void stop() {
@@ -111,7 +103,7 @@ class KeyringDaemon {
     child_.signal(SIGTERM);
     child_.wait();
     child_ = process::Child();
-    (void)wait_until([] { return !secrets::secret_service_answers(); });
+    (void)testing::eventually([] { return !secrets::secret_service_answers(); }, std::chrono::seconds(20));
   }
 
   const std::filesystem::path& home() const { return home_; }

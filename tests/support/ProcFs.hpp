@@ -1,6 +1,6 @@
 // Small readers of /proc for tests that check real processes: whether a pid
 // still exists, its state, its open descriptors, its threads, and a wait for
-// a condition with a time-out (tests never sleep to wait).
+// a condition with a time-out (support/Eventually.hpp).
 #pragma once
 #include <sys/types.h>
 #include <unistd.h>
@@ -14,18 +14,9 @@
 #include <string>
 #include <thread>
 
-namespace zarn::testing {
+#include "support/Eventually.hpp"
 
-// Polls `done` until it holds or `timeout` passes; true when it held.
-inline bool eventually(const std::function<bool()>& done, std::chrono::milliseconds timeout = std::chrono::seconds(5)) {
-  auto deadline = std::chrono::steady_clock::now() + timeout;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::yield();
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));  // poll interval, not a wait for an outcome
-  }
-  return true;
-}
+namespace zarn::testing {
 
 inline std::string read_text(const std::filesystem::path& path) {
   std::ifstream in(path);
