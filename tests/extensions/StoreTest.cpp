@@ -37,9 +37,11 @@ class StoreTest : public ::testing::Test {
  protected:
   void SetUp() override {
     auto limits = std::make_shared<StoreLimits>();
-    limits->connect_timeout_ms = 2000;
-    limits->download_timeout_ms = 2000;
-    limits->catalog_timeout_ms = 2000;
+    // Loopback answers in milliseconds, but a loaded machine can take seconds:
+    // a limit only bounds a test that goes wrong.
+    limits->connect_timeout_ms = 30'000;
+    limits->download_timeout_ms = 30'000;
+    limits->catalog_timeout_ms = 30'000;
     limits_ = limits;
     harness.app().state().manage(limits);
   }
@@ -163,24 +165,29 @@ TEST_F(StoreTest, ChecksumForms) {
 }
 
 TEST_F(StoreTest, DownloadFailures) {
-  limits_->download_timeout_ms = 400;
+  // Only the stalled body meets the short time limit: a loaded machine may take
+  // longer than that to answer the other rows, which must fail for their own reason.
+  constexpr int kShortLimitMs = 400;
+  constexpr int kGenerousLimitMs = 30'000;
   limits_->archive_max_bytes = 1000;
   struct Row {
     const char* why;
     std::string url;
     std::string error_prefix;
+    int timeout_ms = kGenerousLimitMs;
   } rows[] = {
       {"404", server.url("/none.zip"),
        "download failed: HTTP status client error (404 Not Found) for url (" + server.url("/none.zip") + ")"},
       {"file:// is refused", "file:///etc/passwd",
        "download failed: unsupported URL scheme: file (only http and https are allowed)"},
       {"a redirect to file:// is refused", server.url("/redirect-file"), "download failed: "},
-      {"a stalled body hits the time limit", server.url("/stall"), "Operation timed out"},
+      {"a stalled body hits the time limit", server.url("/stall"), "Operation timed out", kShortLimitMs},
       {"an archive over the size cap", serve("big.zip", std::string(5000, 'x')),
        std::string("archive is larger than 1000 bytes ") + kDash + " refusing to install"},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.why);
+    limits_->download_timeout_ms = row.timeout_ms;
     auto answer = install(row.url, "00", "com.x.fail");
     EXPECT_FALSE(answer.ok);
     EXPECT_TRUE(answer.error().starts_with(row.error_prefix)) << answer.error();

@@ -30,7 +30,7 @@ class CallHarness {
   // Dispatches and waits (draining the main thread) for the answer. Returns
   // none when the table does not know the name.
   std::optional<Answer> call(const CommandTable& table, const std::string& name, InvokeBody body = json::object(),
-                             int timeout_ms = 10000) {
+                             int timeout_ms = 60000) {  // bounds only a call that goes wrong
     auto answer = std::make_shared<std::optional<Answer>>();
     Invoke invoke;
     invoke.command = name;

@@ -29,7 +29,9 @@ namespace {
 
 constexpr int kScale = ZARN_TEST_SCALE;
 
-bool pump_until(const std::function<bool()>& ready, int timeout_ms = 20000) {
+// The deadline bounds only a test that goes wrong: a web process can take many
+// seconds to start on a loaded machine.
+bool pump_until(const std::function<bool()>& ready, int timeout_ms = 60000) {
   auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
   while (!ready()) {
     if (std::chrono::steady_clock::now() > deadline) return false;
@@ -345,8 +347,11 @@ TEST_F(BrowserPanes, TheMainViewStaysOnTheAppOriginAndHandsWebAddressesOn) {
       "document.body.append(a); a.click();");
   ASSERT_TRUE(pump_until([&] { return handed.size() >= 2; }));
   run("location = 'file:///etc/hostname'");
-  pump_until([] { return false; }, 1500);
-  EXPECT_EQ(handed, (std::vector<std::string>{away, "https://example.org/x"}));
+  // A later address that is handed on marks that the file address has had its turn.
+  run(("location = '" + away + "?after'").c_str());
+  ASSERT_TRUE(pump_until([&] { return handed.size() >= 3; }));
+  EXPECT_EQ(handed, (std::vector<std::string>{away, "https://example.org/x", away + "?after"}))
+      << "the file address is neither opened nor handed on";
   EXPECT_TRUE(same(colour_at(300, 250), kPane)) << "the app's page is still shown";
   EXPECT_TRUE(same(colour_at(20, 20), kSecond));
 }
