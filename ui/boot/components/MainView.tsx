@@ -210,8 +210,8 @@ export function MainView() {
         )}
         {restore.phase !== 'restoring' && desktopShown && (
           <Suspense fallback={null}>
-            <DesktopMode gauges={<Gauges />} backdropOn={backdropOn} onBackdrop={() => setBackdropPanel((open) => !open)}
-              onOpenSettings={openSettings} renderBody={desktopWindowBody} />
+            <DesktopMode gauges={<Gauges />} account={<AccountMenu store={authStore} />} backdropOn={backdropOn}
+              onBackdrop={() => setBackdropPanel((open) => !open)} onOpenSettings={openSettings} renderBody={desktopWindowBody} />
           </Suspense>
         )}
         {commandCenterOn && <Suspense fallback={null}><ProgramCommandCenter /></Suspense>}

@@ -3,12 +3,16 @@
 
 import { useState } from 'react';
 import type { StoreApi } from 'zustand/vanilla';
-import { errorText, invoke } from '../../ipc';
+import { checkForUpdate, errorText, invoke, relaunch } from '../../ipc';
 import { pushToast } from '../../base/model/toasts';
 import type { SettingsState } from '../../state/model/settingsStore';
 import { COMMUNITY_INVITE_URL, MAKER_SITE_URL } from '../model/addresses';
 import { openAddress } from '../model/openAddress';
+import type { UpdateCheckDeps } from '../model/updateCheck';
 import { Block } from './Block';
+import { UpdatesBlock } from './UpdatesBlock';
+
+const programUpdates: UpdateCheckDeps = { check: checkForUpdate, restart: relaunch };
 
 const openWindow = (url: string) => void window.open(url, '_blank', 'noopener');
 
@@ -39,9 +43,7 @@ export function AboutSection({ version, settings, onClose }: { version: string; 
       <div className="zarn-about-title">ZARN</div>
       <p className="zarn-settings-intro">The cockpit for agentic development — multiplex your terminals, drive your agents, never alt-tab again.</p>
       <div className="zarn-about-version">Version {version}</div>
-      <Block label="Updates" hint="Check the release feed for a newer signed build.">
-        <div className="zarn-settings-hint" role="note">No update service is configured in this build, so it cannot check for a newer version.</div>
-      </Block>
+      <UpdatesBlock deps={programUpdates} />
       <Block label="Onboarding" hint="Re-open the first-run welcome card.">
         <button type="button" onClick={() => { settings.getState().showWelcome(); onClose(); }}>Show welcome again</button>
       </Block>

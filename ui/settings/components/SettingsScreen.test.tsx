@@ -277,11 +277,9 @@ describe('system and about', () => {
     expect([telemetryEnabled, showSystemMetrics, confirmImagePaste]).toEqual([false, false, false]);
   });
 
-  it('copies the diagnostics, or says why not; shows the welcome again; has no dead update button', async () => {
+  it('copies the diagnostics, or says why not; shows the welcome again', async () => {
     let diag: FakeHandler = () => 'Zarn 1.1.1 diagnostics';
     const { s, onClose } = open('about', { copy_diagnostics: (a, r) => diag(a, r), clipboard_write_text: () => null });
-    expect(screen.queryByRole('button', { name: /Check for updates/ })).toBeNull();
-    expect(screen.getByText(/No update service is configured/)).toBeTruthy();
     fireEvent.click(screen.getByRole('button', { name: 'Copy diagnostics' }));
     await waitFor(() => expect(toastTexts()).toEqual([['success', 'Diagnostics copied to clipboard']]));
     expect(fake.callsOf('clipboard_write_text')).toEqual([{ text: 'Zarn 1.1.1 diagnostics' }]);
@@ -292,6 +290,63 @@ describe('system and about', () => {
     fireEvent.click(screen.getByRole('button', { name: 'Show welcome again' }));
     expect(s.settings.getState().needsWelcome).toBe(true);
     expect(onClose).toHaveBeenCalledOnce();
+  });
+
+  it('checks for updates: none, a failure, then an offer that downloads, installs and restarts', async () => {
+    let check: FakeHandler = () => null;
+    let progress = 0;
+    open('about', {
+      'plugin:updater|check': (a, r) => check(a, r),
+      'plugin:updater|download_and_install': ({ rid, onEvent }) => {
+        expect(rid).toBe(7);
+        progress = Number(String(onEvent).split(':')[1]);
+        return new Promise(() => {});
+      },
+      'plugin:process|restart': () => new Promise(() => {}),
+    });
+    fireEvent.click(screen.getByRole('button', { name: 'Check for updates' }));
+    expect(await screen.findByText("You're on the latest version.")).toBeTruthy();
+
+    check = () => Promise.reject('updates are not configured in this build');
+    fireEvent.click(screen.getByRole('button', { name: 'Check for updates' }));
+    expect((await screen.findByRole('alert')).textContent).toBe('updates are not configured in this build');
+    expect(screen.queryByText("You're on the latest version.")).toBeNull();
+
+    let answer!: (record: unknown) => void;
+    check = () => new Promise((resolve) => { answer = resolve; });
+    fireEvent.click(screen.getByRole('button', { name: 'Check for updates' }));
+    const checking = screen.getByRole('button', { name: 'Checking…' }) as HTMLButtonElement;
+    expect(checking.disabled).toBe(true);
+    answer({ version: '1.2.0', currentVersion: '1.1.1', date: null, body: '', rawJson: {}, rid: 7 });
+    expect(await screen.findByText('Zarn 1.2.0 is available')).toBeTruthy();
+    expect(screen.getByText('(you have 1.1.1)')).toBeTruthy();
+    expect(screen.queryByRole('button', { name: 'Check for updates' })).toBeNull();
+
+    fireEvent.click(screen.getByRole('button', { name: 'Update & restart' }));
+    await waitFor(() => expect(progress).toBeGreaterThan(0));
+    expect(screen.getByRole('status').textContent).toBe('Downloading… 0%');
+    act(() => {
+      fake.send(progress, { event: 'Started', data: { contentLength: 3_000_000 } });
+      fake.send(progress, { event: 'Progress', data: { chunkLength: 1_000_000 } });
+    });
+    expect(screen.getByRole('status').textContent).toBe('Downloading… 33%');
+    expect(screen.getByRole('progressbar').getAttribute('aria-valuenow')).toBe('33');
+    act(() => void fake.send(progress, { event: 'Finished' }));
+    expect(screen.getByRole('status').textContent).toBe('Installing — Zarn will restart…');
+    expect(fake.callsOf('plugin:process|restart')).toHaveLength(0);
+  });
+
+  it('a failed download shows its text and offers the check again', async () => {
+    open('about', {
+      'plugin:updater|check': () => ({ version: '1.2.0', currentVersion: '1.1.1', date: null, body: '', rawJson: {}, rid: 1 }),
+      'plugin:updater|download_and_install': () => Promise.reject('update signature does not match the configured key'),
+      'plugin:process|restart': () => new Promise(() => {}),
+    });
+    fireEvent.click(screen.getByRole('button', { name: 'Check for updates' }));
+    fireEvent.click(await screen.findByRole('button', { name: 'Update & restart' }));
+    expect((await screen.findByRole('alert')).textContent).toBe('update signature does not match the configured key');
+    expect(screen.getByRole('button', { name: 'Check for updates' })).toBeTruthy();
+    expect(fake.callsOf('plugin:process|restart')).toHaveLength(0);
   });
 
   it('opens links through the desktop, else in a new context without opener', async () => {
