@@ -19,8 +19,10 @@ export function UpdatesBlock({ deps }: { deps: UpdateCheckDeps }) {
     <Block label="Updates" hint="Check the release feed for a newer signed build.">
       {phase === 'available' && update && (
         <div className="zarn-update-offer">
-          <span>Zarn {update.version} is available</span>{' '}
-          <span className="zarn-update-current">(you have {update.currentVersion})</span>
+          <div>
+            <span>Zarn {update.version} is available</span>{' '}
+            <span className="zarn-update-current">(you have {update.currentVersion})</span>
+          </div>
           <div className="zarn-settings-buttons">
             <button type="button" onClick={() => void controller.install()}>Update &amp; restart</button>
           </div>
