@@ -81,6 +81,7 @@ describe('signing in through the card', () => {
       const card = await screenState(browser);
       rows.push(['a fresh home shows the card', [card.main, card.card?.includes('Welcome to Zarn'),
         card.card?.includes('not configured')], [false, true, false]]);
+      await savePicture(first, 'sign-in-card-configured.png');
       await click(browser, '.zarn-auth-primary');
       await waitFor('the main view after the browser came back', () => browser.execute(
         () => document.querySelector('.zarn-main') !== null), { timeout: 60_000 });
