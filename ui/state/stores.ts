@@ -7,9 +7,9 @@ import { exposeStoresToTests, invoke, setWebviewZoom, type CommandName } from '.
 import { createDebouncedStorage } from '../base/model/debouncedStorage';
 import { pageStorage } from '../base/model/storage';
 import { pushToast } from '../base/model/toasts';
-import { reportWriteFailure, reportWriteSuccess } from './model/writeFailures';
+import { reportWriteFailure, reportWriteSuccess } from '../base/model/writeFailures';
 import type { PersistDeps } from '../base/model/persisted';
-import { createSettingsStore, sendUsageEvent } from './model/settingsStore';
+import { createSettingsStore, sendUsageEvent } from '../settings/model/settingsStore';
 import { createZoomStore } from '../chrome/model/zoomStore';
 import { createShortcutStore } from '../theme/model/shortcuts';
 import { createPersistedWorkspaceStore } from '../workspace/model/workspacePersistence';

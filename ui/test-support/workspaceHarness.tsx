@@ -8,7 +8,7 @@ import { memoryStorage } from '../base/model/storage';
 import { createWallpaperStore } from '../theme/model/wallpaper';
 import { WorkspaceArea } from '../workspace/components/WorkspaceArea';
 import { WorkspaceEnvContext, type WorkspaceEnv } from '../workspace/components/workspaceContext';
-import { useSlice } from '../state/hooks';
+import { useSlice } from '../base/components/useSlice';
 import { activeOf, createWorkspaceStore } from '../workspace/model/workspaceStore';
 import type { Block, LayoutNode, Workspace } from '../workspace/model/types';
 

@@ -5,7 +5,7 @@
 
 import { useEffect, useLayoutEffect, useRef, useState } from 'react';
 import { createPortal } from 'react-dom';
-import { useSlice } from '../../state/hooks';
+import { useSlice } from '../../base/components/useSlice';
 import { useOverlay } from '../../base/components/useOverlay';
 import { displayName, initialsOf, type AuthStore, type UserProfile } from '../model/authStore';
 import { accountPopupPlace } from '../model/placement';

@@ -4,7 +4,7 @@
 // way in without an account, also when this build cannot sign in at all.
 
 import { useEffect, type ReactNode } from 'react';
-import { useSlice } from '../../state/hooks';
+import { useSlice } from '../../base/components/useSlice';
 import { useOverlay } from '../../base/components/useOverlay';
 import { ZarnLogo } from '../../base/components/ZarnLogo';
 import type { AuthStore } from '../model/authStore';

@@ -9,7 +9,7 @@
 
 import type { StoreApi } from 'zustand/vanilla';
 import { createPersistedStore, type PersistDeps, type PersistSpec, type PersistedStore } from '../../base/model/persisted';
-import { STORE_KEYS } from '../../state/model/keys';
+import { STORE_KEYS } from '../../base/model/storeKeys';
 import type { CommandName } from '../../ipc/commands';
 
 export interface UserProfile {

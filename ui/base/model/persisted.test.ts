@@ -4,11 +4,11 @@
 import { describe, expect, it, vi } from 'vitest';
 import { createPersistedStore, type PersistSpec, type StoredState } from './persisted';
 import { memoryStorage } from './storage';
-import { STORE_KEYS } from '../../state/model/keys';
+import { STORE_KEYS } from './storeKeys';
 import {
   migrateBookmarks, migrateTaskQueue, migrateWallpaper, repairBookmarks, repairTaskQueue,
-} from '../../state/model/migrations';
-import { createSettingsStore } from '../../state/model/settingsStore';
+} from './migrations';
+import { createSettingsStore } from '../../settings/model/settingsStore';
 import { createPersistedWorkspaceStore } from '../../workspace/model/workspacePersistence';
 import { createShortcutStore } from '../../theme/model/shortcuts';
 

@@ -3,7 +3,7 @@
 
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { createToastStore, toasts } from './toasts';
-import { reportWriteFailure, reportWriteSuccess, resetWriteFailures, isWriteFailing } from '../../state/model/writeFailures';
+import { reportWriteFailure, reportWriteSuccess, resetWriteFailures, isWriteFailing } from './writeFailures';
 
 beforeEach(() => vi.useFakeTimers());
 afterEach(() => {

@@ -5,8 +5,8 @@
 
 import type { StoreApi } from 'zustand/vanilla';
 import { createPersistedStore, type PersistDeps, type PersistSpec } from '../../base/model/persisted';
-import { STORE_KEYS } from '../../state/model/keys';
-import { migrateBookmarks, repairBookmarks } from '../../state/model/migrations';
+import { STORE_KEYS } from '../../base/model/storeKeys';
+import { migrateBookmarks, repairBookmarks } from '../../base/model/migrations';
 import type { IdSource } from '../../base/model/ids';
 
 export type BookmarkKind = 'wsl' | 'windows';

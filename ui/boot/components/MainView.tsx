@@ -8,9 +8,9 @@
 import { lazy, Suspense, useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import '../styles.css';
 import { invoke } from '../../ipc';
-import { useSlice } from '../../state/hooks';
+import { useSlice } from '../../base/components/useSlice';
 import { activePane, flags, settingsRequest } from '../../base/model/uiFlags';
-import { defaultDistribution } from '../../state/model/settingsStore';
+import { defaultDistribution } from '../../settings/model/settingsStore';
 import { pushToast } from '../../base/model/toasts';
 import {
   bookmarkStore, desktopStore, flushPendingWrites, libraryStore, settings, settingsStore, shortcutStore, tabActions, themeStore, usageEvent,
@@ -40,7 +40,7 @@ import '../../panes/web';
 import '../../panes/media';
 import { CaptureOverlay } from '../../capture/components/CaptureOverlay';
 import { PasteImageDialog } from '../../capture/components/PasteImageDialog';
-import { captureScreenRegion } from '../../capture/model/captureCommands';
+import { captureScreenRegion } from '../../capture/captureCommands';
 import '../../panes/extension';
 import { ExtensionsMenu } from '../../panes/extension/components/ExtensionsMenu';
 import { CatalogBrowser } from '../../panes/extension/components/CatalogBrowser';

@@ -1,7 +1,7 @@
 // The notification pills, centred 48 px above the bottom edge, above
 // everything and transparent to the mouse.
 
-import { useSlice } from '../../state/hooks';
+import { useSlice } from '../../base/components/useSlice';
 import { toasts } from '../../base/model/toasts';
 
 const MARK = { success: '✓ ', error: '⚠ ', info: '' } as const;

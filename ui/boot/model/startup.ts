@@ -2,7 +2,7 @@
 // persisted state (once per session) and the time-out race around
 // `is_debug_build`.
 
-import { DEBUG_RESET_FLAG, DEBUG_RESET_PREFIX } from '../../state/model/keys';
+import { DEBUG_RESET_FLAG, DEBUG_RESET_PREFIX } from '../../base/model/storeKeys';
 import type { KeyValueStorage } from '../../base/model/storage';
 import type { CommandName } from '../../ipc/commands';
 

@@ -3,7 +3,7 @@
 // terminal. Escape anywhere closes it.
 
 import { useEffect } from 'react';
-import { useSlice } from '../../state/hooks';
+import { useSlice } from '../../base/components/useSlice';
 import { captureStore } from '../model/captureStore';
 import { RegionSelector } from './RegionSelector';
 import { SendImagePicker } from './SendImagePicker';

@@ -3,7 +3,7 @@
 
 import { useEffect } from 'react';
 import { useOverlay } from '../../base/components/useOverlay';
-import { useSlice } from '../../state/hooks';
+import { useSlice } from '../../base/components/useSlice';
 import { workspaceStore } from '../../state/stores';
 import { focusTerminal } from '../../panes/terminal/model/terminalRegistry';
 import { paneTitle } from '../../workspace/model/paneLook';

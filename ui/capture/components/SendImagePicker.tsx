@@ -1,7 +1,7 @@
 // Where a capture goes: one row per live terminal of the active workspace;
 // choosing one types the capture's quoted path at its prompt.
 
-import { useSlice } from '../../state/hooks';
+import { useSlice } from '../../base/components/useSlice';
 import { workspaceStore } from '../../state/stores';
 import { paneTitle } from '../../workspace/model/paneLook';
 import { captureStore, type Capture } from '../model/captureStore';

@@ -5,7 +5,7 @@
 
 import type { StoreApi } from 'zustand/vanilla';
 import { createPersistedStore, type PersistDeps } from '../../base/model/persisted';
-import { STORE_KEYS } from '../../state/model/keys';
+import { STORE_KEYS } from '../../base/model/storeKeys';
 
 export const ZOOM_MIN = 0.7;
 export const ZOOM_MAX = 2.0;

@@ -4,7 +4,7 @@
 // extensions are built in) and "⤡" back to the cockpit.
 
 import type { MouseEvent } from 'react';
-import { useSlice } from '../../state/hooks';
+import { useSlice } from '../../base/components/useSlice';
 import { desktopStore, desktopWindowStore, focusTimer } from '../../state/stores';
 import type { Workspace } from '../../workspace/model/types';
 import { workspaceIconOf } from '../model/desktopStore';

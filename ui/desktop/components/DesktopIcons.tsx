@@ -3,7 +3,7 @@
 // then the extension apps' column when any registers.
 
 import type { MouseEvent } from 'react';
-import { useSlice } from '../../state/hooks';
+import { useSlice } from '../../base/components/useSlice';
 import { desktopStore, desktopWindowStore } from '../../state/stores';
 import type { Workspace } from '../../workspace/model/types';
 import { workspaceIconOf } from '../model/desktopStore';

@@ -7,7 +7,7 @@ import { useCallback, useEffect, useState, type MouseEvent, type PointerEvent, t
 import { listen } from '../../ipc';
 import { Menu } from '../../base/components/Menu';
 import { flags } from '../../base/model/uiFlags';
-import { useSlice } from '../../state/hooks';
+import { useSlice } from '../../base/components/useSlice';
 import { desktopStore, desktopWindowStore, wallpaperStore, workspaceStore } from '../../state/stores';
 import type { Workspace } from '../../workspace/model/types';
 import { isTypingTarget } from '../../vr/model/vrKeys';

@@ -4,7 +4,7 @@
 import { useEffect, useState, type ReactNode } from 'react';
 import { invoke, type CommandName } from '../../ipc';
 import { useOverlay } from '../../base/components/useOverlay';
-import { useSlice } from '../../state/hooks';
+import { useSlice } from '../../base/components/useSlice';
 import { focusTimer, wallpaperStore } from '../../state/stores';
 import { FOCUS_PRESETS_MIN, timerText } from '../model/focusTimer';
 import { clockText, elapsedAfter, isPlaying, type NowPlaying } from '../model/nowPlaying';

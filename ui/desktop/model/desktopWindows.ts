@@ -5,7 +5,7 @@
 
 import type { StoreApi } from 'zustand/vanilla';
 import { createPersistedStore, type PersistDeps } from '../../base/model/persisted';
-import { STORE_KEYS } from '../../state/model/keys';
+import { STORE_KEYS } from '../../base/model/storeKeys';
 import { maximizedRect, overlapsBy, type Rect, type SnapPreview, type StageSize } from './windowGeometry';
 
 export interface DesktopWindow extends Rect {

@@ -4,7 +4,7 @@
 
 import type { MouseEvent } from 'react';
 import { errorText, invoke } from '../../ipc';
-import { useSlice } from '../../state/hooks';
+import { useSlice } from '../../base/components/useSlice';
 import { gitManagerStore } from '../../state/stores';
 import { useWorkspaceEnv } from '../../workspace/components/workspaceContext';
 import { activeOf, workspaceOfBlock } from '../../workspace/model/workspaceStore';

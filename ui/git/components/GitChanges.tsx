@@ -2,7 +2,7 @@
 // path (a click toggles its diff), label and discard control.
 
 import type { StoreApi } from 'zustand/vanilla';
-import { useSlice } from '../../state/hooks';
+import { useSlice } from '../../base/components/useSlice';
 import { glyphOf, labelOf } from '../model/changeRows';
 import type { GitPanelState } from '../model/gitPanel';
 import type { GitStatusEntry } from '../model/gitTypes';

@@ -3,7 +3,7 @@
 
 import type { KeyboardEvent } from 'react';
 import type { StoreApi } from 'zustand/vanilla';
-import { useSlice } from '../../state/hooks';
+import { useSlice } from '../../base/components/useSlice';
 import { REMOTE_ACTIONS, type GitPanelState, type RemoteAction } from '../model/gitPanel';
 
 export function GitFooter({ panel }: { panel: StoreApi<GitPanelState> }) {

@@ -3,7 +3,7 @@
 
 import { useEffect, useRef } from 'react';
 import type { StoreApi } from 'zustand/vanilla';
-import { useSlice } from '../../state/hooks';
+import { useSlice } from '../../base/components/useSlice';
 import type { GitPanelState } from '../model/gitPanel';
 import type { GitContext } from '../model/gitTypes';
 

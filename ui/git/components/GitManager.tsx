@@ -5,7 +5,7 @@
 
 import { useEffect, useRef, useState, type KeyboardEvent } from 'react';
 import { errorText, invoke } from '../../ipc';
-import { useSlice } from '../../state/hooks';
+import { useSlice } from '../../base/components/useSlice';
 import { pushToast } from '../../base/model/toasts';
 import { gitManagerStore } from '../../state/stores';
 import { focusTerminal } from '../../panes/terminal/model/terminalRegistry';

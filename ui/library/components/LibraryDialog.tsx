@@ -6,7 +6,7 @@
 import { useEffect, useState } from 'react';
 import type { StoreApi } from 'zustand/vanilla';
 import { useOverlay } from '../../base/components/useOverlay';
-import { useSlice } from '../../state/hooks';
+import { useSlice } from '../../base/components/useSlice';
 import { pushToast } from '../../base/model/toasts';
 import { saveWorkspaceTo, savedToast } from '../../tabs/model/tabs';
 import { paneCount } from '../../workspace/model/paneAggregates';

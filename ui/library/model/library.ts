@@ -6,8 +6,8 @@
 
 import type { StoreApi } from 'zustand/vanilla';
 import { createPersistedStore, serialise, type PersistDeps, type PersistSpec } from '../../base/model/persisted';
-import { STORE_KEYS } from '../../state/model/keys';
-import { reasonText } from '../../state/model/writeFailures';
+import { STORE_KEYS } from '../../base/model/storeKeys';
+import { reasonText } from '../../base/model/writeFailures';
 import type { IdSource } from '../../base/model/ids';
 import { snapshotText } from '../../workspace/model/snapshot';
 import type { Workspace } from '../../workspace/model/types';

@@ -3,7 +3,7 @@
 // YOU, and the dispatch tower (members, backlog, composer).
 
 import type { StoreApi } from 'zustand/vanilla';
-import { useSlice } from '../../state/hooks';
+import { useSlice } from '../../base/components/useSlice';
 import { FleetComposer } from '../../tasks/components/FleetComposer';
 import { FleetMemberList, fleetMembers } from '../../tasks/components/FleetMembers';
 import { unmatchedCount } from '../../tasks/model/dispatcher';

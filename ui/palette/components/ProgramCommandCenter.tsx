@@ -1,7 +1,7 @@
 // The command center of the running program, over its stores.
 
 import { useCallback } from 'react';
-import { useSlice } from '../../state/hooks';
+import { useSlice } from '../../base/components/useSlice';
 import { taskQueueStore, workspaceStore } from '../../state/stores';
 import { paneStatus } from '../../workspace/model/paneStatusStore';
 import { commandCenter } from '../model/commandCenter';

@@ -3,14 +3,14 @@
 
 import { useMemo } from 'react';
 import { invoke } from '../../ipc';
-import { useSlice } from '../../state/hooks';
-import { defaultDistribution } from '../../state/model/settingsStore';
+import { useSlice } from '../../base/components/useSlice';
+import { defaultDistribution } from '../../settings/model/settingsStore';
 import { activePane } from '../../base/model/uiFlags';
 import { bookmarkStore, libraryStore, settingsStore, taskQueueStore, workspaceStore } from '../../state/stores';
 import { fleetMembers } from '../../tasks/components/FleetMembers';
 import { useWorkspaceEnv } from '../../workspace/components/workspaceContext';
 import { activeOf } from '../../workspace/model/workspaceStore';
-import { pasteClipboardImageToPicker } from '../../capture/model/captureCommands';
+import { pasteClipboardImageToPicker } from '../../capture/captureCommands';
 import { commandCenter } from '../model/commandCenter';
 import { vrStore } from '../../vr/model/vrStore';
 import { agentSwitchLine, paletteItems, type PaletteActions, type PaletteContext } from '../model/paletteItems';

@@ -5,7 +5,7 @@ import { useState } from 'react';
 import type { StoreApi } from 'zustand/vanilla';
 import { checkForUpdate, errorText, invoke, relaunch } from '../../ipc';
 import { pushToast } from '../../base/model/toasts';
-import type { SettingsState } from '../../state/model/settingsStore';
+import type { SettingsState } from '../model/settingsStore';
 import { COMMUNITY_INVITE_URL, MAKER_SITE_URL } from '../model/addresses';
 import { openAddress } from '../model/openAddress';
 import type { UpdateCheckDeps } from '../model/updateCheck';

@@ -4,8 +4,8 @@
 import { useState } from 'react';
 import type { StoreApi } from 'zustand/vanilla';
 import { invoke } from '../../ipc';
-import { useSlice } from '../../state/hooks';
-import type { SettingsState } from '../../state/model/settingsStore';
+import { useSlice } from '../../base/components/useSlice';
+import type { SettingsState } from '../model/settingsStore';
 import { MODEL_PROVIDERS, type ModelProvider } from '../../workspace/model/agentClis';
 import { openAddress } from '../model/openAddress';
 

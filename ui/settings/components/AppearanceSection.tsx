@@ -3,7 +3,7 @@
 
 import { useState, type ComponentType } from 'react';
 import type { StoreApi } from 'zustand/vanilla';
-import { useSlice } from '../../state/hooks';
+import { useSlice } from '../../base/components/useSlice';
 import type { ZoomState } from '../../chrome/model/zoomStore';
 import { openEditor, type EditorSession } from '../../theme/model/themeEditor';
 import { resolveTheme, type ThemeState } from '../../theme/model/themeStore';

@@ -8,7 +8,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { createFakeNative, type FakeHandler, type FakeNative } from '../../ipc/fake';
 import { invoke } from '../../ipc';
 import { memoryStorage } from '../../base/model/storage';
-import { createSettingsStore } from '../../state/model/settingsStore';
+import { createSettingsStore } from '../model/settingsStore';
 import { toasts } from '../../base/model/toasts';
 import { flags, type SettingsSection } from '../../base/model/uiFlags';
 import { createThemeStore } from '../../theme/model/themeStore';

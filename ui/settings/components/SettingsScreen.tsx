@@ -8,7 +8,7 @@ import type { StoreApi } from 'zustand/vanilla';
 import { getVersion } from '../../ipc';
 import { useOverlay } from '../../base/components/useOverlay';
 import type { SettingsSection } from '../../base/model/uiFlags';
-import type { SettingsState } from '../../state/model/settingsStore';
+import type { SettingsState } from '../model/settingsStore';
 import type { ThemeState } from '../../theme/model/themeStore';
 import type { ShortcutState } from '../../theme/model/shortcuts';
 import type { ZoomState } from '../../chrome/model/zoomStore';

@@ -3,7 +3,7 @@
 
 import { useEffect, useState } from 'react';
 import type { StoreApi } from 'zustand/vanilla';
-import { useSlice } from '../../state/hooks';
+import { useSlice } from '../../base/components/useSlice';
 import { flags } from '../../base/model/uiFlags';
 import {
   SHORTCUT_ACTIONS, comboText, effectiveCombo, isMacPlatform, shortcutAction, shortcutConflicts, type ShortcutId, type ShortcutState,

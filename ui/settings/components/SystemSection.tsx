@@ -3,8 +3,8 @@
 import { useEffect, useState } from 'react';
 import type { StoreApi } from 'zustand/vanilla';
 import { invoke } from '../../ipc';
-import { useSlice } from '../../state/hooks';
-import type { SettingsState } from '../../state/model/settingsStore';
+import { useSlice } from '../../base/components/useSlice';
+import type { SettingsState } from '../model/settingsStore';
 import { distroOptions } from '../model/distroOptions';
 import { Block, Toggle } from './Block';
 

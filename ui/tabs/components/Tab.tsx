@@ -4,7 +4,7 @@
 // changes re-render only the tab whose count changes.
 
 import { memo, useEffect, useRef, useState, type CSSProperties } from 'react';
-import { useSlice } from '../../state/hooks';
+import { useSlice } from '../../base/components/useSlice';
 import { paneStatus } from '../../workspace/model/paneStatusStore';
 import { awaitingCount, paneCount, tabOrigin } from '../../workspace/model/paneAggregates';
 import { ORIGIN_TAGS } from '../../workspace/model/paneLook';

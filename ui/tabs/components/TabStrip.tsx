@@ -4,7 +4,7 @@
 
 import { useCallback, useEffect, useLayoutEffect, useRef, useState } from 'react';
 import type { StoreApi } from 'zustand/vanilla';
-import { useSlice } from '../../state/hooks';
+import { useSlice } from '../../base/components/useSlice';
 import { useOverlay } from '../../base/components/useOverlay';
 import { libraryStateOf, type LibraryState } from '../../library/model/library';
 import { Menu, useDismiss } from '../../base/components/Menu';

@@ -2,7 +2,7 @@
 // the pick policy and the composer with requirements.
 
 import type { StoreApi } from 'zustand/vanilla';
-import { useSlice } from '../../state/hooks';
+import { useSlice } from '../../base/components/useSlice';
 import type { WorkspaceState } from '../../workspace/model/workspaceStore';
 import { unmatchedCount } from '../model/dispatcher';
 import { emptyQueue, FLEET_QUEUE, queueCounts } from '../model/task';

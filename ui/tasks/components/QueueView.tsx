@@ -3,7 +3,7 @@
 
 import { useState } from 'react';
 import type { StoreApi } from 'zustand/vanilla';
-import { useSlice } from '../../state/hooks';
+import { useSlice } from '../../base/components/useSlice';
 import type { Block, Workspace } from '../../workspace/model/types';
 import { emptyQueue, queueCounts } from '../model/task';
 import { taskSettingsOf, type TaskQueueState } from '../model/taskQueueStore';

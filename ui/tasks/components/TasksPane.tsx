@@ -3,7 +3,7 @@
 
 import type { ComponentType } from 'react';
 import type { StoreApi } from 'zustand/vanilla';
-import { useSlice } from '../../state/hooks';
+import { useSlice } from '../../base/components/useSlice';
 import { useWorkspaceEnv } from '../../workspace/components/workspaceContext';
 import type { PaneBodyProps } from '../../workspace/components/paneSlots';
 import { workspaceOfBlock } from '../../workspace/model/workspaceStore';

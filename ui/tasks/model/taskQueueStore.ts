@@ -4,8 +4,8 @@
 // in memory only.
 
 import type { StoreApi } from 'zustand/vanilla';
-import { STORE_KEYS } from '../../state/model/keys';
-import { migrateTaskQueue, repairTaskQueue } from '../../state/model/migrations';
+import { STORE_KEYS } from '../../base/model/storeKeys';
+import { migrateTaskQueue, repairTaskQueue } from '../../base/model/migrations';
 import { createPersistedStore, type PersistDeps, type PersistedStore } from '../../base/model/persisted';
 import type { IdSource } from '../../base/model/ids';
 import {

@@ -2,7 +2,7 @@
 // chosen animation's class, drawn in the theme's accents (backdrop.css).
 
 import type { StoreApi } from 'zustand/vanilla';
-import { useSlice } from '../../state/hooks';
+import { useSlice } from '../../base/components/useSlice';
 import { animationId, type WallpaperState } from '../model/wallpaper';
 import './backdrop.css';
 

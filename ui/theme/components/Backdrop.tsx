@@ -5,7 +5,7 @@
 
 import { lazy, Suspense } from 'react';
 import type { StoreApi } from 'zustand/vanilla';
-import { useSlice } from '../../state/hooks';
+import { useSlice } from '../../base/components/useSlice';
 import { anyLayerOn, effectiveImage, type WallpaperState } from '../model/wallpaper';
 import defaultWallpaper from '../assets/wallpaper-default.png';
 

@@ -6,7 +6,7 @@
 import { useRef, useState, type ReactNode } from 'react';
 import type { StoreApi } from 'zustand/vanilla';
 import { useOverlay } from '../../base/components/useOverlay';
-import { useSlice } from '../../state/hooks';
+import { useSlice } from '../../base/components/useSlice';
 import { useDismiss } from '../../base/components/Menu';
 import {
   BACKDROP_ANIMATIONS, effectiveVideo, nextFit, percent, type BorderFx, type WallpaperSettings, type WallpaperState,

@@ -7,7 +7,7 @@
 
 import { useEffect, useRef, useState } from 'react';
 import type { StoreApi } from 'zustand/vanilla';
-import { useSlice } from '../../state/hooks';
+import { useSlice } from '../../base/components/useSlice';
 import {
   commandMessage, resolveVideoSource, VIMEO_PLAYER_ORIGIN, YOUTUBE_EMBED_ORIGIN,
 } from '../../panes/media/model/videoSource';

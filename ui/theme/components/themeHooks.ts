@@ -5,7 +5,7 @@
 
 import { useEffect, useMemo } from 'react';
 import type { StoreApi } from 'zustand/vanilla';
-import { useSlice } from '../../state/hooks';
+import { useSlice } from '../../base/components/useSlice';
 import { applyThemeTo, resolveTheme, terminalColors, type ThemeState } from '../model/themeStore';
 import type { Theme } from '../model/themes';
 import { documentLook, type WallpaperState } from '../model/wallpaper';

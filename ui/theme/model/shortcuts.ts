@@ -4,7 +4,7 @@
 
 import type { StoreApi } from 'zustand/vanilla';
 import { createPersistedStore, type PersistDeps } from '../../base/model/persisted';
-import { STORE_KEYS } from '../../state/model/keys';
+import { STORE_KEYS } from '../../base/model/storeKeys';
 
 export interface KeyCombo {
   mod?: boolean;

@@ -5,7 +5,7 @@
 
 import type { StoreApi } from 'zustand/vanilla';
 import { createPersistedStore, type PersistDeps } from '../../base/model/persisted';
-import { STORE_KEYS } from '../../state/model/keys';
+import { STORE_KEYS } from '../../base/model/storeKeys';
 import { BUILTIN_THEMES, DEFAULT_THEME_ID, THEME_VARS, type TerminalPalette, type Theme } from './themes';
 
 export interface ThemeState {

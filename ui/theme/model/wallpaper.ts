@@ -5,8 +5,8 @@
 
 import type { StoreApi } from 'zustand/vanilla';
 import { createPersistedStore, type PersistDeps, type PersistSpec } from '../../base/model/persisted';
-import { STORE_KEYS } from '../../state/model/keys';
-import { migrateWallpaper } from '../../state/model/migrations';
+import { STORE_KEYS } from '../../base/model/storeKeys';
+import { migrateWallpaper } from '../../base/model/migrations';
 
 export type Fit = 'cover' | 'contain' | 'fill';
 export type BorderFx = 'off' | 'strobe' | 'wave';

@@ -4,7 +4,7 @@
 // below them; a click on the map warps to the nearest body within 28 px.
 
 import { useEffect, useMemo, useRef, useState } from 'react';
-import { useSlice } from '../../state/hooks';
+import { useSlice } from '../../base/components/useSlice';
 import { paneStatus } from '../../workspace/model/paneStatusStore';
 import { DEFAULT_ACCENTS, nearestBody, orbitLayout, tokenShare, type Accents, type Body } from '../model/orbits';
 import { StarMapPainter } from './starMap';

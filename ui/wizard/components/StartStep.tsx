@@ -2,7 +2,7 @@
 // saved workspace or a bookmarked location, or a single pane of any kind.
 
 import type { ReactNode } from 'react';
-import { useSlice } from '../../state/hooks';
+import { useSlice } from '../../base/components/useSlice';
 import type { Bookmark } from '../../bookmarks/model/bookmarks';
 import { panesText } from '../../library/model/library';
 import { SEARCH_START_PAGE } from '../../workspace/model/serviceAddresses';

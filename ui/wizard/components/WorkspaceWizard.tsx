@@ -4,7 +4,7 @@
 // shown; launching fills the workspace and so makes it disappear.
 
 import { useEffect, useMemo, useRef, useState } from 'react';
-import { useSlice } from '../../state/hooks';
+import { useSlice } from '../../base/components/useSlice';
 import { agentEntries, configFromChoices, shellsOnly, type AgentEntry, type CustomRow, type LaunchConfig } from '../model/wizardRules';
 import { launchSetup } from '../model/wizardLaunch';
 import { harnessRecords, type HarnessInfo } from '../../workspace/model/agentClis';

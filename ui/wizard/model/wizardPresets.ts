@@ -4,7 +4,7 @@
 
 import type { StoreApi } from 'zustand/vanilla';
 import { createPersistedStore, type PersistDeps, type PersistSpec } from '../../base/model/persisted';
-import { STORE_KEYS } from '../../state/model/keys';
+import { STORE_KEYS } from '../../base/model/storeKeys';
 import type { IdSource } from '../../base/model/ids';
 import { folderKey } from '../../workspace/model/project';
 import type { LaunchConfig } from './wizardRules';

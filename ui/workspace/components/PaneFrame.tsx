@@ -5,7 +5,7 @@
 
 import { memo, useCallback, useEffect, useMemo, useRef, useState, type MouseEvent } from 'react';
 import { errorText, invoke } from '../../ipc';
-import { useSlice } from '../../state/hooks';
+import { useSlice } from '../../base/components/useSlice';
 import { pushToast } from '../../base/model/toasts';
 import { paneDrag } from '../../base/model/uiFlags';
 import { bookmarkDialog } from '../../bookmarks/model/bookmarkDialog';

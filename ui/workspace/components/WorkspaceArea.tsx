@@ -11,7 +11,7 @@
 
 import { memo, useCallback, useEffect, useMemo, useRef } from 'react';
 import { createPortal } from 'react-dom';
-import { useSlice } from '../../state/hooks';
+import { useSlice } from '../../base/components/useSlice';
 import { activePane, paneDrag } from '../../base/model/uiFlags';
 import { findNode, leaves } from '../model/layout';
 import type { Workspace } from '../model/types';

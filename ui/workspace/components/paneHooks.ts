@@ -3,7 +3,7 @@
 // what shows that pane.
 
 import { useCallback, useSyncExternalStore } from 'react';
-import { useSlice } from '../../state/hooks';
+import { useSlice } from '../../base/components/useSlice';
 import { paneStatus, statusOf, type PaneStatusRecord } from '../model/paneStatusStore';
 import { sharedTicker, type Ticker } from '../model/ticker';
 

@@ -4,8 +4,8 @@
 
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { invoke, open } from '../../../ipc';
-import { useSlice } from '../../../state/hooks';
-import { useActiveFileStore } from '../../../state/activeFileStore';
+import { useSlice } from '../../../base/components/useSlice';
+import { activeFileStore } from '../model/activeFile';
 import { shortcutStore } from '../../../state/stores';
 import { matchesShortcut } from '../../../theme/model/shortcuts';
 import type { PaneBodyProps } from '../../../workspace/components/paneSlots';
@@ -58,9 +58,9 @@ export default function CodeBlock({ block, active }: PaneBodyProps) {
   }, [current, block.filePath, blockId, workspaces]);
 
   useEffect(() => {
-    if (active && tab) useActiveFileStore.getState().setActiveFile({ blockId, path: tab.path, language: tab.language });
+    if (active && tab) activeFileStore.getState().setActiveFile({ blockId, path: tab.path, language: tab.language });
   }, [active, tab, blockId]);
-  useEffect(() => () => useActiveFileStore.getState().clearForBlock(blockId), [blockId]);
+  useEffect(() => () => activeFileStore.getState().clearForBlock(blockId), [blockId]);
 
   const tabRef = useRef(tab);
   tabRef.current = tab;

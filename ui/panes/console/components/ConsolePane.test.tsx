@@ -5,7 +5,7 @@
 import { act, cleanup, fireEvent, screen, within } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { createFakeNative, type FakeNative } from '../../../ipc/fake';
-import { useActiveFileStore } from '../../../state/activeFileStore';
+import { activeFileStore } from '../../code/model/activeFile';
 import { toasts } from '../../../base/model/toasts';
 import { leaf, workspaceHarness } from '../../../test-support/workspaceHarness';
 import { registerPaneBody } from '../../../workspace/components/paneSlots';
@@ -46,7 +46,7 @@ beforeEach(() => {
     pty_write: () => null,
     pty_kill: () => null,
   });
-  useActiveFileStore.setState({ activeFile: null });
+  activeFileStore.setState({ activeFile: null });
   toasts.setState({ toasts: [] });
 });
 afterEach(() => {
@@ -64,7 +64,7 @@ describe('the AI console', () => {
 
   it('types the question after the attached file of the editor and empties the box', () => {
     const { pane, ask, block } = setup({ agent: 'claude', ptyId: 'p1' });
-    act(() => useActiveFileStore.getState().setActiveFile({ blockId: 'code', path: '/src/my app/a.ts', language: 'typescript' }));
+    act(() => activeFileStore.getState().setActiveFile({ blockId: 'code', path: '/src/my app/a.ts', language: 'typescript' }));
     expect(block().contextFile).toBe('/src/my app/a.ts');
     expect(within(pane).getByText('sends: @"/src/my app/a.ts" {your question}')).toBeTruthy();
     ask('  why?  ');
@@ -74,9 +74,9 @@ describe('the AI console', () => {
 
   it('a pinned file stays when the editor moves on; unpinning follows the editor at once', () => {
     const { pane, block } = setup({ agent: 'codex', ptyId: 'p1' });
-    act(() => useActiveFileStore.getState().setActiveFile({ blockId: 'code', path: '/a.ts', language: 'typescript' }));
+    act(() => activeFileStore.getState().setActiveFile({ blockId: 'code', path: '/a.ts', language: 'typescript' }));
     fireEvent.click(within(pane).getByTitle("/a.ts\nFollowing the editor's open file — click to pin", { normalizer: (t) => t }));
-    act(() => useActiveFileStore.getState().setActiveFile({ blockId: 'code', path: '/b.ts', language: 'typescript' }));
+    act(() => activeFileStore.getState().setActiveFile({ blockId: 'code', path: '/b.ts', language: 'typescript' }));
     expect([block().contextPinned, block().contextFile]).toEqual([true, '/a.ts']);
     expect(within(pane).getByText(/sends: Regarding \/a.ts —/)).toBeTruthy();
     fireEvent.click(within(pane).getByTitle('/a.ts\nPinned — click to follow the editor again', { normalizer: (t) => t }));

@@ -4,7 +4,8 @@
 
 import { useEffect, useState, type KeyboardEvent } from 'react';
 import { invoke } from '../../../ipc';
-import { useActiveFileStore } from '../../../state/activeFileStore';
+import { activeFileStore } from '../../code/model/activeFile';
+import { useSlice } from '../../../base/components/useSlice';
 import { pushToast } from '../../../base/model/toasts';
 import { useWorkspaceEnv } from '../../../workspace/components/workspaceContext';
 import type { PaneBodyProps } from '../../../workspace/components/paneSlots';
@@ -21,7 +22,7 @@ const sameAgent = (a: string | undefined, b: string | undefined) => (a ?? 'none'
 export default function ConsolePane(props: PaneBodyProps) {
   const { block } = props;
   const { workspaces } = useWorkspaceEnv();
-  const activePath = useActiveFileStore((s) => s.activeFile?.path);
+  const activePath = useSlice(activeFileStore, (s) => s.activeFile?.path);
   const [restart, setRestart] = useState(0);
   const [harnesses, setHarnesses] = useState<HarnessInfo[] | null>(null);
   const [question, setQuestion] = useState('');

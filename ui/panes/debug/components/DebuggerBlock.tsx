@@ -4,7 +4,7 @@
 
 import { useEffect, useMemo, useRef, useState } from 'react';
 import { invoke, listen, open } from '../../../ipc';
-import { useSlice } from '../../../state/hooks';
+import { useSlice } from '../../../base/components/useSlice';
 import { pushToast } from '../../../base/model/toasts';
 import type { PaneBodyProps } from '../../../workspace/components/paneSlots';
 import { useWorkspaceEnv } from '../../../workspace/components/workspaceContext';

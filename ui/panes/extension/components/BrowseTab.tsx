@@ -3,7 +3,7 @@
 // archive is in, and its error under the card when it fails.
 
 import type { StoreApi } from 'zustand/vanilla';
-import { useSlice } from '../../../state/hooks';
+import { useSlice } from '../../../base/components/useSlice';
 import { permissionTooltip, SANDBOXED_TOOLTIP, sizeText } from '../model/catalogView';
 import type { ExtensionStoreState } from '../model/extensionStore';
 import { installState } from '../model/versions';

@@ -5,7 +5,7 @@
 
 import { useEffect, useRef, useState, type PointerEvent as ReactPointerEvent } from 'react';
 import type { StoreApi } from 'zustand/vanilla';
-import { useSlice } from '../../../state/hooks';
+import { useSlice } from '../../../base/components/useSlice';
 import { desktopAppsOf, type DesktopPanelsState, type OpenPanel } from '../model/desktopPanels';
 import type { ExtensionStoreState } from '../model/extensionStore';
 import type { MediaPlayerState } from '../model/mediaPlayerStore';

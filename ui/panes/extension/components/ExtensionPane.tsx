@@ -4,7 +4,7 @@
 // listing arrives).
 
 import type { StoreApi } from 'zustand/vanilla';
-import { useSlice } from '../../../state/hooks';
+import { useSlice } from '../../../base/components/useSlice';
 import { extensionStore } from '../../../state/stores';
 import type { PaneBodyProps } from '../../../workspace/components/paneSlots';
 import type { ExtensionStoreState } from '../model/extensionStore';

@@ -6,7 +6,7 @@
 import { useEffect, useRef } from 'react';
 import type { StoreApi } from 'zustand/vanilla';
 import { useOverlay } from '../../../base/components/useOverlay';
-import { useSlice } from '../../../state/hooks';
+import { useSlice } from '../../../base/components/useSlice';
 import { pickable } from '../model/catalogView';
 import type { ExtensionStoreState } from '../model/extensionStore';
 import type { ExtensionInfo } from '../model/types';

@@ -3,7 +3,7 @@
 // it (bundled ones are locked).
 
 import type { StoreApi } from 'zustand/vanilla';
-import { useSlice } from '../../../state/hooks';
+import { useSlice } from '../../../base/components/useSlice';
 import type { ExtensionStoreState } from '../model/extensionStore';
 import { installState } from '../model/versions';
 import type { ExtensionInfo } from '../model/types';

@@ -6,7 +6,7 @@
 
 import { useEffect, useRef } from 'react';
 import type { StoreApi } from 'zustand/vanilla';
-import { useSlice } from '../../../state/hooks';
+import { useSlice } from '../../../base/components/useSlice';
 import type { ExtensionStoreState } from '../model/extensionStore';
 import {
   HOST_MESSAGE_REPEATS_MS, hostMessages, playerMode, playerRequest, type MediaPlayerState,

@@ -3,7 +3,7 @@
 // backdrop's video and reports the playback position to the backdrop.
 
 import { useEffect, useRef, useState } from 'react';
-import { useSlice } from '../../../state/hooks';
+import { useSlice } from '../../../base/components/useSlice';
 import { createStore } from 'zustand/vanilla';
 import type { WallpaperState } from '../../../theme/model/wallpaper';
 import { useWorkspaceEnv } from '../../../workspace/components/workspaceContext';

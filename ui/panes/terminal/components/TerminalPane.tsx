@@ -4,7 +4,7 @@
 // is the one shown.
 
 import { useEffect, useRef, useState } from 'react';
-import { useSlice } from '../../../state/hooks';
+import { useSlice } from '../../../base/components/useSlice';
 import { activeOf } from '../../../workspace/model/workspaceStore';
 import { workspaceOfBlock } from '../../../workspace/model/workspaceStore';
 import { useWorkspaceEnv } from '../../../workspace/components/workspaceContext';

@@ -5,7 +5,7 @@
 
 import { useEffect, useMemo, useRef, useState } from 'react';
 import { errorText, innerPosition, invoke, scaleFactor, type CommandName } from '../../../ipc';
-import { useSlice } from '../../../state/hooks';
+import { useSlice } from '../../../base/components/useSlice';
 import { flags, overlays, paneDrag } from '../../../base/model/uiFlags';
 import { pushToast } from '../../../base/model/toasts';
 import { desktopWindowStore, libraryStore, zoomStore } from '../../../state/stores';

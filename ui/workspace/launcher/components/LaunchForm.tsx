@@ -3,7 +3,7 @@
 
 import { useState } from 'react';
 import { open } from '../../../ipc';
-import { useSlice } from '../../../state/hooks';
+import { useSlice } from '../../../base/components/useSlice';
 import { settingsRequest } from '../../../base/model/uiFlags';
 import type { StoreApi } from 'zustand/vanilla';
 import {

@@ -3,7 +3,7 @@
 // key succeeds again, and a record callers can ask before they report
 // something as saved.
 
-import { pushToast } from '../../base/model/toasts';
+import { pushToast } from './toasts';
 
 const failing = new Set<string>();
 

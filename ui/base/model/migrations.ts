@@ -3,7 +3,7 @@
 // persisted stores. Fixes that must hold "at any version" are repairs, so
 // data already stored under the current version is mended as well.
 
-import type { StoredState } from '../../base/model/persisted';
+import type { StoredState } from './persisted';
 
 const isRecord = (v: unknown): v is Record<string, unknown> =>
   typeof v === 'object' && v !== null && !Array.isArray(v);

@@ -10,8 +10,8 @@
 
 import type { StoreApi } from 'zustand/vanilla';
 import { createPersistedStore, type PersistDeps, type PersistSpec, type Persistence, type StoredState } from '../../base/model/persisted';
-import { STORE_KEYS } from './keys';
-import { repairZarnRecord } from './migrations';
+import { STORE_KEYS } from '../../base/model/storeKeys';
+import { repairZarnRecord } from '../../base/model/migrations';
 import type { CommandName } from '../../ipc/commands';
 
 export interface ZarnBackend {

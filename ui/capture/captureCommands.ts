@@ -2,9 +2,9 @@
 // (Ctrl+Shift+4), and the clipboard's image straight to the terminal picker
 // (the palette's "Paste clipboard image"). Errors end as toasts.
 
-import { errorText, invoke } from '../../ipc';
-import { pushToast } from '../../base/model/toasts';
-import { captureStore, isCapture, type Capture } from './captureStore';
+import { errorText, invoke } from '../ipc';
+import { pushToast } from '../base/model/toasts';
+import { captureStore, isCapture, type Capture } from './model/captureStore';
 
 export async function captureScreenRegion(): Promise<void> {
   try {

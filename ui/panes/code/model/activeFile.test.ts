@@ -1,10 +1,10 @@
 import { beforeEach, describe, expect, it } from 'vitest';
-import { useActiveFileStore } from './activeFileStore';
+import { activeFileStore } from './activeFile';
 
-const s = () => useActiveFileStore.getState();
+const s = () => activeFileStore.getState();
 
 describe('active file', () => {
-  beforeEach(() => useActiveFileStore.setState({ activeFile: null }));
+  beforeEach(() => activeFileStore.setState({ activeFile: null }));
 
   it('a pane clears only its own entry', () => {
     s().setActiveFile({ blockId: 'a', path: '/src/a.ts', language: 'typescript' });

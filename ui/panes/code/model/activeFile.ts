@@ -2,7 +2,7 @@
 // context file from here. A code pane publishes its current tab while it is
 // the active pane and clears only its own entry when it goes away.
 
-import { create } from 'zustand';
+import { createStore } from 'zustand/vanilla';
 
 export interface ActiveFile {
   blockId: string;
@@ -16,7 +16,7 @@ export interface ActiveFileState {
   clearForBlock(blockId: string): void;
 }
 
-export const useActiveFileStore = create<ActiveFileState>()((set, get) => ({
+export const activeFileStore = createStore<ActiveFileState>()((set, get) => ({
   activeFile: null,
   setActiveFile(file) {
     const current = get().activeFile;
