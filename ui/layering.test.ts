@@ -1,19 +1,27 @@
-// The interface's layer map, read from the imports:
+// The interface's layer map, read from the imports. Each feature folder
+// (a top folder; `panes/<name>` and `workspace/launcher` are features of
+// their own) has two layers: its `model/` and the rest (its components and
+// registrations). From the bottom up:
 // - `base/` (the menu, the overlay hook, persisted-store helpers, toasts,
-//   ids) and `ipc/` are the bottom: they import no feature;
-// - a feature may use another feature's `model/`, never its `components/`,
-//   except through the few contracts listed in CROSSINGS;
-// - `model/` folders stay free of React and of components, so they can be
-//   tested and reused without a renderer.
-// The page's root (`boot/`, `state/`) composes the features.
+//   ids, the store hook) and `ipc/`: they import no feature;
+// - the features' `model/` folders: bottom and other models only; no React,
+//   no components, no DOM (tsconfig.model.json compiles them without it);
+// - `state/`, the store singletons of the running program, made by the
+//   page's root from the models and wired to the native side;
+// - the features' components: bottom, any model, the store singletons, their
+//   own feature, and of another feature only the contracts listed below;
+// - `boot/`, the page's start and main view: it composes everything and
+//   nothing imports it.
+// The graph of these layers has no cycle.
 
 import { readdirSync, readFileSync, statSync } from 'node:fs';
 import { dirname, join, normalize, relative } from 'node:path';
 import { describe, expect, it } from 'vitest';
 
 const here = __dirname;
-const ROOT_FOLDERS = new Set(['boot', 'state']);
 const BOTTOM_FOLDERS = new Set(['base', 'ipc']);
+const STORES = 'state';
+const TOP = 'boot';
 
 // The pane contract every feature may use: the pane slots and the workspace
 // context; and desktop mode's slots, which the extension apps fill.
@@ -44,14 +52,29 @@ function sourceFiles(dir: string): string[] {
   });
 }
 
-// "panes/terminal" for the panes, else the first folder ("" at the top).
+const isFolder = (rel: string) => { try { return statSync(join(here, rel)).isDirectory(); } catch { return false; } };
+
+// "panes/terminal", "workspace/launcher", else the first folder ("" at the top).
 function featureOf(rel: string): string {
   const parts = rel.split('/');
-  if (parts.length < 2) return '';
-  return parts[0] === 'panes' ? `panes/${parts[1]}` : parts[0]!;
+  if (parts.length < 2 && !isFolder(rel)) return '';
+  const nested = parts[0] === 'panes' || (parts[0] === 'workspace' && parts[1] === 'launcher');
+  return nested && parts.length > 2 ? `${parts[0]}/${parts[1]}` : parts[0]!;
 }
 
-function importsOf(file: string): { spec: string; target: string }[] {
+const isModel = (rel: string) => /(^|\/)model\//.test(rel);
+
+// The layer a file belongs to: "base", "ipc", "state", or "<feature>:model" /
+// "<feature>:ui".
+function layerOf(rel: string): string {
+  const feature = featureOf(rel);
+  if (!feature || BOTTOM_FOLDERS.has(feature) || feature === STORES) return feature;
+  return `${feature}:${isModel(rel) ? 'model' : 'ui'}`;
+}
+
+interface Import { spec: string; target: string }
+
+function importsOf(file: string): Import[] {
   const text = readFileSync(file, 'utf8');
   return [...text.matchAll(/(?:from|import)\s*\(?\s*['"]([^'"]+)['"]/g)].map((m) => {
     const spec = m[1]!;
@@ -60,41 +83,112 @@ function importsOf(file: string): { spec: string; target: string }[] {
   });
 }
 
-const files = sourceFiles(here).map((file) => ({ file, rel: relative(here, file) }));
+interface Edge { from: string; to: string; example: string }
+
+// The edges between layers, one example import each.
+function layerEdges(sources: { rel: string; imports: Import[] }[]): Edge[] {
+  const edges = new Map<string, Edge>();
+  for (const { rel, imports } of sources) {
+    const from = layerOf(rel);
+    for (const { spec, target } of imports) {
+      if (!spec.startsWith('.')) continue;
+      const to = layerOf(target);
+      if (!from || !to || from === to) continue;
+      const key = `${from} -> ${to}`;
+      if (!edges.has(key)) edges.set(key, { from, to, example: `${rel} imports ${spec}` });
+    }
+  }
+  return [...edges.values()];
+}
+
+// Every cycle's layers (strongly connected parts with more than one layer).
+function cyclesOf(edges: Edge[]): string[][] {
+  const next = new Map<string, string[]>();
+  for (const { from, to } of edges) next.set(from, [...(next.get(from) ?? []), to]);
+  let counter = 0;
+  const index = new Map<string, number>();
+  const low = new Map<string, number>();
+  const stack: string[] = [];
+  const onStack = new Set<string>();
+  const cycles: string[][] = [];
+  const visit = (v: string) => {
+    index.set(v, counter); low.set(v, counter); counter++;
+    stack.push(v); onStack.add(v);
+    for (const w of next.get(v) ?? []) {
+      if (!index.has(w)) { visit(w); low.set(v, Math.min(low.get(v)!, low.get(w)!)); }
+      else if (onStack.has(w)) low.set(v, Math.min(low.get(v)!, index.get(w)!));
+    }
+    if (low.get(v) !== index.get(v)) return;
+    const part: string[] = [];
+    let w: string;
+    do { w = stack.pop()!; onStack.delete(w); part.push(w); } while (w !== v);
+    if (part.length > 1) cycles.push(part.sort());
+  };
+  for (const v of next.keys()) if (!index.has(v)) visit(v);
+  return cycles;
+}
+
+const files = sourceFiles(here).map((file) => ({ file, rel: relative(here, file), imports: importsOf(file) }));
+
+function offenders(pick: (rel: string) => boolean, allowed: (rel: string, imp: Import) => boolean): string[] {
+  return files.filter(({ rel }) => pick(rel)).flatMap(({ rel, imports }) =>
+    imports.filter((imp) => imp.spec.startsWith('.') && !allowed(rel, imp)).map(({ spec }) => `${rel} imports ${spec}`));
+}
 
 describe('layering', () => {
-  it('no model file imports React, the DOM renderer or a component', () => {
-    const models = files.filter(({ rel }) => /(^|\/)model\//.test(rel));
+  it('no model file imports React, zustand\'s hook, a component or the page\'s root', () => {
+    const models = files.filter(({ rel }) => isModel(rel));
     expect(models.length).toBeGreaterThan(10);
-    const offenders = models.flatMap(({ file, rel }) =>
-      importsOf(file)
-        .filter(({ spec }) => /^react(-dom)?(\/|$)/.test(spec) || spec === 'zustand' || /\/components\//.test(spec) || spec.endsWith('.tsx'))
+    const bad = models.flatMap(({ rel, imports }) =>
+      imports
+        .filter(({ spec, target }) => /^react(-dom)?(\/|$)/.test(spec) || spec === 'zustand' || /\/components\//.test(spec)
+          || spec.endsWith('.tsx') || (spec.startsWith('.') && !isModel(target) && !BOTTOM_FOLDERS.has(featureOf(target))))
         .map(({ spec }) => `${rel} imports ${spec}`));
-    expect(offenders).toEqual([]);
+    expect(bad).toEqual([]);
   });
 
   it('the bottom layer imports no feature', () => {
-    const offenders = files
-      .filter(({ rel }) => BOTTOM_FOLDERS.has(rel.split('/')[0]!))
-      .flatMap(({ file, rel }) => importsOf(file)
-        .filter(({ spec, target }) => spec.startsWith('.') && !BOTTOM_FOLDERS.has(target.split('/')[0]!))
-        .map(({ spec }) => `${rel} imports ${spec}`));
-    expect(offenders).toEqual([]);
+    expect(offenders((rel) => BOTTOM_FOLDERS.has(featureOf(rel)), (_rel, { target }) => BOTTOM_FOLDERS.has(featureOf(target)))).toEqual([]);
   });
 
-  it('a feature uses another feature only through its model', () => {
-    const offenders = files.flatMap(({ file, rel }) => {
+  it('the store singletons are made from the models and the bottom layer only', () => {
+    expect(offenders((rel) => featureOf(rel) === STORES,
+      (_rel, { target }) => isModel(target) || BOTTOM_FOLDERS.has(featureOf(target)) || featureOf(target) === STORES)).toEqual([]);
+  });
+
+  it('nothing imports the page\'s start', () => {
+    expect(offenders((rel) => featureOf(rel) !== TOP, (_rel, { target }) => featureOf(target) !== TOP)).toEqual([]);
+  });
+
+  it('a feature uses another feature only through its model, the store singletons and the listed contracts', () => {
+    expect(offenders((rel) => {
       const from = featureOf(rel);
-      if (!from || ROOT_FOLDERS.has(from) || BOTTOM_FOLDERS.has(from.split('/')[0]!)) return [];
-      return importsOf(file).flatMap(({ spec, target }) => {
-        if (!spec.startsWith('.')) return [];
-        const to = featureOf(target);
-        if (!to || to === from || BOTTOM_FOLDERS.has(to)) return [];
-        if (ROOT_FOLDERS.has(to)) return [];  // the root's store singletons (features still reach them)
-        if (!/\/components\//.test(`/${target}`)) return [];
-        return CONTRACT.has(target) || CROSSINGS.has(`${from} -> ${target}`) ? [] : [`${rel} imports ${spec}`];
-      });
-    });
-    expect(offenders).toEqual([]);
+      return !!from && from !== TOP && from !== STORES && !BOTTOM_FOLDERS.has(from);
+    }, (rel, { target }) => {
+      const from = featureOf(rel);
+      const to = featureOf(target);
+      if (!to || to === from || BOTTOM_FOLDERS.has(to) || to === STORES || !/\/components\//.test(`/${target}`)) return true;
+      return CONTRACT.has(target) || CROSSINGS.has(`${from} -> ${target}`);
+    })).toEqual([]);
+  });
+
+  it('the layers import each other without a cycle', () => {
+    const edges = layerEdges(files);
+    expect(edges.length).toBeGreaterThan(20);
+    const described = cyclesOf(edges).map((cycle) => [
+      cycle.join(' <-> '),
+      ...edges.filter(({ from, to }) => cycle.includes(from) && cycle.includes(to)).map(({ example }) => `  ${example}`),
+    ].join('\n'));
+    expect(described).toEqual([]);
+  });
+
+  it('the cycle check sees a cycle through the store singletons', () => {
+    // What a feature's model reaching the singletons back would make.
+    const edges = layerEdges([
+      { rel: 'state/stores.ts', imports: [{ spec: '../git/model/gitManagerStore', target: 'git/model/gitManagerStore' }] },
+      { rel: 'git/model/gitManagerStore.ts', imports: [{ spec: '../../state/stores', target: 'state/stores' }] },
+      { rel: 'git/components/GitManager.tsx', imports: [{ spec: '../../state/stores', target: 'state/stores' }] },
+    ]);
+    expect(cyclesOf(edges)).toEqual([['git:model', 'state']]);
   });
 });
