@@ -3,6 +3,7 @@
 // native folder/file picker.
 
 import { invoke } from './core';
+import type { OpenDialogOptions } from './dialogOptions';
 
 export const getVersion = (): Promise<string> => invoke<string>('plugin:app|version');
 
@@ -15,14 +16,7 @@ export const relaunch = (): Promise<void> => invoke<void>('plugin:process|restar
 export const getCurrent = (): Promise<string[] | null> =>
   invoke<string[] | null>('plugin:deep-link|get_current');
 
-export interface DialogFilter { name: string; extensions: string[] }
-export interface OpenDialogOptions {
-  directory?: boolean;
-  multiple?: boolean;
-  title?: string;
-  defaultPath?: string;
-  filters?: DialogFilter[];
-}
+export type { DialogFilter, OpenDialogOptions } from './dialogOptions';
 
 // One path, a list when `multiple`, or null when the user cancelled.
 export function open(options: OpenDialogOptions = {}): Promise<string | string[] | null> {

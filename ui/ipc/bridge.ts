@@ -37,6 +37,8 @@ export const NO_BRIDGE = 'native bridge unavailable';
 
 // Read at every call, never cached: a unit test installs a fresh fake per
 // test, and the bootstrap may define the global after this module loaded.
+// Reached through globalThis so the messaging compiles without the page's
+// library (models name its types).
 export function currentBridge(): ZarnIpcBridge | undefined {
-  return typeof window === 'undefined' ? undefined : window.__zarnIpc;
+  return (globalThis as { window?: { __zarnIpc?: ZarnIpcBridge } }).window?.__zarnIpc;
 }

@@ -23,7 +23,9 @@ import { createWallpaperStore } from '../theme/model/wallpaper';
 import { createTabActions } from '../tabs/model/tabActions';
 import { createWizardPresetStore } from '../wizard/model/wizardPresets';
 import { createGitManagerStore } from '../git/model/gitManagerStore';
-import { createBranchPoller, createCmakePoller, pageVisibility, type PollerEnv } from '../git/model/gitPollers';
+import { createBranchPoller, createCmakePoller, type PollerEnv } from '../git/model/gitPollers';
+import { pageVisibility } from '../base/page/visibility';
+import { realTimers } from '../base/model/timers';
 import { createTaskQueueStore } from '../tasks/model/taskQueueStore';
 import { queueMembership } from '../tasks/model/membership';
 import { setTaskMembership } from '../workspace/model/enlist';
@@ -98,10 +100,7 @@ setTaskMembership(queueMembership(taskQueueStore));
 // Desktop mode: whether it is on, its windows and its focus timer.
 export const desktopStore = createDesktopStore(syncDeps);
 export const desktopWindowStore = createDesktopWindowStore(syncDeps);
-export const focusTimer = createFocusTimer({
-  setInterval: (run, ms) => setInterval(run, ms),
-  clearInterval: (t) => clearInterval(t as ReturnType<typeof setInterval>),
-});
+export const focusTimer = createFocusTimer(realTimers);
 
 export const tabActions = createTabActions({
   workspaces: workspaceStore,
@@ -114,8 +113,8 @@ export const tabActions = createTabActions({
 export const gitManagerStore = createGitManagerStore();
 const pollerEnv: PollerEnv = {
   invoke: call,
-  ...(typeof document !== 'undefined' ? pageVisibility(document) : { hidden: () => false, onVisible: () => () => {} }),
-  timers: { setInterval: (run, ms) => setInterval(run, ms), clearInterval: (t) => clearInterval(t as ReturnType<typeof setInterval>) },
+  ...pageVisibility,
+  timers: realTimers,
 };
 export const branchPoller = createBranchPoller(pollerEnv);
 export const cmakePoller = createCmakePoller(pollerEnv);

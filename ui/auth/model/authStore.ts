@@ -8,6 +8,7 @@
 // prints ends up in the program's log.
 
 import type { StoreApi } from 'zustand/vanilla';
+import { realTimers, type Timers } from '../../base/model/timers';
 import { createPersistedStore, type PersistDeps, type PersistSpec, type PersistedStore } from '../../base/model/persisted';
 import { STORE_KEYS } from '../../base/model/storeKeys';
 import type { CommandName } from '../../ipc/commands';
@@ -50,6 +51,7 @@ export interface AuthDeps {
   // Resolves once the listener is in place; the handler gets the payload.
   listen(event: string, handler: (payload: unknown) => void): Promise<unknown>;
   now(): number;
+  timers?: Timers;
 }
 
 export const AUTH_CHANGED = 'auth:changed';
@@ -93,9 +95,10 @@ function errorText(e: unknown): string {
 
 export function createAuthStore(deps: AuthDeps, persist: PersistDeps): PersistedStore<AuthState> {
   let listening = false;
-  let busyTimer: ReturnType<typeof setTimeout> | null = null;
+  const timers = deps.timers ?? realTimers;
+  let busyTimer: unknown = null;
   const clearBusyTimer = () => {
-    if (busyTimer !== null) clearTimeout(busyTimer);
+    if (busyTimer !== null) timers.clearTimeout(busyTimer);
     busyTimer = null;
   };
 
@@ -183,7 +186,7 @@ export function createAuthStore(deps: AuthDeps, persist: PersistDeps): Persisted
         // The sign-in ends with "auth:changed"; a browser never heard from
         // again must not keep the card waiting for ever.
         if (!get().busy) return;
-        busyTimer = setTimeout(() => {
+        busyTimer = timers.setTimeout(() => {
           busyTimer = null;
           if (get().busy) set({ busy: false });
         }, BUSY_RESET_MS);

@@ -5,16 +5,7 @@
 // next flush, so nothing is dropped.
 
 import type { KeyValueStorage } from './storage';
-
-export interface Timers {
-  setTimeout(fn: () => void, ms: number): unknown;
-  clearTimeout(handle: unknown): void;
-}
-
-export const realTimers: Timers = {
-  setTimeout: (fn, ms) => globalThis.setTimeout(fn, ms),
-  clearTimeout: (h) => globalThis.clearTimeout(h as ReturnType<typeof setTimeout>),
-};
+import { realTimers, type Timers } from './timers';
 
 export interface DebouncedStorage extends KeyValueStorage {
   // Writes every pending text; true when nothing is left pending.

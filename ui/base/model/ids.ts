@@ -5,7 +5,7 @@
 export type IdSource = () => string;
 
 export const newId: IdSource = () => {
-  const c = globalThis.crypto as Crypto | undefined;
+  const c = (globalThis as { crypto?: { randomUUID?: () => string } }).crypto;
   if (c && typeof c.randomUUID === 'function') return c.randomUUID();
   return Math.random().toString(36).slice(2) + Date.now().toString(36);
 };

@@ -10,7 +10,7 @@ export interface KeyValueStorage {
 
 export function pageStorage(): KeyValueStorage | null {
   try {
-    const storage = globalThis.localStorage;
+    const storage = (globalThis as { localStorage?: KeyValueStorage }).localStorage;
     return storage ?? null;
   } catch {
     // Reading localStorage itself throws where storage is disabled.

@@ -3,7 +3,7 @@
 // duration. Not persisted.
 
 import { createStore } from 'zustand/vanilla';
-import { realTimers, type Timers } from './debouncedStorage';
+import { realTimers, type Timers } from './timers';
 
 export type ToastKind = 'info' | 'success' | 'error';
 export interface Toast { id: number; message: string; kind: ToastKind }

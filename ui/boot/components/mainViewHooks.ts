@@ -5,7 +5,7 @@
 import { useEffect } from 'react';
 import type { StoreApi } from 'zustand/vanilla';
 import { invoke, listen, onDragDrop } from '../../ipc';
-import { realTimers } from '../../base/model/debouncedStorage';
+import { realTimers } from '../../base/model/timers';
 import { pushToast } from '../../base/model/toasts';
 import { activePane, flags, paneDrag } from '../../base/model/uiFlags';
 import { matchesShortcut, type ShortcutId, type ShortcutState } from '../../theme/model/shortcuts';

@@ -4,14 +4,15 @@
 
 import { DEBUG_RESET_FLAG, DEBUG_RESET_PREFIX } from '../../base/model/storeKeys';
 import type { KeyValueStorage } from '../../base/model/storage';
+import { realTimers, type Timers } from '../../base/model/timers';
 import type { CommandName } from '../../ipc/commands';
 
-export function withTimeout<T>(promise: Promise<T>, ms: number, name: string): Promise<T> {
+export function withTimeout<T>(promise: Promise<T>, ms: number, name: string, timers: Timers = realTimers): Promise<T> {
   return new Promise<T>((resolve, reject) => {
-    const timer = setTimeout(() => reject(new Error(`${name} timed out after ${ms}ms`)), ms);
+    const timer = timers.setTimeout(() => reject(new Error(`${name} timed out after ${ms}ms`)), ms);
     promise.then(
-      (v) => { clearTimeout(timer); resolve(v); },
-      (e) => { clearTimeout(timer); reject(e); },
+      (v) => { timers.clearTimeout(timer); resolve(v); },
+      (e) => { timers.clearTimeout(timer); reject(e); },
     );
   });
 }

@@ -2,6 +2,7 @@
 // registers the handler (confirm first, or type at once) when it loads.
 
 import type { Capture } from './captureStore';
+import { hostLog } from '../../base/model/host';
 
 let handler: ((shot: Capture, blockId: string) => void) | null = null;
 
@@ -9,5 +10,5 @@ export const setPasteImageHandler = (next: ((shot: Capture, blockId: string) => 
 
 export function pasteImageIntoTerminal(shot: Capture, blockId: string): void {
   if (handler) handler(shot, blockId);
-  else console.warn('no handler for a pasted image yet');
+  else hostLog.warn('no handler for a pasted image yet');
 }

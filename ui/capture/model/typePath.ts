@@ -7,6 +7,8 @@ import type { StoreApi } from 'zustand/vanilla';
 import { activeOf, workspaceOfBlock, type WorkspaceState } from '../../workspace/model/workspaceStore';
 import type { Block } from '../../workspace/model/types';
 import { hasControlCharacters, shellPathText } from './shellPathText';
+import { realTimers, type Timers } from '../../base/model/timers';
+import { hostLog } from '../../base/model/host';
 
 export const READY_WAIT_MS = 15_000;
 
@@ -18,7 +20,7 @@ export interface TypingDeps {
   // The program a pane's session runs, when known: a real PowerShell takes
   // its own quotes.
   quoteFor?(blockId: string): ((path: string) => string) | undefined;
-  timers?: { setTimeout(run: () => void, ms: number): unknown; clearTimeout(handle: unknown): void };
+  timers?: Timers;
 }
 
 const isTypingKind = (b: Block | undefined): b is Block => b?.kind === 'terminal' || b?.kind === 'console';
@@ -39,7 +41,7 @@ export function typePath(deps: TypingDeps, blockId: string, path: string): Typed
   // A line feed or an escape would act as typed keys whatever the quotes.
   if (path === '' || hasControlCharacters(path)) return 'untypeable';
   const data = `${typedPathText(block, path, deps.quoteFor?.(blockId))} `;
-  deps.write(block.ptyId, data).catch((e) => console.error('typing a path failed', e));
+  deps.write(block.ptyId, data).catch((e) => hostLog.error('typing a path failed', e));
   return 'typed';
 }
 
@@ -50,7 +52,7 @@ export const typePathIntoPane = (deps: TypingDeps, blockId: string, path: string
 export function typePathWhenReady(deps: TypingDeps, blockId: string, path: string): Promise<Typed> {
   const first = typePath(deps, blockId, path);
   if (first !== 'no-terminal' || !isTypingKind(findPane(deps.workspaces, blockId))) return Promise.resolve(first);
-  const timers = deps.timers ?? { setTimeout: (r: () => void, ms: number) => setTimeout(r, ms), clearTimeout: (h: unknown) => clearTimeout(h as number) };
+  const timers = deps.timers ?? realTimers;
   return new Promise<Typed>((resolve) => {
     let done = false;
     const finish = (result: Typed) => {

@@ -10,7 +10,7 @@ import { flags } from '../../base/model/uiFlags';
 import { useSlice } from '../../base/components/useSlice';
 import { desktopStore, desktopWindowStore, wallpaperStore, workspaceStore } from '../../state/stores';
 import type { Workspace } from '../../workspace/model/types';
-import { isTypingTarget } from '../../vr/model/vrKeys';
+import { isTypingTarget } from '../../base/page/typingTarget';
 import { focusedWindowId } from '../model/desktopWindows';
 import { desktopView } from '../model/desktopView';
 import { isPlaying, NOW_PLAYING_EVENT, readNowPlaying, withKeptArt, type NowPlaying } from '../model/nowPlaying';

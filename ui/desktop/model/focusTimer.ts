@@ -2,6 +2,7 @@
 // second while running and stopping at 0.
 
 import { createStore, type StoreApi } from 'zustand/vanilla';
+import type { IntervalTimers } from '../../base/model/timers';
 
 export const FOCUS_DEFAULT_SECS = 25 * 60;
 export const FOCUS_PRESETS_MIN = [15, 25, 50] as const;
@@ -14,11 +15,6 @@ export interface FocusTimerState {
   toggle(): void;
   // Stops and sets the time left (default 25 minutes).
   reset(secs?: number): void;
-}
-
-export interface IntervalTimers {
-  setInterval(run: () => void, ms: number): unknown;
-  clearInterval(handle: unknown): void;
 }
 
 export function createFocusTimer(timers: IntervalTimers): StoreApi<FocusTimerState> {

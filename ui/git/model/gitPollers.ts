@@ -31,13 +31,3 @@ export const createCmakePoller = (env: PollerEnv): PollerRegistry<boolean> =>
     initial: false,
     fetch: (l) => env.invoke('detect_cmake', locationArgs(l)).then((present) => present === true),
   });
-
-// The page's own visibility, for the running program.
-export const pageVisibility = (doc: Document): Pick<PollerEnv, 'hidden' | 'onVisible'> => ({
-  hidden: () => doc.visibilityState === 'hidden',
-  onVisible(listener) {
-    const handler = () => { if (doc.visibilityState !== 'hidden') listener(); };
-    doc.addEventListener('visibilitychange', handler);
-    return () => doc.removeEventListener('visibilitychange', handler);
-  },
-});

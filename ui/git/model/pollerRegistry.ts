@@ -3,6 +3,8 @@
 // panes show it, at most one call in flight per entry, nothing while the
 // page is hidden, and every entry at once when the page shows again.
 
+import type { IntervalTimers } from '../../base/model/timers';
+
 export interface PaneLocation { cwd: string; shell?: string | null; distro?: string | null }
 
 type Subscriber<T> = (value: T) => void;
@@ -15,10 +17,7 @@ interface Entry<T> {
   inFlight: boolean;
 }
 
-export interface Timers {
-  setInterval(run: () => void, ms: number): unknown;
-  clearInterval(timer: unknown): void;
-}
+export type Timers = IntervalTimers;
 
 export interface PollerDeps<T> {
   intervalMs: number;

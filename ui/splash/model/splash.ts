@@ -6,6 +6,7 @@
 
 import { createStore, type StoreApi } from 'zustand/vanilla';
 import type { Update, UpdateEvent } from '../../ipc/updater';
+import { realTimers, type Timers } from '../../base/model/timers';
 
 export const DEBUG_QUERY_MS = 600;
 export const CHECK_TIMEOUT_MS = 2200;
@@ -34,6 +35,7 @@ export interface SplashDeps {
   restart(): Promise<void>;
   now(): number;
   onDone(): void;
+  timers?: Timers;
 }
 
 export interface SplashController {
@@ -45,12 +47,12 @@ export interface SplashController {
 }
 
 // Resolves with the answer, or with `fallback` when it fails or is late.
-function race<T, F>(promise: Promise<T>, ms: number, fallback: F): Promise<T | F> {
+function race<T, F>(timers: Timers, promise: Promise<T>, ms: number, fallback: F): Promise<T | F> {
   return new Promise((resolve) => {
-    const timer = setTimeout(() => resolve(fallback), ms);
+    const timer = timers.setTimeout(() => resolve(fallback), ms);
     promise.then(
-      (v) => { clearTimeout(timer); resolve(v); },
-      () => { clearTimeout(timer); resolve(fallback); },
+      (v) => { timers.clearTimeout(timer); resolve(v); },
+      () => { timers.clearTimeout(timer); resolve(fallback); },
     );
   });
 }
@@ -66,16 +68,17 @@ export function createSplash(deps: SplashDeps): SplashController {
     phase: 'checking', update: null, version: null, downloaded: 0, total: 0, percent: 0, error: null, fading: false,
   }));
   let startedAt = 0;
-  let capTimer: ReturnType<typeof setTimeout> | null = null;
+  const timers = deps.timers ?? realTimers;
+  let capTimer: unknown = null;
   let closing = false;
   let unmounted = false;
-  const timers = new Set<ReturnType<typeof setTimeout>>();
+  const pending = new Set<unknown>();
   const later = (ms: number, run: () => void) => {
-    const t = setTimeout(() => { timers.delete(t); run(); }, ms);
-    timers.add(t);
+    const t = timers.setTimeout(() => { pending.delete(t); run(); }, ms);
+    pending.add(t);
   };
   const cancelCap = () => {
-    if (capTimer !== null) clearTimeout(capTimer);
+    if (capTimer !== null) timers.clearTimeout(capTimer);
     capTimer = null;
   };
 
@@ -111,14 +114,14 @@ export function createSplash(deps: SplashDeps): SplashController {
     mount() {
       startedAt = deps.now();
       deps.getVersion().then((version) => !unmounted && store.setState({ version: String(version) }), () => {});
-      capTimer = setTimeout(() => { capTimer = null; finish(); }, DISPLAY_CAP_MS);
+      capTimer = timers.setTimeout(() => { capTimer = null; finish(); }, DISPLAY_CAP_MS);
       void (async () => {
-        const debug = await race(deps.isDebugBuild(), DEBUG_QUERY_MS, false);
+        const debug = await race(timers, deps.isDebugBuild(), DEBUG_QUERY_MS, false);
         if (debug === true) {
           finish();
           return;
         }
-        const update = await race(deps.check(), CHECK_TIMEOUT_MS, null);
+        const update = await race(timers, deps.check(), CHECK_TIMEOUT_MS, null);
         if (closing || unmounted) return;
         if (update) {
           cancelCap();
@@ -131,8 +134,8 @@ export function createSplash(deps: SplashDeps): SplashController {
     unmount() {
       unmounted = true;
       cancelCap();
-      timers.forEach((t) => clearTimeout(t));
-      timers.clear();
+      pending.forEach((t) => timers.clearTimeout(t));
+      pending.clear();
     },
     async updateNow() {
       const { update, phase } = store.getState();

@@ -5,7 +5,7 @@
 // read fresh from the stores at each step, so edits between ticks count.
 
 import type { StoreApi } from 'zustand/vanilla';
-import type { Timers } from '../../base/model/debouncedStorage';
+import type { Timers } from '../../base/model/timers';
 import type { PaneStatusRecord } from '../../workspace/model/paneStatusStore';
 import type { Block, Workspace } from '../../workspace/model/types';
 import { filterMatches, FLEET_QUEUE, type Task, type WorkspaceTaskSettings } from './task';

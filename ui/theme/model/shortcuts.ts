@@ -5,6 +5,7 @@
 import type { StoreApi } from 'zustand/vanilla';
 import { createPersistedStore, type PersistDeps } from '../../base/model/persisted';
 import { STORE_KEYS } from '../../base/model/storeKeys';
+import { hostPlatform } from '../../base/model/host';
 
 export interface KeyCombo {
   mod?: boolean;
@@ -128,8 +129,7 @@ export function effectiveCombo(id: ShortcutId, overrides: Partial<Record<Shortcu
   return overrides[id] ?? shortcutAction(id).combo;
 }
 
-export const isMacPlatform = (): boolean =>
-  typeof navigator !== 'undefined' && /Mac|iPhone|iPad/i.test(navigator.platform || navigator.userAgent);
+export const isMacPlatform = (): boolean => /Mac|iPhone|iPad/i.test(hostPlatform());
 
 // "C" Ctrl, "M" Meta, "S" Shift, "A" Alt, then the key; Mod is Ctrl, or
 // Meta on Mac platforms.

@@ -57,16 +57,6 @@ export function longestAwaiting(ids: readonly string[], byId: Readonly<Record<st
   return best;
 }
 
-// Whether keys typed at this element go to text (fields, editors, terminals).
-export function isTypingTarget(el: Element | null): boolean {
-  if (!el) return false;
-  if (el.closest('.xterm')) return true;
-  const tag = el.tagName;
-  if (tag === 'TEXTAREA' || tag === 'SELECT') return true;
-  if (tag === 'INPUT') return true;
-  return (el as HTMLElement).isContentEditable === true;
-}
-
 export const VR_FOOTER = {
   warped: 'esc orbit · alt+[ ] cycle · alt+1-9 jump · alt+w awaiting',
   ambient: '[ ] cycle · 1-9 jump · w awaiting · esc exit',

@@ -5,7 +5,12 @@
 import { useCallback, useSyncExternalStore } from 'react';
 import { useSlice } from '../../base/components/useSlice';
 import { paneStatus, statusOf, type PaneStatusRecord } from '../model/paneStatusStore';
-import { sharedTicker, type Ticker } from '../model/ticker';
+import { createTicker, type Ticker } from '../model/ticker';
+import { realTimers } from '../../base/model/timers';
+import { pageHidden } from '../../base/page/visibility';
+
+// The page's one ticker: a tick while the page is hidden wakes nobody.
+const sharedTicker: Ticker = createTicker(realTimers, pageHidden);
 
 export const usePaneTelemetry = (id: string): PaneStatusRecord | undefined => useSlice(paneStatus, (s) => s.byId[id]);
 

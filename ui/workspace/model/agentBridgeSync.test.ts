@@ -3,7 +3,7 @@
 // snapshot records the bridge expects.
 
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { realTimers } from '../../base/model/debouncedStorage';
+import { realTimers } from '../../base/model/timers';
 import { blockSnapshot, startAgentBridgeSync } from './agentBridgeSync';
 import { createWorkspaceStore } from './workspaceStore';
 import type { Block } from './types';

@@ -4,7 +4,7 @@
 // "agent:clients" event; with no client nothing is sent.
 
 import type { StoreApi } from 'zustand/vanilla';
-import type { Timers } from '../../base/model/debouncedStorage';
+import type { Timers } from '../../base/model/timers';
 import type { Block, LayoutNode, Workspace } from './types';
 import type { WorkspaceState } from './workspaceStore';
 import type { CommandName } from '../../ipc/commands';

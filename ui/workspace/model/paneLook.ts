@@ -6,6 +6,7 @@
 
 import { agentName, hasAgent, providerShortLabel } from './agentClis';
 import type { Block } from './types';
+import { parseUrl } from '../../base/model/webUrl';
 
 export interface StatusLook { value: string; label: string; color: string; rgb: string; pulse: boolean }
 
@@ -106,11 +107,7 @@ export function tokenMeter(tokens: number, limit: number | undefined): TokenMete
 }
 
 function hostOf(url: string): string {
-  try {
-    return new URL(url).host || url;
-  } catch {
-    return url;
-  }
+  return parseUrl(url)?.host || url;
 }
 
 // The second header row's text.

@@ -1,10 +1,7 @@
 // One shared 1-second timer for every elapsed-time display: it runs only
 // while someone listens, and a tick while the page is hidden wakes nobody.
 
-export interface IntervalTimers {
-  setInterval(fn: () => void, ms: number): unknown;
-  clearInterval(handle: unknown): void;
-}
+import type { IntervalTimers } from '../../base/model/timers';
 
 export interface Ticker {
   subscribe(listener: () => void): () => void;
@@ -45,8 +42,3 @@ export function createTicker(timers: IntervalTimers, isHidden: () => boolean): T
     ticks: () => ticks,
   };
 }
-
-export const sharedTicker: Ticker = createTicker(
-  { setInterval: (fn, ms) => setInterval(fn, ms), clearInterval: (h) => clearInterval(h as ReturnType<typeof setInterval>) },
-  () => typeof document !== 'undefined' && document.hidden,
-);

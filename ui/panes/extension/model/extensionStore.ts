@@ -5,6 +5,7 @@
 import { createStore, type StoreApi } from 'zustand/vanilla';
 import { catalogEntries } from './catalogView';
 import type { CatalogEntry, ExtensionInfo } from './types';
+import { hostLog } from '../../../base/model/host';
 
 export const CATALOG_FRESH_MS = 300_000;
 export const CATALOG_UNREACHABLE = "Couldn't reach the extension catalog.";
@@ -66,7 +67,7 @@ export function createExtensionStore(deps: ExtensionStoreDeps): StoreApi<Extensi
         const answer = await deps.invoke<unknown>('ext_catalog_url');
         url = typeof answer === 'string' ? answer.trim() : '';
       } catch (e) {
-        console.warn('extension catalog address unknown', e);
+        hostLog.warn('extension catalog address unknown', e);
       }
       set({ catalogUrl: url });
       return url;

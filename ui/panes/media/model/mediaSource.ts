@@ -3,6 +3,8 @@
 // the workspace and read after a restart names nothing, so the pane shows
 // its empty state instead of a broken player.
 
+import { parseUrl } from '../../../base/model/webUrl';
+
 const madeHere = new Set<string>();
 
 export const rememberObjectUrl = (url: string): string => {
@@ -16,11 +18,7 @@ export const isLiveSource = (src: string | undefined | null, created: ReadonlySe
   !!src && (!src.startsWith('blob:') || created.has(src));
 
 export function videoTitleFromUrl(text: string): string {
-  try {
-    return new URL(text).host || 'video';
-  } catch {
-    return 'video';
-  }
+  return parseUrl(text)?.host || 'video';
 }
 
 export type Fit = 'cover' | 'contain' | 'fill';

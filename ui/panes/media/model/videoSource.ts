@@ -6,6 +6,8 @@
 // backdrop (which asks for the background form: muted, looping, no
 // controls).
 
+import { parseUrl, queryString, type WebUrl } from '../../../base/model/webUrl';
+
 export type VideoSource =
   | { kind: 'embed'; service: 'youtube' | 'vimeo'; id: string; url: string }
   | { kind: 'file'; url: string };
@@ -17,15 +19,9 @@ export const YOUTUBE_EMBED_ORIGIN = 'https://www.youtube-nocookie.com';
 export const VIMEO_DOMAIN = 'vimeo.com';
 export const VIMEO_PLAYER_ORIGIN = 'https://player.vimeo.com';
 
-function parse(text: string): URL | null {
-  try {
-    return new URL(text);
-  } catch {
-    return null;
-  }
-}
+const parse = (text: string): WebUrl | null => parseUrl(text);
 
-const bareHost = (url: URL) => url.hostname.toLowerCase().replace(/^www\./, '');
+const bareHost = (url: WebUrl) => url.hostname.toLowerCase().replace(/^www\./, '');
 const onDomain = (host: string, domain: string) => host === domain || host.endsWith(`.${domain}`);
 
 export function youtubeId(text: string): string | null {
@@ -57,14 +53,14 @@ export function resolveVideoSource(text: string, background: boolean, pageOrigin
       ['disablekb', flag('1', '0')], ['cc_load_policy', flag('0', '1')],
     ];
     if (!background) params.push(['enablejsapi', '1'], ['origin', pageOrigin]);
-    const url = `${YOUTUBE_EMBED_ORIGIN}/embed/${encodeURIComponent(yt)}?${new URLSearchParams(params).toString()}`;
+    const url = `${YOUTUBE_EMBED_ORIGIN}/embed/${encodeURIComponent(yt)}?${queryString(params)}`;
     return { kind: 'embed', service: 'youtube', id: yt, url };
   }
   const vm = vimeoId(trimmed);
   if (vm) {
     const params: [string, string][] = [['autoplay', '1'], ['muted', '1'], ['loop', '1'], ['playsinline', '1']];
     if (background) params.push(['background', '1']);
-    return { kind: 'embed', service: 'vimeo', id: vm, url: `${VIMEO_PLAYER_ORIGIN}/video/${vm}?${new URLSearchParams(params).toString()}` };
+    return { kind: 'embed', service: 'vimeo', id: vm, url: `${VIMEO_PLAYER_ORIGIN}/video/${vm}?${queryString(params)}` };
   }
   return { kind: 'file', url: trimmed };
 }

@@ -2,6 +2,8 @@
 // not erase the saved lines (CSI 3 J), the shell reports its folder (OSC 7)
 // and programs may put text on the clipboard (OSC 52, writes only).
 
+import { base64Bytes, strictUtf8 } from '../../../base/model/bytes';
+
 export const CLIPBOARD_TEXT_LIMIT = 1024 * 1024;
 
 // The slice of the widget's parser the hooks use (the same in the browser
@@ -38,10 +40,9 @@ export function osc52Text(payload: string): string | null {
   const data = payload.slice(separator + 1);
   if (data === '?' || data.length > Math.ceil(CLIPBOARD_TEXT_LIMIT / 3) * 4) return null;
   try {
-    const binary = atob(data);
-    const bytes = Uint8Array.from(binary, (c) => c.charCodeAt(0));
+    const bytes = base64Bytes(data);
     if (bytes.length > CLIPBOARD_TEXT_LIMIT) return null;
-    const text = new TextDecoder('utf-8', { fatal: true }).decode(bytes);
+    const text = strictUtf8(bytes);
     return text === '' ? null : text;
   } catch {
     return null;

@@ -3,21 +3,12 @@
 // is simply done ("idle"). Only the last 4,000 characters are kept.
 
 import { isAwaitingPrompt } from './promptDetection';
+import { realTimers, type Timers } from '../../../base/model/timers';
 
 export type TerminalStatus = 'thinking' | 'awaiting' | 'idle';
 
 export const QUIET_MS = 700;
 export const OUTPUT_TAIL_CHARS = 4000;
-
-export interface StatusTimers {
-  setTimeout(run: () => void, ms: number): unknown;
-  clearTimeout(handle: unknown): void;
-}
-
-const realTimers: StatusTimers = {
-  setTimeout: (run, ms) => setTimeout(run, ms),
-  clearTimeout: (handle) => clearTimeout(handle as ReturnType<typeof setTimeout>),
-};
 
 export class StatusDetector {
   #status: string;
@@ -28,7 +19,7 @@ export class StatusDetector {
   constructor(
     initial: string | undefined,
     private readonly publish: (status: TerminalStatus) => void,
-    private readonly timers: StatusTimers = realTimers,
+    private readonly timers: Timers = realTimers,
   ) {
     this.#status = initial ?? 'idle';
   }

@@ -5,9 +5,9 @@
 
 import { agentName, isProviderBlocked, providerEnv, type HarnessInfo, type ProviderSettings } from '../../model/agentClis';
 import type { LauncherPick } from '../../model/launcherPick';
+import { hostPlatform } from '../../../base/model/host';
 
-export const isWindowsHost = (): boolean =>
-  typeof navigator !== 'undefined' && /^Win/i.test(navigator.platform || '');
+export const isWindowsHost = (): boolean => /^Win/i.test(hostPlatform());
 
 // A "/…" folder as the host sees it: /mnt/<letter>/rest is that drive, any
 // other folder lies in the distribution's share.

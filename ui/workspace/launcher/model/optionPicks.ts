@@ -1,7 +1,7 @@
 // The launcher's fixed entries and the picks they make: shells, WSL
 // distributions, web and tool panes, a program to run, and bookmarks.
 
-import type { OpenDialogOptions } from '../../../ipc';
+import type { OpenDialogOptions } from '../../../ipc/dialogOptions';
 import type { Bookmark } from '../../../bookmarks/model/bookmarks';
 import type { LauncherPick } from '../../model/launcherPick';
 import { SEARCH_START_PAGE } from '../../model/serviceAddresses';
