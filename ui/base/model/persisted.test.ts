@@ -5,9 +5,9 @@ import { describe, expect, it, vi } from 'vitest';
 import { createPersistedStore, type PersistSpec, type StoredState } from './persisted';
 import { memoryStorage } from './storage';
 import { STORE_KEYS } from './storeKeys';
-import {
-  migrateBookmarks, migrateTaskQueue, migrateWallpaper, repairBookmarks, repairTaskQueue,
-} from './migrations';
+import { migrateBookmarks, repairBookmarks } from '../../bookmarks/model/bookmarkMigrations';
+import { migrateTaskQueue, repairTaskQueue } from '../../tasks/model/taskQueueMigrations';
+import { migrateWallpaper } from '../../theme/model/wallpaperMigrations';
 import { createSettingsStore } from '../../settings/model/settingsStore';
 import { createPersistedWorkspaceStore } from '../../workspace/model/workspacePersistence';
 import { createShortcutStore } from '../../theme/model/shortcuts';

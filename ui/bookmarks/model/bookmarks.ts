@@ -6,7 +6,7 @@
 import type { StoreApi } from 'zustand/vanilla';
 import { createPersistedStore, type PersistDeps, type PersistSpec } from '../../base/model/persisted';
 import { STORE_KEYS } from '../../base/model/storeKeys';
-import { migrateBookmarks, repairBookmarks } from '../../base/model/migrations';
+import { migrateBookmarks, repairBookmarks } from './bookmarkMigrations';
 import type { IdSource } from '../../base/model/ids';
 
 export type BookmarkKind = 'wsl' | 'windows';

@@ -11,7 +11,7 @@
 import type { StoreApi } from 'zustand/vanilla';
 import { createPersistedStore, type PersistDeps, type PersistSpec, type Persistence, type StoredState } from '../../base/model/persisted';
 import { STORE_KEYS } from '../../base/model/storeKeys';
-import { repairZarnRecord } from '../../base/model/migrations';
+import { repairZarnRecord } from './settingsMigrations';
 import type { CommandName } from '../../ipc/commands';
 
 export interface ZarnBackend {

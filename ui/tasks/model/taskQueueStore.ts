@@ -5,7 +5,7 @@
 
 import type { StoreApi } from 'zustand/vanilla';
 import { STORE_KEYS } from '../../base/model/storeKeys';
-import { migrateTaskQueue, repairTaskQueue } from '../../base/model/migrations';
+import { migrateTaskQueue, repairTaskQueue } from './taskQueueMigrations';
 import { createPersistedStore, type PersistDeps, type PersistedStore } from '../../base/model/persisted';
 import type { IdSource } from '../../base/model/ids';
 import {

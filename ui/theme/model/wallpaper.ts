@@ -6,7 +6,7 @@
 import type { StoreApi } from 'zustand/vanilla';
 import { createPersistedStore, type PersistDeps, type PersistSpec } from '../../base/model/persisted';
 import { STORE_KEYS } from '../../base/model/storeKeys';
-import { migrateWallpaper } from '../../base/model/migrations';
+import { migrateWallpaper } from './wallpaperMigrations';
 
 export type Fit = 'cover' | 'contain' | 'fill';
 export type BorderFx = 'off' | 'strobe' | 'wave';

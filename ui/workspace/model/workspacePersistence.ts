@@ -8,7 +8,7 @@
 import type { StoreApi } from 'zustand/vanilla';
 import { attachPersistence, loadState, type PersistDeps, type PersistSpec, type Persistence, type StoredState } from '../../base/model/persisted';
 import { STORE_KEYS } from '../../base/model/storeKeys';
-import { migrateWorkspaces } from '../../base/model/migrations';
+import { migrateWorkspaces } from './workspaceMigrations';
 import type { IdSource } from '../../base/model/ids';
 import { normaliseWorkspace } from './shape';
 import { withoutEnv } from './snapshot';
