@@ -2,7 +2,7 @@
 // "Update & restart", and the download's progress until the restart.
 
 import { useState } from 'react';
-import { useSlice } from '../../state/hooks';
+import { useSlice } from '../../base/components/useSlice';
 import { createUpdateCheck, type UpdateCheckDeps } from '../model/updateCheck';
 import { Block } from './Block';
 
