@@ -10,10 +10,7 @@ namespace {
 
 Reply agent_status(CommandCall& call) {
   auto status = call.state<agent::AgentBridge>("state")->status();
-  json out = json::object();
-  out["bind"] = status.bind;
-  out["clients"] = status.clients;
-  return out;
+  return ordered_json{{"bind", status.bind}, {"clients", status.clients}};
 }
 
 Reply agent_sync_state(CommandCall& call) {

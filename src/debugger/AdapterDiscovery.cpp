@@ -85,8 +85,8 @@ std::optional<AdapterInfo> in_vscode(const DiscoveryInputs& in) {
 
 }  // namespace
 
-json to_json(const AdapterInfo& info) {
-  json record;
+ordered_json to_json(const AdapterInfo& info) {
+  ordered_json record;
   record["kind"] = info.kind;
   record["command"] = info.command;
   record["args"] = info.args;

@@ -29,7 +29,7 @@ struct AdapterInfo {
 };
 
 // The record as the interface receives it.
-json to_json(const AdapterInfo& info);
+ordered_json to_json(const AdapterInfo& info);
 
 struct DiscoveryInputs {
   std::optional<std::filesystem::path> resource_dir;

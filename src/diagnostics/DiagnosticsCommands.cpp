@@ -40,8 +40,9 @@ Reply app_diag(CommandCall& call) {
   auto stats = diagnostics::process_stats(*terminals);
   // The 32-bit figure written as its own shortest decimal, not as the wider
   // double it widens to (12.3, not 12.300000190734863).
-  json rss = std::isfinite(stats.rss_mb) ? json(std::stod(fmt::format("{}", stats.rss_mb))) : json(nullptr);
-  return json{{"rss_mb", rss}, {"ptys", stats.ptys}, {"uptime_s", stats.uptime_s}};
+  ordered_json rss =
+      std::isfinite(stats.rss_mb) ? ordered_json(std::stod(fmt::format("{}", stats.rss_mb))) : ordered_json(nullptr);
+  return ordered_json{{"rss_mb", rss}, {"ptys", stats.ptys}, {"uptime_s", stats.uptime_s}};
 }
 
 Reply copy_diagnostics(CommandCall& call) {

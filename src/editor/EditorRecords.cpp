@@ -5,20 +5,20 @@
 
 namespace zarn::editor {
 
-json to_json(const FileContent& content) {
-  return {{"path", content.path},
+ordered_json to_json(const FileContent& content) {
+  return ordered_json{{"path", content.path},
           {"text", content.text},
           {"binary", content.binary},
           {"too_large", content.too_large},
           {"size", content.size}};
 }
 
-json to_json(const DirListing& listing) {
-  json entries = json::array();
+ordered_json to_json(const DirListing& listing) {
+  ordered_json entries = ordered_json::array();
   for (const auto& entry : listing.entries)
     entries.push_back({{"name", entry.name}, {"path", entry.path}, {"is_dir", entry.is_dir}, {"size", entry.size}});
   return {{"dir", listing.dir},
-          {"parent", listing.parent ? json(*listing.parent) : json(nullptr)},
+          {"parent", listing.parent ? ordered_json(*listing.parent) : ordered_json(nullptr)},
           {"entries", std::move(entries)}};
 }
 

@@ -36,8 +36,8 @@ struct DirListing {
   std::vector<DirEntryInfo> entries;
 };
 
-json to_json(const FileContent& content);
-json to_json(const DirListing& listing);
+ordered_json to_json(const FileContent& content);
+ordered_json to_json(const DirListing& listing);
 
 // "{path}: {system text}", the path as the call gave it.
 std::string failure_text(std::string_view path, int error);

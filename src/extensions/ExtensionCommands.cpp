@@ -11,15 +11,9 @@ namespace zarn {
 
 namespace {
 
-// The reply value keeps the record's content; the framework's JSON type
-// orders members by name on the way to the page.
-json record_json(const extensions::ExtensionInfo& info) {
-  return json::parse(extensions::serialize_extension_info(info));
-}
-
 Reply list_extensions(CommandCall& call) {
-  json out = json::array();
-  for (const auto& info : extensions::list_all_extensions(call.app())) out.push_back(record_json(info));
+  ordered_json out = ordered_json::array();
+  for (const auto& info : extensions::list_all_extensions(call.app())) out.push_back(extensions::extension_info_json(info));
   return out;
 }
 
@@ -51,7 +45,7 @@ Reply ext_install(CommandCall& call) {
   auto id = call.text("id");
   auto info = extensions::install_extension(call.app(), url, sha256, id);
   if (!info) return std::unexpected(info.error());
-  return record_json(*info);
+  return extensions::extension_info_json(*info);
 }
 
 Reply ext_remove(CommandCall& call) {

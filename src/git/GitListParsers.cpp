@@ -49,18 +49,18 @@ std::vector<std::string> parse_branch_list(std::string_view output) {
   return names;
 }
 
-json to_json(const GitLogEntry& entry) {
-  return {{"hash", entry.hash}, {"subject", entry.subject}, {"author", entry.author}, {"rel_date", entry.rel_date}};
+ordered_json to_json(const GitLogEntry& entry) {
+  return ordered_json{{"hash", entry.hash}, {"subject", entry.subject}, {"author", entry.author}, {"rel_date", entry.rel_date}};
 }
 
-json to_json(const std::vector<GitLogEntry>& entries) {
-  json list = json::array();
+ordered_json to_json(const std::vector<GitLogEntry>& entries) {
+  ordered_json list = ordered_json::array();
   for (const auto& entry : entries) list.push_back(to_json(entry));
   return list;
 }
 
-json to_json(const GitBranches& branches) {
-  return {{"current", branches.current ? json(*branches.current) : json(nullptr)},
+ordered_json to_json(const GitBranches& branches) {
+  return ordered_json{{"current", branches.current ? ordered_json(*branches.current) : ordered_json(nullptr)},
           {"branches", branches.branches}};
 }
 

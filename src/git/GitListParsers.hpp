@@ -34,8 +34,8 @@ std::vector<GitLogEntry> parse_log(std::string_view output);
 // Every line trimmed at both ends, empty ones left out.
 std::vector<std::string> parse_branch_list(std::string_view output);
 
-json to_json(const GitLogEntry& entry);
-json to_json(const std::vector<GitLogEntry>& entries);
-json to_json(const GitBranches& branches);
+ordered_json to_json(const GitLogEntry& entry);
+ordered_json to_json(const std::vector<GitLogEntry>& entries);
+ordered_json to_json(const GitBranches& branches);
 
 }  // namespace zarn::git

@@ -11,7 +11,7 @@
 
 namespace zarn::git {
 
-using GitReply = std::expected<json, std::string>;
+using GitReply = std::expected<ordered_json, std::string>;
 
 // The branch name, "detached @ <short hash>", or null; never an error.
 json git_branch(const PaneLocation& location);

@@ -91,15 +91,15 @@ GitStatus parse_git_status(std::string_view output) {
   return status;
 }
 
-json to_json(const GitStatus& status) {
-  json files = json::array();
+ordered_json to_json(const GitStatus& status) {
+  ordered_json files = ordered_json::array();
   for (const auto& entry : status.files) {
-    json file = {{"index", entry.index}, {"worktree", entry.worktree}, {"path", entry.path}};
+    ordered_json file = {{"index", entry.index}, {"worktree", entry.worktree}, {"path", entry.path}};
     if (entry.from) file["from"] = *entry.from;
     files.push_back(std::move(file));
   }
-  return {{"branch", status.branch ? json(*status.branch) : json(nullptr)},
-          {"upstream", status.upstream ? json(*status.upstream) : json(nullptr)},
+  return ordered_json{{"branch", status.branch ? ordered_json(*status.branch) : ordered_json(nullptr)},
+          {"upstream", status.upstream ? ordered_json(*status.upstream) : ordered_json(nullptr)},
           {"ahead", status.ahead},
           {"behind", status.behind},
           {"files", std::move(files)}};

@@ -44,6 +44,6 @@ void parse_status_header(std::string_view rest, GitStatus& status);
 // for anything else.
 std::uint32_t parse_count(std::string_view text);
 
-json to_json(const GitStatus& status);
+ordered_json to_json(const GitStatus& status);
 
 }  // namespace zarn::git

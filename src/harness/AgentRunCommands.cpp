@@ -46,10 +46,8 @@ Reply zarn_cli(CommandCall& call) {
   try {
     auto result = harness::run_cli(request, search_path(), temp_folder());
     if (!result) return std::unexpected(result.error());
-    json answer = json::object();
-    answer["text"] = result->text;
-    answer["session"] = result->session ? json(*result->session) : json(nullptr);
-    return answer;
+    return ordered_json{{"text", result->text},
+                        {"session", result->session ? ordered_json(*result->session) : ordered_json(nullptr)}};
   } catch (const std::exception& e) {
     return std::unexpected(std::string(e.what()));
   }

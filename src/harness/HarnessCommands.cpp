@@ -7,17 +7,17 @@
 namespace zarn {
 namespace {
 
-json info_json(const harness::HarnessInfo& info) {
-  return {{"id", info.id}, {"windows", info.windows}, {"wsl", info.wsl}, {"authed", info.authed}};
+ordered_json info_json(const harness::HarnessInfo& info) {
+  return ordered_json{{"id", info.id}, {"windows", info.windows}, {"wsl", info.wsl}, {"authed", info.authed}};
 }
 
 Reply list_harnesses(CommandCall&) {
-  json infos = json::array();
+  ordered_json infos = ordered_json::array();
   try {
     for (const auto& info : harness::list_harnesses(harness::HarnessSurroundings::current()))
       infos.push_back(info_json(info));
   } catch (const std::exception&) {
-    return json::array();  // the listing never fails; nothing found instead
+    return ordered_json::array();  // the listing never fails; nothing found instead
   }
   return infos;
 }

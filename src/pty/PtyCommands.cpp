@@ -55,8 +55,9 @@ Reply kill(CommandCall& call) {
 
 Reply list(CommandCall& call) {
   auto manager = call.state<PtySessions>("state");
-  json infos = json::array();
-  for (const auto& info : manager->list()) infos.push_back({{"id", info.id}, {"cols", info.cols}, {"rows", info.rows}, {"program", info.program}});
+  ordered_json infos = ordered_json::array();
+  for (const auto& info : manager->list())
+    infos.push_back(ordered_json{{"id", info.id}, {"cols", info.cols}, {"rows", info.rows}, {"program", info.program}});
   return infos;
 }
 

@@ -13,8 +13,8 @@ std::expected<Capture, std::string> make_capture(const AppPaths& paths, const Rg
   return Capture{std::move(*path), image.width, image.height, std::move(*url)};
 }
 
-json capture_json(const Capture& capture) {
-  return json{{"path", capture.path}, {"width", capture.width}, {"height", capture.height}, {"data_url", capture.data_url}};
+ordered_json capture_json(const Capture& capture) {
+  return ordered_json{{"path", capture.path}, {"width", capture.width}, {"height", capture.height}, {"data_url", capture.data_url}};
 }
 
 }  // namespace zarn::screenshot

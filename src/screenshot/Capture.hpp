@@ -21,6 +21,6 @@ struct Capture {
 // Saves first, then makes the preview; a preview failure leaves the file.
 std::expected<Capture, std::string> make_capture(const AppPaths& paths, const RgbaImage& image);
 
-json capture_json(const Capture& capture);
+ordered_json capture_json(const Capture& capture);
 
 }  // namespace zarn::screenshot

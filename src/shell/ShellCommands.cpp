@@ -12,7 +12,7 @@
 namespace zarn {
 namespace {
 
-json finite_or_null(float value) { return std::isfinite(value) ? json(value) : json(nullptr); }
+ordered_json finite_or_null(float value) { return std::isfinite(value) ? ordered_json(value) : ordered_json(nullptr); }
 
 Reply system_metrics(CommandCall& call) {
   auto metrics = call.state<MetricsState>("state");
@@ -22,10 +22,10 @@ Reply system_metrics(CommandCall& call) {
   auto total = metrics->sampler.total_memory_bytes();
   auto available = metrics->sampler.available_memory_bytes();
   float ram = total == 0 ? 0.0f : static_cast<float>(static_cast<double>(total - std::min(available, total)) / static_cast<double>(total) * 100.0);
-  json gpu = nullptr;
+  ordered_json gpu = nullptr;
   if (metrics->nvml)
     if (auto percent = metrics->nvml->gpu_utilization()) gpu = *percent;
-  return json{{"cpu", finite_or_null(cpu)}, {"ram", finite_or_null(ram)}, {"gpu", gpu}};
+  return ordered_json{{"cpu", finite_or_null(cpu)}, {"ram", finite_or_null(ram)}, {"gpu", gpu}};
 }
 
 void media_send(MediaState& media, MediaCommand command) {
@@ -40,8 +40,8 @@ Reply media(CommandCall& call) {
 }
 
 template <class T>
-json optional_json(const std::optional<T>& value) {
-  return value ? json(*value) : json(nullptr);
+ordered_json optional_json(const std::optional<T>& value) {
+  return value ? ordered_json(*value) : ordered_json(nullptr);
 }
 
 Reply vr_status(CommandCall& call) {
@@ -51,7 +51,7 @@ Reply vr_status(CommandCall& call) {
     std::lock_guard lock(vr->status_mutex);
     status = vr->status;
   }
-  return json{{"runtime_installed", status.runtime_installed},
+  return ordered_json{{"runtime_installed", status.runtime_installed},
               {"runtime_name", optional_json(status.runtime_name)},
               {"runtime_path", optional_json(status.runtime_path)},
               {"runtime_running", status.runtime_running},

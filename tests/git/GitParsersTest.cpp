@@ -81,15 +81,16 @@ TEST(StatusRecords, RenamesAndCopiesKeepTheirSource) {
   EXPECT_EQ(status.files[1].from, "orig");
   EXPECT_EQ(status.files[2].from, std::nullopt) << "only renames and copies name a source";
   EXPECT_EQ(status.files[3].from, std::nullopt) << "output cut before the source record";
-  EXPECT_EQ(to_json(status)["files"][0], json::parse(R"({"index":"R","worktree":" ","path":"new name","from":"old name"})"));
+  EXPECT_EQ(to_json(status)["files"][0],
+            ordered_json::parse(R"({"index":"R","worktree":" ","path":"new name","from":"old name"})"));
 }
 
 TEST(StatusRecords, JsonShape) {
   auto status = parse_git_status("## main...origin/main [ahead 1]\0?? a\0"s);
-  EXPECT_EQ(to_json(status), json::parse(R"({"branch":"main","upstream":"origin/main","ahead":1,"behind":0,
-                                             "files":[{"index":"?","worktree":"?","path":"a"}]})"));
-  EXPECT_EQ(to_json(parse_git_status("")), json::parse(R"({"branch":null,"upstream":null,"ahead":0,"behind":0,
-                                                         "files":[]})"));
+  EXPECT_EQ(to_json(status), ordered_json::parse(R"({"branch":"main","upstream":"origin/main","ahead":1,"behind":0,
+                                                     "files":[{"index":"?","worktree":"?","path":"a"}]})"));
+  EXPECT_EQ(to_json(parse_git_status("")), ordered_json::parse(R"({"branch":null,"upstream":null,"ahead":0,"behind":0,
+                                                                 "files":[]})"));
 }
 
 TEST(LogLines, SplitAtUnitSeparators) {

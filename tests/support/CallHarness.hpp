@@ -14,6 +14,7 @@ namespace zarn::testing {
 struct Answer {
   bool ok = false;
   json value;  // the result, or the error text as a JSON string
+  ordered_json reply;  // the same, with its members in the order the page receives them
   std::string error() const { return value.is_string() ? value.get<std::string>() : value.dump(); }
 };
 
@@ -37,7 +38,9 @@ class CallHarness {
     invoke.body = std::move(body);
     invoke.app = &app_;
     invoke.channels = channels_;
-    invoke.resolver = std::make_shared<Resolver>(main_, [answer](bool ok, json v) { *answer = Answer{ok, std::move(v)}; });
+    invoke.resolver = std::make_shared<Resolver>(main_, [answer](bool ok, ordered_json v) {
+      *answer = Answer{ok, json(v), std::move(v)};
+    });
     bool handled = table.dispatch(invoke);
     invoke.resolver.reset();  // a dropped, unanswered call must still answer
     if (!handled) {
@@ -45,7 +48,7 @@ class CallHarness {
       return std::nullopt;
     }
     main_->run_until([&] { return answer->has_value(); }, timeout_ms);
-    if (!answer->has_value()) return Answer{false, json("<no answer>")};
+    if (!answer->has_value()) return Answer{false, json("<no answer>"), ordered_json("<no answer>")};
     return **answer;
   }
 

@@ -6,14 +6,14 @@ Resolver::Resolver(std::shared_ptr<MainThread> main, Deliver deliver)
     : main_(std::move(main)), deliver_(std::move(deliver)) {}
 
 Resolver::~Resolver() {
-  if (!answered_.load()) answer(false, json(drop_text_));
+  if (!answered_.load()) answer(false, ordered_json(drop_text_));
 }
 
-void Resolver::resolve(json value) { answer(true, std::move(value)); }
+void Resolver::resolve(ordered_json value) { answer(true, std::move(value)); }
 
-void Resolver::reject(std::string text) { answer(false, json(std::move(text))); }
+void Resolver::reject(std::string text) { answer(false, ordered_json(std::move(text))); }
 
-void Resolver::answer(bool ok, json value) {
+void Resolver::answer(bool ok, ordered_json value) {
   if (answered_.exchange(true)) return;
   if (!deliver_) return;
   if (main_ && !main_->is_current()) {

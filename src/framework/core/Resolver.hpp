@@ -19,22 +19,23 @@ inline constexpr const char* kDroppedAnswerText = "blocking task panicked";
 class Resolver {
  public:
   // Called once, on the main thread: ok=true with the result, or ok=false
-  // with the error text as a JSON string.
-  using Deliver = std::function<void(bool ok, json value)>;
+  // with the error text as a JSON string. Members keep the order the result
+  // was built in.
+  using Deliver = std::function<void(bool ok, ordered_json value)>;
 
   Resolver(std::shared_ptr<MainThread> main, Deliver deliver);
   ~Resolver();
   Resolver(const Resolver&) = delete;
   Resolver& operator=(const Resolver&) = delete;
 
-  void resolve(json value);
+  void resolve(ordered_json value);
   void reject(std::string text);
   bool answered() const { return answered_.load(); }
   // The rejection text used if this resolver is dropped unanswered.
   void set_drop_text(std::string text) { drop_text_ = std::move(text); }
 
  private:
-  void answer(bool ok, json value);
+  void answer(bool ok, ordered_json value);
 
   std::shared_ptr<MainThread> main_;
   Deliver deliver_;

@@ -18,8 +18,10 @@
 namespace zarn {
 
 // A command's answer: a JSON value (null when there is nothing to say) or an
-// error text.
-using Reply = std::expected<json, std::string>;
+// error text. A result record is built as ordered_json so its members reach
+// the page in their declared order; a generic json value converts with its
+// members sorted.
+using Reply = std::expected<ordered_json, std::string>;
 
 class ArgumentError : public std::runtime_error {
  public:

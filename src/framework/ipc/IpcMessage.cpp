@@ -46,9 +46,9 @@ std::expected<IpcMessage, RefusedMessage> decode_ipc_message(const LaunchKey& ke
   return message;
 }
 
-std::string encode_reply(bool ok, const json& value) {
-  json reply = json::array({ok, value});
-  return reply.dump(-1, ' ', false, json::error_handler_t::replace);
+std::string encode_reply(bool ok, const ordered_json& value) {
+  ordered_json reply = ordered_json::array({ok, value});
+  return reply.dump(-1, ' ', false, ordered_json::error_handler_t::replace);
 }
 
 }  // namespace zarn::framework

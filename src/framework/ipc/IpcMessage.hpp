@@ -51,6 +51,6 @@ std::expected<IpcMessage, RefusedMessage> decode_ipc_message(const LaunchKey& ke
 
 // The reply the bridge reads back: `[true, value]` or `[false, error]`.
 // Text that is not valid UTF-8 is replaced, never thrown over.
-std::string encode_reply(bool ok, const json& value);
+std::string encode_reply(bool ok, const ordered_json& value);
 
 }  // namespace zarn::framework

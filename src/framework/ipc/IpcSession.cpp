@@ -83,7 +83,7 @@ void IpcSession::dispatch(Page& page, PendingCall call) {
   invoke.app = &app_;
   invoke.channels = page.channels.get();
   invoke.resolver = std::make_shared<Resolver>(
-      app_.main_thread_ptr(), [reply = std::move(call.reply)](bool ok, json value) { reply(encode_reply(ok, value)); });
+      app_.main_thread_ptr(), [reply = std::move(call.reply)](bool ok, ordered_json value) { reply(encode_reply(ok, value)); });
   router_.route(invoke, page.token);
 }
 
