@@ -1,10 +1,10 @@
 #include "auth/DeepLinkListener.hpp"
 
-#include "auth/AbsoluteUrl.hpp"
 #include "auth/AuthEvents.hpp"
 #include "auth/AuthServices.hpp"
 #include "auth/AuthState.hpp"
 #include "auth/SignInCompletion.hpp"
+#include "base/url/AbsoluteUrl.hpp"
 
 namespace zarn::auth {
 
@@ -13,9 +13,11 @@ std::vector<std::string> accepted_callbacks(const json& payload) {
   std::vector<std::string> urls;
   for (const auto& element : payload) {
     if (!element.is_string()) return {};
-    auto url = normalize_absolute_url(element.get_ref<const std::string&>());
+    // Each link as a URL parser writes it back (blanks encoded, the
+    // scheme in lower case); nothing is decoded.
+    auto url = url::parse_absolute_url(element.get_ref<const std::string&>());
     if (!url) return {};
-    urls.push_back(std::move(*url));
+    urls.push_back(std::move(url->written));
   }
   std::vector<std::string> callbacks;
   for (auto& url : urls)

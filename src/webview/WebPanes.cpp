@@ -2,8 +2,8 @@
 
 #include <cmath>
 
+#include "base/url/AbsoluteUrl.hpp"
 #include "framework/core/Log.hpp"
-#include "webview/AbsoluteUrl.hpp"
 #include "webview/PaneGeometry.hpp"
 
 namespace zarn::webview {
@@ -25,9 +25,9 @@ std::expected<json, std::string> ensure_pane(ChildViewHost* host, const std::str
                                              const std::string& url, double x, double y, double width, double height) {
   const std::string label = pane_label(id);
   if (exists(host, label)) return nullptr;
-  log::info(kLogTarget, "ensure {} url={} @ {},{} {}x{}", label, url_for_log(url), format_number(x), format_number(y),
+  log::info(kLogTarget, "ensure {} url={} @ {},{} {}x{}", label, url::url_for_log(url), format_number(x), format_number(y),
             format_number(width), format_number(height));
-  auto target = parse_absolute_url(url);
+  auto target = url::parse_absolute_url(url);
   std::expected<void, std::string> added =
       host ? host->add_child(window, label, "about:blank", clamp_rect(x, y, width, height))
            : std::unexpected<std::string>("no window to add a web view to");
@@ -35,7 +35,7 @@ std::expected<json, std::string> ensure_pane(ChildViewHost* host, const std::str
     log::info(kLogTarget, "ensure ok {}, navigating", label);
     // A failed first navigation leaves the pane on about:blank; the page
     // shows that and the user can retry.
-    if (target) (void)host->navigate(label, *target);
+    if (target) (void)host->navigate(label, target->text);
     return nullptr;
   }
   if (exists(host, label)) {
@@ -66,9 +66,9 @@ std::expected<json, std::string> place_pane(ChildViewHost* host, const std::stri
 std::expected<json, std::string> navigate_pane(ChildViewHost* host, const std::string& id, const std::string& url) {
   const std::string label = pane_label(id);
   if (!exists(host, label)) return nullptr;
-  auto target = parse_absolute_url(url);
+  auto target = url::parse_absolute_url(url);
   if (!target) return std::unexpected(target.error());
-  return done(host->navigate(label, *target));
+  return done(host->navigate(label, target->text));
 }
 
 std::expected<json, std::string> run_pane_script(ChildViewHost* host, const std::string& id, const std::string& script) {
@@ -88,8 +88,8 @@ std::expected<json, std::string> pane_url(ChildViewHost* host, const std::string
   if (!exists(host, label)) return "";
   auto current = host->url(label);
   if (!current) return "";
-  auto parsed = parse_absolute_url(*current);
-  return parsed ? json(*parsed) : json("");
+  auto parsed = url::parse_absolute_url(*current);
+  return parsed ? json(parsed->text) : json("");
 }
 
 std::expected<json, std::string> close_pane(ChildViewHost* host, const std::string& id) {

@@ -1,6 +1,6 @@
 // The browser-pane commands over a stand-in host, through the real
 // dispatcher: creation once per pane, the race rule, placement and hiding,
-// navigation and history, the URL rules, the clamping of page numbers, and
+// navigation and history, which URLs are refused, the clamping of page numbers, and
 // the log lines (with query strings left out).
 #include <gtest/gtest.h>
 
@@ -9,7 +9,6 @@
 
 #include "framework/core/Log.hpp"
 #include "support/CallHarness.hpp"
-#include "webview/AbsoluteUrl.hpp"
 #include "webview/PaneGeometry.hpp"
 
 namespace zarn {
@@ -253,45 +252,6 @@ TEST_F(WebPanes, NavigationHistoryReloadAndClose) {
 
   EXPECT_EQ(call("web_close", {{"id", "n"}}).value, nullptr);
   EXPECT_EQ(bounds("n", 0, 0, 100, 100, true).value, false) << "closed panes must be ensured again";
-}
-
-TEST(AbsoluteUrl, DecidesWhatIsAbsolute) {
-  struct Row {
-    const char* in;
-    const char* out;    // the answer, or null
-    const char* error;  // when out is null
-  } rows[] = {
-      {"https://example.com/a?b#c", "https://example.com/a?b#c", nullptr},
-      {"HTTPS://Example.com", "https://Example.com", nullptr},
-      {"  http://a.test/\t\n  ", "http://a.test/", nullptr},
-      {"http://[::1]:8080/", "http://[::1]:8080/", nullptr},
-      {"http://user:pw@host.test:65535/", "http://user:pw@host.test:65535/", nullptr},
-      {"about:blank", "about:blank", nullptr},
-      {"file:///tmp/x.html", "file:///tmp/x.html", nullptr},
-      {"localhost:3000", "localhost:3000", nullptr},
-      {"example.com", nullptr, "relative URL without a base"},
-      {"/path", nullptr, "relative URL without a base"},
-      {"1http://a", nullptr, "relative URL without a base"},
-      {"", nullptr, "relative URL without a base"},
-      {"http://", nullptr, "empty host"},
-      {"https://:80/", nullptr, "empty host"},
-      {"http://a b/", nullptr, "invalid domain character"},
-      {"http://a.test:65536/", nullptr, "invalid port number"},
-      {"http://a.test:8o/", nullptr, "invalid port number"},
-      {"http://[::1/", nullptr, "invalid IPv6 address"},
-  };
-  for (const auto& row : rows) {
-    SCOPED_TRACE(row.in);
-    auto url = parse_absolute_url(row.in);
-    if (row.out) {
-      ASSERT_TRUE(url) << url.error();
-      EXPECT_EQ(*url, row.out);
-    } else {
-      ASSERT_FALSE(url) << *url;
-      EXPECT_EQ(url.error(), row.error);
-    }
-  }
-  EXPECT_EQ(url_for_log("https://a.test/p?q=1#f"), "https://a.test/p");
 }
 
 TEST(PaneGeometry, NumbersInLogLinesAreShortestPlainDecimals) {

@@ -18,14 +18,6 @@ namespace zarn::framework {
 
 inline constexpr const char* kNewUrlEvent = "deep-link://new-url";
 
-struct ParsedUrl {
-  std::string scheme;  // lower case
-  std::string text;    // the URL as recorded: trimmed, scheme in lower case
-};
-
-// The URL in `text` when it parses as an absolute URL, else none.
-std::optional<ParsedUrl> parse_absolute_url(std::string_view text);
-
 // The link a command line carries under the rule above, else none.
 std::optional<std::string> deep_link_from_argv(std::span<const std::string> argv,
                                                std::span<const std::string_view> schemes);
