@@ -24,7 +24,9 @@ export async function visibleWindowsOf(pid) {
   }
 }
 
-export async function mainWindowOf(pid, timeout = 15_000) {
+// The deadline only ends a test that goes wrong: a loaded machine can take many
+// seconds to map a window or to answer the X tools.
+export async function mainWindowOf(pid, timeout = 60_000) {
   return waitFor(`a visible window of pid ${pid}`, async () => {
     const windows = await visibleWindowsOf(pid);
     return windows.length === 1 ? windows[0] : undefined;
