@@ -142,7 +142,7 @@ Session open_session(pty::PtySessions& manager, const std::string& home) {
   auto id = manager.spawn({.shell = "sh", .env = std::map<std::string, std::string>{{"HOME", home}, {"PS1", "$ "}}},
                           nullptr);
   if (!id) {
-    std::fprintf(stderr, "spawn failed: %s\n", pty::pty_error_message(id.error()).c_str());
+    std::fprintf(stderr, "spawn failed: %s\n", id.error().message().c_str());
     std::exit(1);
   }
   session.id = *id;

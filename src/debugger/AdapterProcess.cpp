@@ -13,7 +13,7 @@ std::expected<std::shared_ptr<AdapterProcess>, DebuggerError> AdapterProcess::ad
   if (!watch) {
     int error = errno;
     child.kill_and_forget();
-    return std::unexpected(DebuggerError::io_errno(error));
+    return std::unexpected(io_errno_error(error));
   }
   return std::make_shared<AdapterProcess>(std::move(child), std::move(watch));
 }

@@ -52,7 +52,7 @@ std::expected<void, DebuggerError> AdapterWriter::write_frame(std::string_view b
       continue;
     }
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && errno != EAGAIN) return std::unexpected(DebuggerError::io_errno(errno));
+    if (n < 0 && errno != EAGAIN) return std::unexpected(io_errno_error(errno));
     auto wait = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
     pollfd watch{fd_.get(), POLLOUT, 0};
     if (wait <= 0 || ::poll(&watch, 1, static_cast<int>(wait)) == 0) {

@@ -4,16 +4,6 @@
 
 namespace zarn::debugger {
 
-DebuggerError DebuggerError::io_errno(int error) { return io(process::os_error_text(error)); }
-
-std::string DebuggerError::message() const {
-  switch (kind) {
-    case Kind::NotFound: return "debug session not found: " + text;
-    case Kind::Io: return "io error: " + text;
-    case Kind::Spawn: return "spawn error: " + text;
-    case Kind::Serialize: return "serialize error: " + text;
-  }
-  return text;
-}
+DebuggerError io_errno_error(int error) { return DebuggerError::io(process::os_error_text(error)); }
 
 }  // namespace zarn::debugger

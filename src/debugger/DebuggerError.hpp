@@ -1,23 +1,15 @@
-// The one error type of the debug adapter bridge. Each variant carries one
-// text; message() gives the text the interface receives.
+// The one error of the debug adapter bridge (see SessionError).
 #pragma once
-#include <string>
+#include "framework/core/SessionError.hpp"
 
 namespace zarn::debugger {
 
-struct DebuggerError {
-  enum class Kind { NotFound, Io, Spawn, Serialize };
-  Kind kind;
-  std::string text;
-
-  static DebuggerError not_found(std::string id) { return {Kind::NotFound, std::move(id)}; }
-  static DebuggerError io(std::string text) { return {Kind::Io, std::move(text)}; }
-  // The system's text for an errno, as every other io error spells it.
-  static DebuggerError io_errno(int error);
-  static DebuggerError spawn(std::string text) { return {Kind::Spawn, std::move(text)}; }
-  static DebuggerError serialize(std::string text) { return {Kind::Serialize, std::move(text)}; }
-
-  std::string message() const;
+struct DebugSubject {
+  static constexpr std::string_view kName = "debug session";
 };
+using DebuggerError = SessionError<DebugSubject>;
+
+// The system's text for an errno as an io error, as every other io error spells it.
+DebuggerError io_errno_error(int error);
 
 }  // namespace zarn::debugger

@@ -48,7 +48,7 @@ std::expected<process::UniqueFd, DebuggerError> connect_loopback(std::uint16_t p
 
 std::expected<process::UniqueFd, DebuggerError> duplicate(int fd) {
   process::UniqueFd copy(::fcntl(fd, F_DUPFD_CLOEXEC, 3));
-  if (!copy) return std::unexpected(DebuggerError::io_errno(errno));
+  if (!copy) return std::unexpected(io_errno_error(errno));
   return copy;
 }
 

@@ -10,7 +10,7 @@ namespace {
 
 using pty::PtySessions;
 
-Reply failed(const pty::PtyError& error) { return std::unexpected(pty::pty_error_message(error)); }
+Reply failed(const pty::PtyError& error) { return std::unexpected(error.message()); }
 
 template <class T>
 Reply null_or_error(const std::expected<T, pty::PtyError>& result) {

@@ -1,21 +1,12 @@
-// The one error of every terminal command. Its text is the only form in which
-// a terminal failure reaches the page; nothing is logged.
+// The one error of every terminal command (see SessionError).
 #pragma once
-#include <string>
+#include "framework/core/SessionError.hpp"
 
 namespace zarn::pty {
 
-struct PtyError {
-  enum class Kind { NotFound, Io, Spawn };
-  Kind kind;
-  std::string detail;  // the id, the OS error text, or the spawn step's words
-
-  static PtyError not_found(std::string id) { return {Kind::NotFound, std::move(id)}; }
-  static PtyError io(std::string text) { return {Kind::Io, std::move(text)}; }
-  static PtyError spawn(std::string step) { return {Kind::Spawn, std::move(step)}; }
+struct PtySubject {
+  static constexpr std::string_view kName = "pty";
 };
-
-// "pty not found: {}", "io error: {}" or "spawn error: {}".
-std::string pty_error_message(const PtyError& error);
+using PtyError = SessionError<PtySubject>;
 
 }  // namespace zarn::pty

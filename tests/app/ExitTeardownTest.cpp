@@ -22,7 +22,7 @@ TEST(ExitTeardown, LeavesNoneOfTheShellsAlive) {
   auto start = [&](const std::string& shell) {
     auto id = manager->spawn({.shell = shell, .env = std::map<std::string, std::string>{{"HOME", home.path().string()}}},
                              nullptr);
-    ASSERT_TRUE(id) << pty::pty_error_message(id.error());
+    ASSERT_TRUE(id) << id.error().message();
     shells.push_back(testing::shell_pid(*manager, *id));
   };
   for (const char* shell : {"bash", "sh", "bash"}) start(shell);

@@ -1,6 +1,7 @@
 // The framework core's promises that commands rely on: answers happen once
 // and on the main thread, dropped calls still answer, events reach native
-// listeners in order, and the blocking pool grows instead of starving.
+// listeners in order, the blocking pool grows instead of starving, and a
+// session error reads as the page is told it.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -12,6 +13,7 @@
 #include "framework/core/EventBus.hpp"
 #include "framework/core/Resolver.hpp"
 #include "framework/core/Runtime.hpp"
+#include "framework/core/SessionError.hpp"
 #include "support/Eventually.hpp"
 
 namespace zarn {
@@ -129,6 +131,30 @@ TEST(ChannelRef, ParsesOnlyWholeReferences) {
     SCOPED_TRACE(row.text);
     EXPECT_EQ(parse_channel_ref(row.text), row.id);
   }
+}
+
+struct Terminal {
+  static constexpr std::string_view kName = "pty";
+};
+struct DebugAdapter {
+  static constexpr std::string_view kName = "debug session";
+};
+
+TEST(SessionError, MessageNamesTheKindAndCarriesTheText) {
+  using TerminalError = SessionError<Terminal>;
+  using DebugError = SessionError<DebugAdapter>;
+  struct Row {
+    std::string message;
+    const char* expected;
+  } rows[] = {
+      {TerminalError::not_found("t-1").message(), "pty not found: t-1"},
+      {DebugError::not_found("d-1").message(), "debug session not found: d-1"},
+      {TerminalError::io("Broken pipe (os error 32)").message(), "io error: Broken pipe (os error 32)"},
+      {DebugError::spawn("no such program").message(), "spawn error: no such program"},
+      {DebugError::serialize("not JSON").message(), "serialize error: not JSON"},
+      {TerminalError::not_found("").message(), "pty not found: "},
+  };
+  for (const auto& row : rows) EXPECT_EQ(row.message, row.expected);
 }
 
 }  // namespace

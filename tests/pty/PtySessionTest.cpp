@@ -38,7 +38,7 @@ class HeldTerminal : public ::testing::Test {
     bin.write_script("sh", "exec /bin/sleep 600\n");
     auto id = manager.spawn({.shell = "sh", .env = std::map<std::string, std::string>{{"PATH", bin.path().string()}}},
                             nullptr);
-    ASSERT_TRUE(id) << pty_error_message(id.error());
+    ASSERT_TRUE(id) << id.error().message();
     session_id = *id;
     slave = keeper.take();
     ASSERT_TRUE(slave);
