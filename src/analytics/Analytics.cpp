@@ -61,11 +61,4 @@ void Analytics::track(const std::string& name, const std::optional<json>& params
   (void)http->post(url, "application/json", body);  // the outcome is never reported
 }
 
-Analytics& analytics_of(AppHandle& app) {
-  if (auto record = app.state().get<Analytics>()) return *record;
-  // manage() keeps the first record when two first events race.
-  app.state().manage(std::make_shared<Analytics>(build_analytics_settings(app.paths())));
-  return *app.state().get<Analytics>();
-}
-
 }  // namespace zarn::analytics

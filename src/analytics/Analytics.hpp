@@ -60,8 +60,4 @@ class Analytics {
   std::optional<http::Client> client_;
 };
 
-// The app's analytics record: the one registered in its managed state, else
-// one made from the build settings and registered on first use.
-Analytics& analytics_of(AppHandle& app);
-
 }  // namespace zarn::analytics

@@ -12,7 +12,7 @@ Reply track_event(CommandCall& call) {
   auto name = call.text("name");
   auto params = call.optional_value("params");
   try {
-    analytics::analytics_of(call.app()).track(name, params);
+    call.state<analytics::Analytics>("analytics")->track(name, params);
   } catch (...) {
     // An event that fails is lost; the interface never hears of it.
   }

@@ -5,9 +5,12 @@
 #include <system_error>
 
 #include "agent/AgentBridge.hpp"
+#include "analytics/Analytics.hpp"
+#include "auth/AuthServices.hpp"
 #include "auth/AuthState.hpp"
 #include "auth/DeepLinkListener.hpp"
 #include "debugger/DebugSessions.hpp"
+#include "extensions/ExtensionState.hpp"
 #include "framework/core/Log.hpp"
 #include "harness/ProcessSnapshotCache.hpp"
 #include "log/DailyFileSink.hpp"
@@ -46,9 +49,13 @@ std::expected<void, std::string> setup_app(AppHandle& app) {
   log::install(std::make_shared<log::FileLog>(std::move(filter), std::move(writer)));
   log::forward_glib_logs();
 
-  // Managed records, in registration order; commands and the exit path find
-  // them by type.
+  manage_records(app);
+  return {};
+}
 
+// Managed records, in registration order; commands and the exit path find
+// them by type.
+void manage_records(AppHandle& app) {
   // 1. PtySessions: terminal sessions, empty.
   app.state().manage(std::make_shared<pty::PtySessions>());
   // 2. AgentBridge: no workspace snapshot yet.
@@ -76,7 +83,16 @@ std::expected<void, std::string> setup_app(AppHandle& app) {
   app.state().manage(std::make_shared<MediaState>());
   // 8. VrState: default status, no probe trigger.
   app.state().manage(std::make_shared<VrState>());
-  return {};
+
+  // The records of the program's own additions, each made once here rather
+  // than by whichever call needs it first.
+  // 9. ExtensionState: no listing yet, no install running.
+  app.state().manage(std::make_shared<extensions::ExtensionState>());
+  // 10. AuthServices: the build's sign-in server, the keyring, getrandom and
+  // the desktop opener.
+  app.state().manage(std::make_shared<auth::AuthServices>(auth::default_auth_services()));
+  // 11. Analytics: the build's settings; ids and client are made at the first event.
+  app.state().manage(std::make_shared<analytics::Analytics>(analytics::build_analytics_settings(app.paths())));
 }
 
 }  // namespace zarn

@@ -18,6 +18,10 @@ inline constexpr std::string_view kLogFileOpenFailed = "initializing rolling fil
 // start-up must then stop.
 std::expected<void, std::string> setup_app(AppHandle& app);
 
+// The managed records alone, in their order, and the deep-link subscription:
+// the part of the setup hook that tests of whole command groups need.
+void manage_records(AppHandle& app);
+
 // The log folder: the app's log folder, else the temporary folder.
 std::filesystem::path log_directory(const AppPaths& paths);
 

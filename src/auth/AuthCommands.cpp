@@ -14,22 +14,22 @@ namespace {
 
 Reply auth_login(CommandCall& call) {
   auto state = call.state<auth::AuthState>("state");
-  auto services = auth::auth_services_of(call.app());
+  auto services = call.state<auth::AuthServices>("services");
   if (auto started = auth::begin_login(*state, *services); !started) return std::unexpected(started.error());
   return nullptr;
 }
 
 Reply auth_restore(CommandCall& call) {
-  auto services = auth::auth_services_of(call.app());
+  auto services = call.state<auth::AuthServices>("services");
   return auth::restore_session(*services);
 }
 
 // Whether this build has a sign-in server at all, so the sign-in card can
 // say so before anyone presses "Sign in".
-Reply auth_configured(CommandCall& call) { return auth::auth_services_of(call.app())->config.configured(); }
+Reply auth_configured(CommandCall& call) { return call.state<auth::AuthServices>("services")->config.configured(); }
 
 Reply auth_logout(CommandCall& call) {
-  auto services = auth::auth_services_of(call.app());
+  auto services = call.state<auth::AuthServices>("services");
   auto state = call.app().state().get<auth::AuthState>();
   auth::sign_out(*services, state.get(), call.app().events());
   return nullptr;

@@ -10,11 +10,4 @@ AuthServices default_auth_services() {
   return services;
 }
 
-std::shared_ptr<AuthServices> auth_services_of(AppHandle& app) {
-  if (auto record = app.state().get<AuthServices>()) return record;
-  // manage() keeps the first record when two first calls race.
-  app.state().manage(std::make_shared<AuthServices>(default_auth_services()));
-  return app.state().get<AuthServices>();
-}
-
 }  // namespace zarn::auth

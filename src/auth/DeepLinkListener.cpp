@@ -29,7 +29,8 @@ void handle_deep_links(AppHandle& app, const json& payload) {
   auto callbacks = accepted_callbacks(payload);
   if (callbacks.empty()) return;
   auto state = app.state().get<AuthState>();
-  auto services = auth_services_of(app);
+  auto services = app.state().get<AuthServices>();
+  if (!services) return;  // no sign-in can have been started either
   for (auto& url : callbacks) {
     app.runtime().spawn_blocking([&app, state, services, url = std::move(url)] {
       // Without the record no attempt can be pending.

@@ -1,5 +1,7 @@
 #include "extensions/ExtensionState.hpp"
 
+#include <stdexcept>
+
 namespace zarn::extensions {
 
 void ExtensionState::replace_dirs(std::map<std::string, std::string> dirs) {
@@ -35,9 +37,9 @@ void ExtensionState::end_install(const std::string& id) {
 }
 
 ExtensionState& extension_state(AppHandle& app) {
-  if (auto record = app.state().get<ExtensionState>()) return *record;
-  app.state().manage(std::make_shared<ExtensionState>());  // keeps the first when two race
-  return *app.state().get<ExtensionState>();
+  auto record = app.state().get<ExtensionState>();
+  if (!record) throw std::logic_error("the extension state is not registered");
+  return *record;
 }
 
 }  // namespace zarn::extensions

@@ -33,7 +33,8 @@ class ExtensionState {
   std::set<std::string> installing_;
 };
 
-// The app's record, registered on first use.
+// The app's record, registered by the program's setup (tests register their
+// own). Its absence is a fault of the program: std::logic_error.
 ExtensionState& extension_state(AppHandle& app);
 
 }  // namespace zarn::extensions

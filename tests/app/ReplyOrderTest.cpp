@@ -1,6 +1,6 @@
 // Result records reach the page with their members in the declared order, not
 // sorted by name: the reply text, exactly as the bridge reads it, of one record
-// per command group, through the program's own command table.
+// per command group, through the program's own command table and records.
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
@@ -13,13 +13,11 @@
 #include <regex>
 #include <string>
 
-#include "agent/AgentBridge.hpp"
 #include "app/CommandRegistry.hpp"
-#include "extensions/ExtensionState.hpp"
+#include "app/Setup.hpp"
 #include "framework/ipc/IpcMessage.hpp"
 #include "pty/PtySessions.hpp"
 #include "screenshot/CapturesFolder.hpp"
-#include "shell/ShellRecords.hpp"
 #include "support/CallHarness.hpp"
 #include "support/ScratchDir.hpp"
 
@@ -69,12 +67,8 @@ class ReplyOrder : public ::testing::Test {
     write(bin / "claude", "#!/bin/sh\necho '{\"result\":\"hi\",\"session_id\":\"s-1\"}'\n");
     fs::permissions(bin / "claude", fs::perms::owner_all);
 
-    auto& state = harness.app().state();
-    state.manage(terminals);
-    state.manage(std::make_shared<agent::AgentBridge>());
-    state.manage(std::make_shared<MetricsState>(nullptr));
-    state.manage(std::make_shared<VrState>());
-    state.manage(std::make_shared<extensions::ExtensionState>());
+    manage_records(harness.app());
+    terminals = harness.app().state().get<pty::PtySessions>();
   }
   ~ReplyOrder() override {
     terminals->close_all();
@@ -97,7 +91,7 @@ class ReplyOrder : public ::testing::Test {
   ScopedVariable adapter{"ZARN_DAP_ADAPTER", "/opt/adapter"};
   ScopedVariable git_config{"GIT_CONFIG_GLOBAL", (scratch / "gitconfig").string()};
   ScopedVariable no_system_git_config{"GIT_CONFIG_NOSYSTEM", "1"};
-  std::shared_ptr<pty::PtySessions> terminals = std::make_shared<pty::PtySessions>();
+  std::shared_ptr<pty::PtySessions> terminals;
   testing::CallHarness harness{
       AppPaths{scratch / "data", std::nullopt, scratch / "resources", std::nullopt, scratch.path()}};
 };
@@ -141,7 +135,7 @@ TEST_F(ReplyOrder, RecordsKeepTheirDeclaredMemberOrder) {
       {"diagnostics", "app_diag", json::object(),
        R"(\[true,\{"rss_mb":)" + number + R"(,"ptys":1,"uptime_s":[0-9]+\}\])"},
       {"shell", "system_metrics", json::object(),
-       R"(\[true,\{"cpu":)" + number + R"(,"ram":)" + number + R"(,"gpu":null\}\])"},
+       R"(\[true,\{"cpu":)" + number + R"(,"ram":)" + number + R"(,"gpu":(?:null|)" + number + R"()\}\])"},
       {"shell", "vr_status", json::object(),
        R"(\[true,\{"runtime_installed":false,"runtime_name":null,"runtime_path":null,"runtime_running":false,)"
        R"("loader_ok":false,"headset_live":false,"system_name":null,"last_probe_ms":null,"probe_error":null\}\])"},

@@ -8,6 +8,9 @@
 
 #include "framework/core/Log.hpp"
 #include "agent/AgentBridge.hpp"
+#include "analytics/Analytics.hpp"
+#include "auth/AuthServices.hpp"
+#include "extensions/ExtensionState.hpp"
 #include "harness/ProcessSnapshotCache.hpp"
 #include "log/FileLog.hpp"
 #include "log/LineFormat.hpp"
@@ -87,6 +90,14 @@ TEST(Setup, OpensTheDailyLogAndRegistersTheShellRecords) {
   auto bridge = app.state().get<zarn::agent::AgentBridge>();
   ASSERT_NE(bridge, nullptr);
   EXPECT_TRUE(bridge->workspaces().empty() && bridge->modes().empty());
+
+  // The program's own records are made here too, not by their first use.
+  auto extensions = app.state().get<zarn::extensions::ExtensionState>();
+  ASSERT_NE(extensions, nullptr);
+  std::string dir;
+  EXPECT_EQ(extensions->lookup("any", dir), zarn::extensions::ExtensionState::Lookup::NoMap);
+  EXPECT_NE(app.state().get<zarn::auth::AuthServices>(), nullptr);
+  EXPECT_NE(app.state().get<zarn::analytics::Analytics>(), nullptr);
 }
 
 TEST(Setup, WithoutALogFolderTheTemporaryFolderIsUsed) {

@@ -1,19 +1,32 @@
-// Small builders for extension tests: files and extension folders in a
-// scratch root, and ZIP archives made with libzip in memory.
+// Small builders for extension tests: a call harness holding the extension
+// record, files and extension folders in a scratch root, and ZIP archives made
+// with libzip in memory.
 #pragma once
 #include <zip.h>
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "extensions/ExtensionState.hpp"
 #include "framework/core/Json.hpp"
+#include "support/CallHarness.hpp"
 
 namespace zarn::testing {
+
+// A call harness whose app holds the extension record, as the program's
+// setup registers it.
+class ExtensionHarness : public CallHarness {
+ public:
+  explicit ExtensionHarness(AppPaths paths = AppPaths{}) : CallHarness(std::move(paths)) {
+    app().state().manage(std::make_shared<extensions::ExtensionState>());
+  }
+};
 
 inline void write_file(const std::filesystem::path& path, const std::string& content) {
   std::filesystem::create_directories(path.parent_path());

@@ -68,7 +68,7 @@ class FileSchemeTest : public ::testing::Test {
 
   testing::ScratchDir scratch;
   fs::path user_root = scratch / "data/extensions";
-  testing::CallHarness harness{AppPaths{scratch / "data", std::nullopt, std::nullopt, std::nullopt, scratch.path()}};
+  testing::ExtensionHarness harness{AppPaths{scratch / "data", std::nullopt, std::nullopt, std::nullopt, scratch.path()}};
   std::shared_ptr<CapturedLog> captured = std::make_shared<CapturedLog>();
 };
 
@@ -209,7 +209,7 @@ TEST_F(FileSchemeTest, OpenExtensionsDirHandsTheUserRootToTheOpener) {
     return std::unexpected("no handler");
   });
   EXPECT_EQ(failed.error(), "no handler");
-  testing::CallHarness no_data;
+  testing::ExtensionHarness no_data;
   auto none = open_extensions_dir(no_data.app(), [](const fs::path&) -> std::expected<void, std::string> { return {}; });
   EXPECT_EQ(none.error(), "could not resolve the extensions directory");
 }

@@ -22,7 +22,8 @@ class ListingTest : public ::testing::Test {
   testing::ScratchDir scratch;
   fs::path resource_root = scratch / "resources/extensions";
   fs::path user_root = scratch / "data/extensions";
-  testing::CallHarness harness{AppPaths{scratch / "data", std::nullopt, scratch / "resources", std::nullopt, scratch.path()}};
+  testing::ExtensionHarness harness{
+      AppPaths{scratch / "data", std::nullopt, scratch / "resources", std::nullopt, scratch.path()}};
   CommandTable table{{extension_commands()}};
 
   json list() {
@@ -38,7 +39,7 @@ class ListingTest : public ::testing::Test {
 };
 
 TEST_F(ListingTest, NoRootsOrEmptyRootsListNothing) {
-  testing::CallHarness bare;  // no data or resource folder at all
+  testing::ExtensionHarness bare;  // no data or resource folder at all
   auto answer = bare.call(table, "list_extensions");
   ASSERT_TRUE(answer && answer->ok);
   EXPECT_EQ(answer->value, json::array());

@@ -152,7 +152,7 @@ TEST(SchemeInWebView, SandboxedFrameLoadsAModuleAndFetchesJson) {
   </script>)");
   testing::write_file(dir / "lib/answer.mjs", "export const answer = 42;");
   testing::write_file(dir / "data.json", R"({"ok":true})");
-  testing::CallHarness harness{AppPaths{scratch / "data", std::nullopt, std::nullopt, std::nullopt, scratch.path()}};
+  testing::ExtensionHarness harness{AppPaths{scratch / "data", std::nullopt, std::nullopt, std::nullopt, scratch.path()}};
 
   SchemeHost host{&harness.app()};
   WebKitWebContext* context = webkit_web_context_new();

@@ -85,7 +85,7 @@ class StoreTest : public ::testing::Test {
 
   testing::ScratchDir scratch;
   fs::path user_root = scratch / "data/extensions";
-  testing::CallHarness harness{
+  testing::ExtensionHarness harness{
       AppPaths{scratch / "data", std::nullopt, scratch / "resources", std::nullopt, scratch.path()}};
   CommandTable table{{extension_commands()}};
   std::shared_ptr<StoreLimits> limits_;
@@ -397,7 +397,8 @@ TEST_F(StoreTest, RemovalThroughALinkedUserRoot) {
   testing::make_extension(real_data / "extensions", "com.x.user", "com.x.user");
   fs::create_directories(scratch / "linked");
   fs::create_symlink(real_data, scratch / "linked/data");
-  testing::CallHarness linked{AppPaths{scratch / "linked/data", std::nullopt, std::nullopt, std::nullopt, scratch.path()}};
+  testing::ExtensionHarness linked{
+      AppPaths{scratch / "linked/data", std::nullopt, std::nullopt, std::nullopt, scratch.path()}};
   auto answer = linked.call(table, "ext_remove", json{{"id", "com.x.user"}});
   ASSERT_TRUE(answer && answer->ok) << answer->error();
   EXPECT_FALSE(fs::exists(real_data / "extensions/com.x.user"));
