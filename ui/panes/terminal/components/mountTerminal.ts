@@ -14,6 +14,7 @@ import { workspaceOfBlock, type WorkspaceState } from '../../../workspace/model/
 import { isSessionCapable, launchLine, providerArgs } from '../../../workspace/model/agentClis';
 import type { Block } from '../../../workspace/model/types';
 import { FlowControl } from '../model/flowControl';
+import { ScrollWhileStreaming } from '../model/scrollWhileStreaming';
 import { terminalOutput } from './pageOutput';
 import { installParserHooks } from '../model/parserHooks';
 import { StatusDetector } from '../model/statusDetector';
@@ -94,9 +95,17 @@ export function mountTerminal(element: HTMLElement, options: MountOptions): Moun
   });
   // Output waits for its turn in the page's frame budget, shared with the
   // other panes; keys and pastes put this pane first for a while.
+  const scrolling = new ScrollWhileStreaming((ms) => void (term.options.smoothScrollDuration = ms), {
+    now: () => performance.now(),
+    after(ms, run) {
+      const timer = setTimeout(run, ms);
+      return () => clearTimeout(timer);
+    },
+  });
   const output = terminalOutput.add({
     write(text, parsed) {
       recording?.push(text);
+      scrolling.onOutput();
       term.write(text, parsed);
     },
   });
@@ -262,6 +271,7 @@ export function mountTerminal(element: HTMLElement, options: MountOptions): Moun
       status.stop();
       flow.dispose();
       output.dispose();
+      scrolling.dispose();
       timers.forEach(clearTimeout);
       channel?.close();
       for (const cleanup of cleanups.reverse()) cleanup();

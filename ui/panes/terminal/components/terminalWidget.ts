@@ -9,6 +9,7 @@ import { WebglAddon } from '@xterm/addon-webgl';
 import '@xterm/xterm/css/xterm.css';
 import { DEFAULT_TERM_FONT, resolveTheme, terminalColors } from '../../../theme/model/themeStore';
 import type { Theme } from '../../../theme/model/themes';
+import { SMOOTH_SCROLL_MS } from '../model/scrollWhileStreaming';
 
 export const MIN_ELEMENT_PX = 20;
 
@@ -33,7 +34,7 @@ export function createTerminalWidget(
     fontSize: 13,
     lineHeight: 1.15,
     scrollback: 5000,
-    smoothScrollDuration: 80,
+    smoothScrollDuration: SMOOTH_SCROLL_MS,
     cursorBlink: true,
     cursorStyle: 'bar',
     allowProposedApi: true,
