@@ -1,5 +1,5 @@
 import { describe, expect, it, vi } from 'vitest';
-import { FlowControl, WIDGET_LIMIT } from './flowControl';
+import { FlowControl, PAUSE_ABOVE, RESUME_BELOW, WIDGET_LIMIT } from './flowControl';
 import { QUIET_MS, StatusDetector } from './statusDetector';
 
 // A widget that draws when told to: each write waits in a queue.
@@ -21,25 +21,27 @@ function slowWidget() {
 }
 
 describe('FlowControl', () => {
-  it('pauses once for a 150,000-character burst and resumes only once the backlog is below 10,000', () => {
+  it('pauses once for a burst past the limit and resumes only once the backlog is below the resume mark', () => {
     const { flow, log, pending, drawNext } = slowWidget();
-    for (let i = 0; i < 15; i++) flow.push('x'.repeat(10_000));
+    const piece = RESUME_BELOW / 4;
+    const pieces = Math.ceil((PAUSE_ABOVE + 1) / piece) + 2;
+    for (let i = 0; i < pieces; i++) flow.push('x'.repeat(piece));
     expect(log).toEqual(['pause']);
-    expect(flow.queued).toBe(150_000);
-    // 140,000 drawn leaves exactly 10,000 queued: not yet below.
-    for (let i = 0; i < 14; i++) drawNext();
-    expect(flow.queued).toBe(10_000);
+    expect(flow.queued).toBe(pieces * piece);
+    // Drawing down to exactly the resume mark: not yet below it.
+    while (flow.queued > RESUME_BELOW) drawNext();
+    expect(flow.queued).toBe(RESUME_BELOW);
     expect(log).toEqual(['pause']);
     flow.push('y');
     drawNext();
     expect(log).toEqual(['pause', 'resume']);
     expect(flow.paused).toBe(false);
-    expect(pending).toHaveLength(1);
+    expect(pending).toHaveLength(4);
   });
 
-  it('stays running while the backlog is at most 100,000', () => {
+  it('stays running while the backlog is at most the pause limit', () => {
     const { flow, log } = slowWidget();
-    flow.push('x'.repeat(100_000));
+    flow.push('x'.repeat(PAUSE_ABOVE));
     expect(log).toEqual([]);
     flow.push('x');
     expect(log).toEqual(['pause']);
@@ -47,7 +49,7 @@ describe('FlowControl', () => {
 
   it('resumes a session it paused when the pane goes away, and ignores later output and draws', () => {
     const { flow, log, drawNext } = slowWidget();
-    flow.push('x'.repeat(120_000));
+    flow.push('x'.repeat(PAUSE_ABOVE + 1));
     flow.dispose();
     expect(log).toEqual(['pause', 'resume']);
     flow.push('late');

@@ -1,15 +1,18 @@
 // Keeps a terminal widget's backlog bounded: the session is paused once more
-// than 100,000 characters wait to be drawn and resumed from the widget's
-// write callback once fewer than 10,000 do. A pane that goes away while it
-// holds the session paused resumes it, so a session is never left stuck.
+// than PAUSE_ABOVE characters wait to be drawn and resumed from the widget's
+// write callback once fewer than RESUME_BELOW do. Both are several of the
+// native side's messages (up to 512 KiB each), so the widget still has
+// plenty to parse while the resume makes its way to the session and its
+// output back. A pane that goes away while it holds the session paused
+// resumes it, so a session is never left stuck.
 //
 // Output can still outrun the pause (what was on its way when it was asked
 // for). The widget drops writes outright past its own limit, so beyond
 // WIDGET_LIMIT characters the text waits here and is handed on, in order,
 // as the widget catches up.
 
-export const PAUSE_ABOVE = 100_000;
-export const RESUME_BELOW = 10_000;
+export const PAUSE_ABOVE = 2_000_000;
+export const RESUME_BELOW = 524_288;
 export const WIDGET_LIMIT = 4_000_000;
 
 export interface FlowTarget {
