@@ -30,6 +30,7 @@ import { descendantsOf, residentKiB } from '../tests/e2e/lib/processes.js';
 import { dismissWelcome, leaf, showWorkspace, split, terminal } from '../tests/e2e/lib/ui.js';
 import { waitFor } from '../tests/e2e/lib/wait.js';
 import { percentile } from './lib/figures.mjs';
+import { profiled, withCpu } from './lib/cpuTime.mjs';
 
 const quick = process.env.ZARN_BENCH_QUICK === '1';
 const MIB = 1024 * 1024;
@@ -38,6 +39,9 @@ const settings = {
   latencySamples: quick ? 40 : 300,
 };
 const here = dirname(fileURLToPath(import.meta.url));
+// ZARN_BENCH_ONLY=widget,latency (any of memory, sixteen, widget, throughput,
+// latency) runs only those parts, to measure one change quickly.
+const parts = new Set((process.env.ZARN_BENCH_ONLY ?? 'memory,sixteen,widget,throughput,latency').split(',').map((p) => p.trim()));
 
 // The floor program, built for this run.
 function buildPtyFloor(folder) {
@@ -65,6 +69,7 @@ function makeText(kind, bytes, lineEnd) {
 }
 
 const mbps = (chars, ms) => `${((chars / MIB) / (ms / 1000)).toFixed(1)} MiB/s`;
+const cpuPerMib = (cpuMs, chars) => `${(cpuMs / (chars / MIB)).toFixed(0).padStart(4)} ms/MiB`;
 const mib = (kib) => `${(kib / 1024).toFixed(1)} MiB`;
 
 const reader = (browser, body, ...args) => inPage(browser, `async (...args) => {
@@ -256,19 +261,27 @@ async function main() {
     await setScriptTimeout(app.browser, 600_000);
     await dismissWelcome(app.browser);
 
-    progress('memory with 1 and 16 panes');
-    const { withOne, withSixteen } = await memory(app, folder);
+    let mem = null;
+    if (parts.has('memory')) {
+      progress('memory with 1 and 16 panes');
+      mem = await memory(app, folder);
+    }
 
-    progress('sixteen panes printing at once');
-    const sixteen = grid(16);
-    const manyFile = join(folder, 'many.txt');
-    const { text: manyLine, count: manyCount } = makeText('plain', settings.perPaneOfSixteen, '\n');
-    writeFileSync(manyFile, manyLine.repeat(manyCount));
-    const manyExpected = (manyLine.length + 1) * manyCount;
-    const onePane = await manyPanesThroughput(app.browser, ['m1'], manyFile, manyExpected);
-    await waitForPrompt(app.browser, 'm1');
-    const allPanes = await manyPanesThroughput(app.browser, sixteen.ids, manyFile, manyExpected);
-    for (const id of sixteen.ids) await waitForPrompt(app.browser, id);
+    let many = null;
+    if (parts.has('sixteen')) {
+      progress('sixteen panes printing at once');
+      const sixteen = grid(16);
+      if (!mem) await showTerminals(app.browser, folder, 'mem16', sixteen.ids, sixteen.root);
+      const manyFile = join(folder, 'many.txt');
+      const { text: manyLine, count: manyCount } = makeText('plain', settings.perPaneOfSixteen, '\n');
+      writeFileSync(manyFile, manyLine.repeat(manyCount));
+      const manyExpected = (manyLine.length + 1) * manyCount;
+      const onePane = await manyPanesThroughput(app.browser, ['m1'], manyFile, manyExpected);
+      await waitForPrompt(app.browser, 'm1');
+      const allPanes = await manyPanesThroughput(app.browser, sixteen.ids, manyFile, manyExpected);
+      for (const id of sixteen.ids) await waitForPrompt(app.browser, id);
+      many = { onePane, allPanes };
+    }
 
     const ids = ['t1', 'f1', 'f2', 'f3'];
     const root = split('top', 'vertical', [50, 50], [
@@ -285,39 +298,46 @@ async function main() {
       { name: 'DOM renderer, 32 KiB writes', how: { renderer: 'dom' }, size: 32768 },
       { name: 'WebGL, no smooth scrolling', how: { renderer: 'webgl', options: { smoothScrollDuration: 0 } }, size: 524288 },
       { name: 'WebGL, opaque background', how: { renderer: 'webgl', options: { allowTransparency: false } }, size: 524288 },
+      { name: 'WebGL, no smooth scrolling, opaque', how: { renderer: 'webgl', options: { smoothScrollDuration: 0, allowTransparency: false } }, size: 524288 },
+      { name: 'WebGL, no smooth scrolling, 128 KiB writes', how: { renderer: 'webgl', options: { smoothScrollDuration: 0 } }, size: 131072 },
+      { name: 'DOM renderer, no smooth scrolling', how: { renderer: 'dom', options: { smoothScrollDuration: 0 } }, size: 524288 },
     ];
     const widgetRuns = [];
-    for (const kind of ['plain', 'escape']) {
+    for (const kind of parts.has('widget') ? ['plain', 'escape'] : []) {
       // A first widget of a kind runs slower than the rest: warm up uncounted.
       await floorThroughput(app.browser, 't1', kind, settings.variantBytes / 4, variants[0].how, variants[0].size);
       for (const variant of variants) {
         progress(`bare widget, ${kind}, ${variant.name}`);
-        widgetRuns.push({ kind, variant, run: await floorThroughput(app.browser, 't1', kind, settings.variantBytes, variant.how, variant.size) });
+        widgetRuns.push({ kind, variant, run: await withCpu(app.pid, () => floorThroughput(app.browser, 't1', kind, settings.variantBytes, variant.how, variant.size)) });
       }
     }
 
     const throughput = [];
-    for (const kind of ['plain', 'escape']) {
+    for (const kind of parts.has('throughput') ? ['plain', 'escape'] : []) {
       const { text, count } = makeText(kind, settings.bytes, '\n');
       const file = join(folder, `${kind}.txt`);
       writeFileSync(file, text.repeat(count));
       const expected = (text.length + 1) * count; // "\n" becomes "\r\n" on the way
       progress(`throughput, ${kind}`);
       const floor = ptyFloor(floorProgram, file);
-      const page = await pageChannelThroughput(app.browser, folder, file);
-      const pane = await paneThroughput(app.browser, 't1', file, expected);
+      const page = await withCpu(app.pid, () => pageChannelThroughput(app.browser, folder, file));
+      const pane = await withCpu(app.pid, () => profiled(app.pid, `pane-${kind}`, () => paneThroughput(app.browser, 't1', file, expected)));
       await waitForPrompt(app.browser, 't1');
-      const bare = await floorThroughput(app.browser, 't1', kind, settings.bytes);
+      // The pane turns smooth scrolling off while output streams: so does its reference.
+      const bare = await withCpu(app.pid, () => floorThroughput(app.browser, 't1', kind, settings.bytes, { options: { smoothScrollDuration: 0 } }));
       throughput.push({ kind, chars: expected, fileBytes: text.length * count, floor, page, pane, bare });
       rmSync(file);
     }
     await typeCommand(app.browser, 't1', 'clear');
     await waitForPrompt(app.browser, 't1');
 
-    progress('latency, idle');
-    const idle = await latency(app.browser, 't1', settings.latencySamples);
-    progress('latency, 3 panes flooding');
-    const loaded = await latency(app.browser, 't1', settings.latencySamples, ids.slice(1));
+    const latencies = [];
+    if (parts.has('latency')) {
+      progress('latency, idle');
+      latencies.push(['idle', await latency(app.browser, 't1', settings.latencySamples)]);
+      progress('latency, 3 panes flooding');
+      latencies.push(['3 panes flooding', await latency(app.browser, 't1', settings.latencySamples, ids.slice(1))]);
+    }
 
     const load = readFileSync('/proc/loadavg', 'utf8').trim().split(' ').slice(0, 3).join(' ');
     const ratio = (a, b) => (a / b).toFixed(2);
@@ -329,19 +349,25 @@ async function main() {
       console.log(`  ${kind.padEnd(6)} pane ${mbps(chars, pane.ms).padStart(12)} (${(pane.ms / 1000).toFixed(2)} s)`
         + `   bare widget ${mbps(bare.chars, bare.ms).padStart(12)}   pane/bare ${ratio(bare.ms, pane.ms)}`
         + `   pane/floor ${ratio(floor.ms, pane.ms)}`);
+      console.log(`  ${kind.padEnd(6)} CPU of the program per MiB: pane ${cpuPerMib(pane.cpuMs, chars)}   bare widget ${cpuPerMib(bare.cpuMs, bare.chars)}   bare/pane ${ratio(bare.cpuMs / bare.chars, pane.cpuMs / chars)}`
+        + `   bytes into the page ${cpuPerMib(page.cpuMs, fileBytes)}`);
     }
-    console.log(`  the widget alone, ${settings.variantBytes / MIB} MiB each:`);
-    for (const kind of ['plain', 'escape']) {
+    if (widgetRuns.length > 0) console.log(`  the widget alone, ${settings.variantBytes / MIB} MiB each:`);
+    for (const kind of widgetRuns.length > 0 ? ['plain', 'escape'] : []) {
       const runs = widgetRuns.filter((r) => r.kind === kind);
       const reference = runs[0].run;
       for (const { variant, run } of runs) {
-        console.log(`    ${kind.padEnd(6)} ${variant.name.padEnd(44)} ${mbps(run.chars, run.ms).padStart(12)}   ${ratio(reference.ms, run.ms)} of the first`);
+        console.log(`    ${kind.padEnd(6)} ${variant.name.padEnd(44)} ${mbps(run.chars, run.ms).padStart(12)}   ${ratio(reference.ms, run.ms)} of the first`
+          + `   CPU ${cpuPerMib(run.cpuMs, run.chars)}   ${ratio(reference.cpuMs / reference.chars, run.cpuMs / run.chars)} of the first's CPU per MiB`);
       }
     }
-    console.log(`  16 panes at once   ${mbps(allPanes.chars, allPanes.ms).padStart(12)} in total`
-      + `   one pane ${mbps(onePane.chars, onePane.ms).padStart(12)}   ${ratio(allPanes.chars / allPanes.ms, onePane.chars / onePane.ms)} of one pane's`
-      + `   (${(settings.perPaneOfSixteen / MIB).toFixed(2)} MiB each)`);
-    for (const [name, { times, gaveUp, maxBacklog }] of [['idle', idle], ['3 panes flooding', loaded]]) {
+    if (many) {
+      const { onePane, allPanes } = many;
+      console.log(`  16 panes at once   ${mbps(allPanes.chars, allPanes.ms).padStart(12)} in total`
+        + `   one pane ${mbps(onePane.chars, onePane.ms).padStart(12)}   ${ratio(allPanes.chars / allPanes.ms, onePane.chars / onePane.ms)} of one pane's`
+        + `   (${(settings.perPaneOfSixteen / MIB).toFixed(2)} MiB each)`);
+    }
+    for (const [name, { times, gaveUp, maxBacklog }] of latencies) {
       const sorted = [...times].sort((a, b) => a - b);
       const figures = sorted.length > 0
         ? `p50 ${percentile(sorted, 50).toFixed(0)} ms  p99 ${percentile(sorted, 99).toFixed(0)} ms  max ${sorted.at(-1).toFixed(0)} ms`
@@ -350,7 +376,10 @@ async function main() {
         .filter(Boolean).join(', ');
       console.log(`  key-to-echo ${name.padEnd(17)} ${figures}   one frame 16.7 ms  (n=${sorted.length}${extra ? `; ${extra}` : ''})`);
     }
-    console.log(`  web process memory   1 pane ${mib(withOne)}   16 panes ${mib(withSixteen)}   (${mib((withSixteen - withOne) / 15)} per extra pane)`);
+    if (mem) {
+      const { withOne, withSixteen } = mem;
+      console.log(`  web process memory   1 pane ${mib(withOne)}   16 panes ${mib(withSixteen)}   (${mib((withSixteen - withOne) / 15)} per extra pane)`);
+    }
   } finally {
     await app.close();
     rmSync(folder, { recursive: true, force: true });

@@ -1,0 +1,51 @@
+// CPU time the program spends, from /proc: its own process and the web
+// engine's helpers. On a shared machine a run's wall time swings with the
+// load; the CPU time it costs swings far less, so it is the steadier figure
+// for comparing one way of drawing with another.
+
+import { spawn } from 'node:child_process';
+import { readFileSync } from 'node:fs';
+import { descendantsOf } from '../../tests/e2e/lib/processes.js';
+
+const TICK_MS = 10; // USER_HZ is 100
+
+function cpuMsOf(pid) {
+  try {
+    const text = readFileSync(`/proc/${pid}/stat`, 'utf8');
+    const fields = text.slice(text.lastIndexOf(')') + 2).split(' ');
+    return (Number(fields[11]) + Number(fields[12])) * TICK_MS; // utime + stime
+  } catch {
+    return 0;
+  }
+}
+
+// User and system time of the program and its WebKit processes so far.
+export function programCpuMs(pid) {
+  const helpers = descendantsOf(pid).filter((p) => p.comm.startsWith('WebKit'));
+  return [pid, ...helpers.map((p) => p.pid)].reduce((total, p) => total + cpuMsOf(p), 0);
+}
+
+// Runs `work` and adds the program's CPU time for it to its answer.
+export async function withCpu(pid, work) {
+  const before = programCpuMs(pid);
+  const answer = await work();
+  return { ...answer, cpuMs: programCpuMs(pid) - before };
+}
+
+// With ZARN_BENCH_PROFILE=<prefix>, records where the program spends its
+// time during `work` (perf, every process of the program) into
+// <prefix>-<name>.data; otherwise just runs it.
+export async function profiled(pid, name, work) {
+  const prefix = process.env.ZARN_BENCH_PROFILE;
+  if (!prefix) return work();
+  const pids = [pid, ...descendantsOf(pid).filter((p) => p.comm.startsWith('WebKit')).map((p) => p.pid)];
+  const perf = spawn('perf', ['record', '-F', '499', '-g', '-o', `${prefix}-${name}.data`, '-p', pids.join(',')], { stdio: 'ignore' });
+  await new Promise((resolve) => setTimeout(resolve, 500)); // perf attaches
+  try {
+    return await work();
+  } finally {
+    const ended = new Promise((resolve) => perf.once('exit', resolve));
+    perf.kill('SIGINT');
+    await ended;
+  }
+}
