@@ -52,6 +52,43 @@ TEST_F(Outbox, CoalescesOneBatchPerTurnAndWaitsForThePage) {
   EXPECT_EQ(sent[1].batch.texts, (std::vector<std::string>{"\"a3\""}));
 }
 
+TEST(OutboxLimit, AnEchoSentDuringAFloodGoesInTheVeryNextBatch) {
+  auto main = std::make_shared<ManualMainThread>();
+  std::vector<SentBatch> sent;
+  constexpr std::size_t kLimit = 64;
+  auto outbox = PageOutbox::create(
+      main, "page-1", [&](const std::string&, Batch batch, BatchDone done) { sent.push_back({std::move(batch), std::move(done)}); },
+      kLimit);
+  PageChannels channels{outbox};
+  auto flood = channels.open(1);
+  auto other_flood = channels.open(2);
+  auto typing = channels.open(3);
+  const std::string big(40, 'x');
+  for (int i = 0; i < 4; ++i) {
+    flood->send(big);
+    other_flood->send(big);
+  }
+  main->run_pending();
+  ASSERT_EQ(sent.size(), 1u);
+  typing->send("\"echo\"");
+  sent[0].done(true, {});
+  main->run_pending();
+  ASSERT_EQ(sent.size(), 2u);
+  EXPECT_EQ(sent[1].batch.ids.front(), 3) << "the echo does not wait behind the floods' backlog";
+  while (outbox->pending() > 0) {
+    sent.back().done(true, {});
+    main->run_pending();
+  }
+  std::size_t total = 0;
+  for (std::size_t i = 0; i < sent.size(); ++i) {
+    std::size_t bytes = 0;
+    for (const auto& text : sent[i].batch.texts) bytes += text.size();
+    EXPECT_LE(bytes, kLimit) << "batch " << i;
+    total += sent[i].batch.ids.size();
+  }
+  EXPECT_EQ(total, 9u) << "both floods got through whole";
+}
+
 TEST_F(Outbox, CountsEachChannelsBytesUntilThePageTakesThem) {
   auto a = channels.open(1);
   auto b = channels.open(2);

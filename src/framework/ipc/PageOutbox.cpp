@@ -2,21 +2,23 @@
 
 #include <algorithm>
 
+#include "framework/ipc/BatchChoice.hpp"
+
 namespace zarn::framework {
 
-std::shared_ptr<PageOutbox> PageOutbox::create(std::shared_ptr<MainThread> main, std::string page, BatchSender send) {
-  return std::shared_ptr<PageOutbox>(new PageOutbox(std::move(main), std::move(page), std::move(send)));
+std::shared_ptr<PageOutbox> PageOutbox::create(std::shared_ptr<MainThread> main, std::string page, BatchSender send,
+                                               std::size_t batch_bytes) {
+  return std::shared_ptr<PageOutbox>(new PageOutbox(std::move(main), std::move(page), std::move(send), batch_bytes));
 }
 
-PageOutbox::PageOutbox(std::shared_ptr<MainThread> main, std::string page, BatchSender send)
-    : main_(std::move(main)), page_(std::move(page)), send_(std::move(send)) {}
+PageOutbox::PageOutbox(std::shared_ptr<MainThread> main, std::string page, BatchSender send, std::size_t batch_bytes)
+    : main_(std::move(main)), page_(std::move(page)), send_(std::move(send)), batch_bytes_(batch_bytes) {}
 
 bool PageOutbox::push(std::int64_t id, std::string text) {
   std::lock_guard lock(mutex_);
   if (retired_ || (id != kEventEntryId && dropped_.contains(id))) return false;
   if (id != kEventEntryId) backlog_[id] += text.size();
-  pending_.ids.push_back(id);
-  pending_.texts.push_back(std::move(text));
+  queue_.push_back({id, std::move(text)});
   if (!in_flight_) schedule_locked();
   return true;
 }
@@ -29,7 +31,7 @@ bool PageOutbox::accepts(std::int64_t channel_id) const {
 void PageOutbox::retire() {
   std::lock_guard lock(mutex_);
   retired_ = true;
-  pending_ = Batch{};
+  queue_.clear();
   backlog_.clear();
 }
 
@@ -40,7 +42,7 @@ bool PageOutbox::retired() const {
 
 std::size_t PageOutbox::pending() const {
   std::lock_guard lock(mutex_);
-  return pending_.ids.size();
+  return queue_.size();
 }
 
 std::size_t PageOutbox::backlog_of(std::int64_t channel_id) const {
@@ -63,9 +65,8 @@ void PageOutbox::flush() {
   {
     std::lock_guard lock(mutex_);
     scheduled_ = false;
-    if (retired_ || in_flight_ || pending_.ids.empty()) return;
-    batch = std::move(pending_);
-    pending_ = Batch{};
+    if (retired_ || in_flight_ || queue_.empty()) return;
+    batch = choose_batch(queue_, batch_bytes_);
     in_flight_ = true;
     in_flight_bytes_.clear();
     for (std::size_t i = 0; i < batch.ids.size(); ++i)
@@ -89,7 +90,7 @@ void PageOutbox::delivered(bool ok, const std::vector<std::int64_t>& dropped) {
   if (!ok) {
     // The page that answered is not the page this outbox serves.
     retired_ = true;
-    pending_ = Batch{};
+    queue_.clear();
     backlog_.clear();
     return;
   }
@@ -97,15 +98,9 @@ void PageOutbox::delivered(bool ok, const std::vector<std::int64_t>& dropped) {
   for (auto id : dropped) backlog_.erase(id);
   if (!dropped.empty()) {
     // Messages already queued for a dropped channel have nowhere to go.
-    Batch kept;
-    for (std::size_t i = 0; i < pending_.ids.size(); ++i) {
-      if (pending_.ids[i] != kEventEntryId && dropped_.contains(pending_.ids[i])) continue;
-      kept.ids.push_back(pending_.ids[i]);
-      kept.texts.push_back(std::move(pending_.texts[i]));
-    }
-    pending_ = std::move(kept);
+    std::erase_if(queue_, [this](const QueuedMessage& m) { return m.id != kEventEntryId && dropped_.contains(m.id); });
   }
-  if (!pending_.ids.empty()) schedule_locked();
+  if (!queue_.empty()) schedule_locked();
 }
 
 bool PageChannel::send(std::string json_text) {

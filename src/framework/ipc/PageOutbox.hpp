@@ -1,13 +1,15 @@
 // Everything the native side sends to one page (channel messages and events)
 // goes through that page's outbox. Senders on any thread append; the main
-// thread hands the page everything pending in one web-engine call per loop
-// turn, and sends nothing more until the page has taken that batch, so a slow
-// page paces its senders instead of piling up calls. One queue per page keeps
-// every channel's messages (and events) in the order they were sent. Each
-// channel's untaken bytes are counted, so its sender can wait on a slow page
-// instead of piling up messages here.
+// thread hands the page what is pending in one web-engine call per loop turn,
+// at most a batch's worth of bytes, and sends nothing more until the page has
+// taken that batch, so a slow page paces its senders instead of piling up
+// calls. Small messages go first and the channels take turns (see
+// BatchChoice.hpp); each channel's messages, and the events, keep their
+// order. Each channel's untaken bytes are counted, so its sender can wait on
+// a slow page instead of piling up messages here.
 #pragma once
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -25,10 +27,18 @@ namespace zarn::framework {
 // The id an event envelope carries in a batch; channel ids are 1 and up.
 inline constexpr std::int64_t kEventEntryId = -1;
 inline constexpr std::int64_t kMaxChannelId = 9007199254740991;  // what a page number can hold exactly
+// The most bytes one batch carries: about what a page handles in a few
+// milliseconds, so a message queued meanwhile waits no longer than that.
+inline constexpr std::size_t kPageBatchBytes = 512 * 1024;
 
 struct Batch {
   std::vector<std::int64_t> ids;   // channel id, or kEventEntryId
   std::vector<std::string> texts;  // JSON text of the message, or the event envelope
+};
+
+struct QueuedMessage {
+  std::int64_t id;  // channel id, or kEventEntryId
+  std::string text;
 };
 
 // Called by the window layer when the page has handled a batch: ok=false when
@@ -40,7 +50,8 @@ using BatchSender = std::function<void(const std::string& page, Batch batch, Bat
 
 class PageOutbox : public std::enable_shared_from_this<PageOutbox> {
  public:
-  static std::shared_ptr<PageOutbox> create(std::shared_ptr<MainThread> main, std::string page, BatchSender send);
+  static std::shared_ptr<PageOutbox> create(std::shared_ptr<MainThread> main, std::string page, BatchSender send,
+                                            std::size_t batch_bytes = kPageBatchBytes);
 
   const std::string& page() const { return page_; }
   // Any thread. False once the page is gone or the page dropped this channel.
@@ -55,7 +66,7 @@ class PageOutbox : public std::enable_shared_from_this<PageOutbox> {
   std::size_t backlog_of(std::int64_t channel_id) const;
 
  private:
-  PageOutbox(std::shared_ptr<MainThread> main, std::string page, BatchSender send);
+  PageOutbox(std::shared_ptr<MainThread> main, std::string page, BatchSender send, std::size_t batch_bytes);
   void flush();
   void delivered(bool ok, const std::vector<std::int64_t>& dropped);
   void schedule_locked();
@@ -63,8 +74,9 @@ class PageOutbox : public std::enable_shared_from_this<PageOutbox> {
   std::shared_ptr<MainThread> main_;
   std::string page_;
   BatchSender send_;
+  std::size_t batch_bytes_;
   mutable std::mutex mutex_;
-  Batch pending_;
+  std::deque<QueuedMessage> queue_;
   std::map<std::int64_t, std::size_t> backlog_;          // per channel: queued + in flight
   std::map<std::int64_t, std::size_t> in_flight_bytes_;  // per channel, of the batch with the page
   std::set<std::int64_t> dropped_;
