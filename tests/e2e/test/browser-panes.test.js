@@ -11,9 +11,9 @@ import { readFileSync } from 'node:fs';
 import { createServer } from 'node:http';
 import { after, before, describe, it } from 'node:test';
 import { promisify } from 'node:util';
-import { inflateSync } from 'node:zlib';
 import { launchApp } from '../lib/app.js';
 import { invoke, waitForTestBridge } from '../lib/page.js';
+import { decodePng } from '../lib/pictures.js';
 import { assertRows } from '../lib/rows.js';
 import { waitFor } from '../lib/wait.js';
 import { mainWindowOf } from '../lib/x11.js';
@@ -48,41 +48,6 @@ function probePage() {
     Promise.all([tryLoad('zarn-app://localhost/index.html'), tryLoad('zarnext://localhost/com.x.demo/index.html')])
       .then(([app, ext]) => { location = '/report?' + new URLSearchParams({ ...seen, app, ext }); });
   </script></body>`;
-}
-
-// Decodes an 8-bit RGBA PNG (what captures are) into { width, height, at(x, y) }.
-function decodePng(bytes) {
-  let offset = 8;
-  let width = 0; let height = 0;
-  const data = [];
-  while (offset < bytes.length) {
-    const length = bytes.readUInt32BE(offset);
-    const type = bytes.toString('latin1', offset + 4, offset + 8);
-    const chunk = bytes.subarray(offset + 8, offset + 8 + length);
-    if (type === 'IHDR') { width = chunk.readUInt32BE(0); height = chunk.readUInt32BE(4); }
-    if (type === 'IDAT') data.push(chunk);
-    offset += 12 + length;
-  }
-  const raw = inflateSync(Buffer.concat(data));
-  const stride = width * 4;
-  const pixels = Buffer.alloc(stride * height);
-  for (let y = 0; y < height; y += 1) {
-    const filter = raw[y * (stride + 1)];
-    for (let i = 0; i < stride; i += 1) {
-      const value = raw[y * (stride + 1) + 1 + i];
-      const left = i >= 4 ? pixels[y * stride + i - 4] : 0;
-      const up = y > 0 ? pixels[(y - 1) * stride + i] : 0;
-      const upLeft = y > 0 && i >= 4 ? pixels[(y - 1) * stride + i - 4] : 0;
-      const paeth = () => {
-        const p = left + up - upLeft;
-        const [a, b, c] = [Math.abs(p - left), Math.abs(p - up), Math.abs(p - upLeft)];
-        return a <= b && a <= c ? left : b <= c ? up : upLeft;
-      };
-      const predictor = [0, left, up, (left + up) >> 1, filter === 4 ? paeth() : 0][filter];
-      pixels[y * stride + i] = (value + predictor) & 0xff;
-    }
-  }
-  return { width, height, at: (x, y) => [...pixels.subarray(y * stride + x * 4, y * stride + x * 4 + 3)] };
 }
 
 async function windowOrigin(pid) {

@@ -6,32 +6,17 @@
 // $ZARN_E2E_ARTIFACTS (default: e2e-artifacts next to the program).
 
 import assert from 'node:assert/strict';
-import { execFile } from 'node:child_process';
-import { copyFileSync, existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
-import { dirname, join } from 'node:path';
-import { promisify } from 'node:util';
+import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
-import { launchApp, programPath } from '../lib/app.js';
-import { invoke, waitForTestBridge } from '../lib/page.js';
+import { launchApp } from '../lib/app.js';
+import { waitForTestBridge } from '../lib/page.js';
+import { savePicture } from '../lib/pictures.js';
 import { activeWorkspace, dismissWelcome } from '../lib/ui.js';
 import { waitFor } from '../lib/wait.js';
-import { mainWindowOf } from '../lib/x11.js';
 
-const run = promisify(execFile);
 const ENTER = '\uE007';
-const artifacts = () => process.env.ZARN_E2E_ARTIFACTS ?? join(dirname(programPath()), 'e2e-artifacts');
-
-async function savePicture(app, name) {
-  const windowId = await mainWindowOf(app.pid);
-  const { stdout } = await run('xdotool', ['getwindowgeometry', '--shell', String(windowId)], { timeout: 10_000 });
-  const g = Object.fromEntries(stdout.trim().split('\n').map((line) => line.split('=')).map(([k, v]) => [k, Number(v)]));
-  const answer = await invoke(app.browser, 'screenshot_region', { x: g.X, y: g.Y, w: g.WIDTH, h: g.HEIGHT });
-  if (!answer.ok) throw new Error(`screenshot_region: ${JSON.stringify(answer)}`);
-  mkdirSync(artifacts(), { recursive: true });
-  copyFileSync(answer.value.path, join(artifacts(), name));
-  await invoke(app.browser, 'capture_discard', { path: answer.value.path });
-}
 
 // One key at a time: a key that comes twice in one call would be typed once.
 async function typeKeys(browser, text) {
