@@ -1,7 +1,8 @@
 // A terminal pane keeps drawing its text when the pane is split and shrinks
 // in the real window: made from a fresh home by clicks, it prints rows of
 // '#', is split twice to three panes side by side, and the screen's own
-// pixels over its widget still show the rows. Pictures are kept in
+// pixels over its widget still show the rows, whether or not the program in
+// it prints anything on the resize. Pictures are kept in
 // $ZARN_E2E_ARTIFACTS.
 
 import assert from 'node:assert/strict';
@@ -72,56 +73,68 @@ async function inkOf(app, id) {
   return ink;
 }
 
+// The shell redraws its prompt when the pane shrinks; `cat` in the
+// foreground prints nothing, so the widget must redraw on its own.
+const CASES = [
+  { name: 'a shell at its prompt', command: `yes '${'#'.repeat(32)}' | head -n ${ROWS}`, settled: atPrompt },
+  { name: 'a program that prints nothing on a resize', command: `yes '${'#'.repeat(32)}' | head -n ${ROWS}; cat`, settled: (text) => (text ?? '').trimEnd().endsWith(`\n${'#'.repeat(32)}`) },
+];
+
 describe('terminal pane split', () => {
-  let app;
+  for (const { name, command, settled } of CASES) {
+    describe(name, () => {
+      let app;
 
-  before(async () => {
-    app = await launchApp();
-    await waitForTestBridge(app.browser);
-    await dismissWelcome(app.browser);
-  });
-
-  after(async () => {
-    await app?.close();
-  });
-
-  it('still draws its text after a split to three panes side by side', async () => {
-    const { browser } = app;
-    await click(browser, 'button[data-quick="pwsh"]');
-    const left = await waitFor('the terminal pane', async () => (await paneIds(browser))[0], { timeout: 15_000 });
-    await waitForCleanPrompt(browser, left);
-
-    await browser.$(`.zarn-pane[data-block-id="${left}"] .xterm-screen`).click();
-    for (const key of `yes '${'#'.repeat(32)}' | head -n ${ROWS}`) await browser.keys(key);
-    await browser.keys(ENTER);
-    const rows = (text) => (text ?? '').split('\n').filter((line) => line === '#'.repeat(32)).length;
-    let shown = '';
-    await waitFor('the rows and a prompt', async () => {
-      shown = await screenText(browser, left);
-      return rows(shown) === ROWS && atPrompt(shown);
-    }, { timeout: 15_000 }).catch((error) => {
-      throw new Error(`${error.message}\nthe terminal shows:\n${shown}`);
-    });
-    let whole = 0;
-    await waitFor('the rows on screen', async () => (whole = await inkOf(app, left)) > 0, { timeout: 10_000 });
-
-    const cols = () => browser.execute((blockId) => {
-      const screen = document.querySelector(`.zarn-pane[data-block-id="${blockId}"] .xterm-screen`);
-      return screen ? Math.round(screen.getBoundingClientRect().width) : 0;
-    }, left);
-    const wide = await cols();
-    const middle = await splitWithShell(browser, left);
-    await waitForCleanPrompt(browser, middle);
-    await splitWithShell(browser, left);
-    await waitFor('the left pane to shrink to a third', async () => (await cols()) < wide / 2, { timeout: 15_000 });
-    assert.equal(rows(await screenText(browser, left)), ROWS, 'the rows are still in the widget');
-
-    let ink = 0;
-    await waitFor('the left pane to draw its rows again', async () => (ink = await inkOf(app, left)) > whole / 2, { timeout: 10_000 })
-      .catch(async (error) => {
-        await savePicture(app, 'terminal-split-blank.png');
-        throw new Error(`${error.message}: ${ink} bright pixels, ${whole} before the splits`);
+      before(async () => {
+        app = await launchApp();
+        await waitForTestBridge(app.browser);
+        await dismissWelcome(app.browser);
       });
-    await savePicture(app, 'terminal-split.png');
-  });
+
+      after(async () => {
+        await app?.close();
+      });
+
+      it('still draws its text after a split to three panes side by side', async () => {
+        const { browser } = app;
+        await click(browser, 'button[data-quick="pwsh"]');
+        const left = await waitFor('the terminal pane', async () => (await paneIds(browser))[0], { timeout: 15_000 });
+        await waitForCleanPrompt(browser, left);
+
+        await browser.$(`.zarn-pane[data-block-id="${left}"] .xterm-screen`).click();
+        for (const key of command) await browser.keys(key);
+        await browser.keys(ENTER);
+        const rows = (text) => (text ?? '').split('\n').filter((line) => line === '#'.repeat(32)).length;
+        let shown = '';
+        await waitFor('the rows', async () => {
+          shown = await screenText(browser, left);
+          return rows(shown) === ROWS && settled(shown);
+        }, { timeout: 15_000 }).catch((error) => {
+          throw new Error(`${error.message}\nthe terminal shows:\n${shown}`);
+        });
+        let whole = 0;
+        await waitFor('the rows on screen', async () => (whole = await inkOf(app, left)) > 0, { timeout: 10_000 });
+
+        const cols = () => browser.execute((blockId) => {
+          const screen = document.querySelector(`.zarn-pane[data-block-id="${blockId}"] .xterm-screen`);
+          return screen ? Math.round(screen.getBoundingClientRect().width) : 0;
+        }, left);
+        const wide = await cols();
+        const middle = await splitWithShell(browser, left);
+        await waitForCleanPrompt(browser, middle);
+        await splitWithShell(browser, left);
+        await waitFor('the left pane to shrink to a third', async () => (await cols()) < wide / 2, { timeout: 15_000 });
+        assert.equal(rows(await screenText(browser, left)), ROWS, 'the rows are still in the widget');
+
+        let ink = 0;
+        const picture = command.endsWith('cat') ? 'terminal-split-quiet' : 'terminal-split';
+        await waitFor('the left pane to draw its rows again', async () => (ink = await inkOf(app, left)) > whole / 2, { timeout: 10_000 })
+          .catch(async (error) => {
+            await savePicture(app, `${picture}-blank.png`);
+            throw new Error(`${error.message}: ${ink} bright pixels, ${whole} before the splits`);
+          });
+        await savePicture(app, `${picture}.png`);
+      });
+    });
+  }
 });

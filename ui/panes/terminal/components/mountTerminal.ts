@@ -191,7 +191,11 @@ export function mountTerminal(element: HTMLElement, options: MountOptions): Moun
       fitFrame = null;
       if (unmounted) return;
       open();
-      if (opened) fitWidget(widget, element);
+      if (!opened) return;
+      // A fit reflows every row; with smooth scrolling on, the widget can
+      // end the reflow scrolled to a blank view when nothing is printed after.
+      scrolling.onOutput();
+      fitWidget(widget, element);
     });
   };
   cleanups.push(() => void (fitFrame !== null && cancelAnimationFrame(fitFrame)));
