@@ -18,6 +18,7 @@
 
 #include "config/AppContext.hpp"
 #include "extensions/FileScheme.hpp"
+#include "framework/core/StartupMarks.hpp"
 #include "framework/gtk/App.hpp"
 #include "app/CommandRegistry.hpp"
 #include "app/RunEvents.hpp"
@@ -77,6 +78,7 @@ framework::SchemeResponse serve_extension_scheme(AppHandle& app, const framework
 }  // namespace
 
 void run() {
+  startup::mark("main");
   framework::AppBuilder builder;
   builder.plugin(framework::single_instance_plugin(focus_main_window))
       .plugin(framework::deep_link_plugin())

@@ -1,5 +1,5 @@
-// The interface's log line, the health figures, the diagnostics report and
-// the build kind. All four run on the main thread inside the dispatcher; none
+// The interface's log line, the health figures, the diagnostics report, the
+// build kind and the page's start-up marks. All five run on the main thread inside the dispatcher; none
 // of them fails once its arguments were read.
 #include <fmt/format.h>
 
@@ -7,6 +7,7 @@
 #include <string>
 
 #include "framework/core/Log.hpp"
+#include "framework/core/StartupMarks.hpp"
 #include "diagnostics/DiagnosticsReport.hpp"
 #include "diagnostics/PlainLog.hpp"
 #include "diagnostics/ProcessStats.hpp"
@@ -56,11 +57,18 @@ Reply copy_diagnostics(CommandCall& call) {
 // interface clear its stored state.
 Reply is_debug_build(CommandCall&) { return false; }
 
+// A stage of the page's start (printed only when the environment asks).
+Reply startup_mark(CommandCall& call) {
+  startup::mark(call.text("stage"));
+  return nullptr;
+}
+
 const CommandSpec kCommands[] = {
     {"frontend_log", CommandMode::Sync, frontend_log},
     {"app_diag", CommandMode::Sync, app_diag},
     {"copy_diagnostics", CommandMode::Sync, copy_diagnostics},
     {"is_debug_build", CommandMode::Sync, is_debug_build},
+    {"startup_mark", CommandMode::Sync, startup_mark},
 };
 
 }  // namespace

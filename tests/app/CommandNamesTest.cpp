@@ -115,6 +115,7 @@ const std::map<std::string, CommandMode> kExtras = {
     {"secret_provider_keys_get", AsyncBlocking},
     {"ext_catalog_url", Sync},  // the extension catalog's address, a build setting
     {"auth_configured", Sync},  // lets the sign-in card say a build cannot sign in
+    {"startup_mark", Sync},     // the page's start-up stages, printed for the cold-start benchmark
 };
 
 // Contract commands that run on the blocking pool here instead of the worker

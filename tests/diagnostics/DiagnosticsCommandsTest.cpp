@@ -99,6 +99,15 @@ TEST_F(Diagnostics, AppDiagReportsTheFigures) {
 
 TEST_F(Diagnostics, IsDebugBuildAnswersFalse) { EXPECT_EQ(call("is_debug_build").value, false); }
 
+// Without the benchmark's variable a start-up mark is answered and prints nothing.
+TEST_F(Diagnostics, StartupMarkIsSilentUnlessAsked) {
+  ::testing::internal::CaptureStderr();
+  auto answer = call("startup_mark", {{"stage", "main-view-painted"}});
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+  EXPECT_TRUE(answer.ok);
+  EXPECT_TRUE(answer.value.is_null());
+}
+
 TEST(DiagnosticsState, MissingTerminalRecordIsRefused) {
   testing::CallHarness harness;
   CommandTable table{{diagnostics_commands()}};

@@ -6,6 +6,7 @@
 import { invoke, installTestHook } from '../ipc';
 import { installErrorReporting, showStartupFailed } from './errorReporting';
 import { debugStorageReset } from './model/startup';
+import { startupMarks } from './programStartupMarks';
 
 // The interface runs only as the window's own page. Framed (an extension
 // page can frame any app address) it starts nothing: no second interface
@@ -15,6 +16,7 @@ const framed = window.top !== window.self;
 if (!framed) {
   installErrorReporting((level, message) => invoke('frontend_log', { level, message }));
   installTestHook();
+  startupMarks.mark('page-entry');
 }
 
 function storageOf(kind: 'localStorage' | 'sessionStorage'): Storage | null {
@@ -37,6 +39,7 @@ async function start(root: HTMLElement): Promise<void> {
       import('./components/AppRoot'),
       import('./components/ErrorBoundary'),
     ]);
+    startupMarks.mark('page-render');
     createRoot(root).render(
       <ErrorBoundary>
         <AppRoot />

@@ -72,6 +72,7 @@ export const COMMAND_NAMES = [
   'screenshot_region',
   'secret_provider_key_set',
   'secret_provider_keys_get',
+  'startup_mark',
   'system_metrics',
   'track_event',
   'vr_refresh',

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "framework/core/Log.hpp"
+#include "framework/core/StartupMarks.hpp"
 #include "framework/ipc/Bootstrap.hpp"
 #include "framework/ipc/LaunchArgs.hpp"
 
@@ -179,6 +180,7 @@ gboolean AppCore::on_exit_signal(gpointer data) {
 void AppCore::start_primary() {
   if (started_) return;
   if (auto made = create_main_window(); !made) fail_setup(made.error());
+  startup::mark("window-shown");
   if (parts_.setup) {
     std::expected<void, std::string> result;
     try {
@@ -191,6 +193,7 @@ void AppCore::start_primary() {
   started_ = true;
   // Nothing is served before the setup hook has returned: the interface is
   // only loaded now.
+  startup::mark("load-started");
   window_->load_app(context_.window.url);
 }
 

@@ -61,6 +61,7 @@ import { useApplyTheme, useDocumentLook } from '../../theme/components/themeHook
 import '../../theme/components/theme.css';
 import { anyLayerOn } from '../../theme/model/wallpaper';
 import { ResumeDialog } from './ResumeDialog';
+import { startupMarks } from '../programStartupMarks';
 import { Toasts } from './Toasts';
 import { WelcomeDialog } from './WelcomeDialog';
 import {
@@ -139,6 +140,10 @@ export function MainView() {
     void askDistros().then(setDistros);
     void extensionStore.getState().load();
   }, []);
+  // The first frame with the workspaces (or the resume question) in place.
+  useEffect(() => {
+    if (restore.phase !== 'restoring') startupMarks.markAfterPaint('main-view-painted');
+  }, [restore.phase]);
   const refreshDistros = useCallback(() => void askDistros().then(setDistros), []);
   useApplyTheme(themeStore);
   useDocumentLook(wallpaperStore);

@@ -1,0 +1,214 @@
+// Figures for a cold start of the release program next to a bare WebKitGTK
+// window, both started without a driver (started by bench/cold-start, which
+// provides the display, the bus and the programs' paths):
+// - exec → first painted main view: the wall clock read just before the
+//   spawn against the "zarn-startup main-view-painted" line each prints
+//   (the program with ZARN_STARTUP_MARKS=1) after the frame that shows its
+//   view; the program's other stages on the way;
+// - idle memory: the PSS (smaps_rollup) of the process and every web engine
+//   process below it, once it has stopped moving; for the program with one
+//   workspace of 4 terminal panes, their shells running (shells not counted).
+// Runs alternate between the two, so both meet the same load.
+
+import { spawn, execFileSync } from 'node:child_process';
+import { cpSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { availableParallelism, tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { createInterface } from 'node:readline';
+import { setTimeout as delay } from 'node:timers/promises';
+import { freshEnvironment, launchApp, makeHomeFolder } from '../tests/e2e/lib/app.js';
+import { waitForTestBridge } from '../tests/e2e/lib/page.js';
+import { descendantsOf, stopProcess } from '../tests/e2e/lib/processes.js';
+import { dismissWelcome, leaf, showWorkspace, split, terminal } from '../tests/e2e/lib/ui.js';
+import { waitFor } from '../tests/e2e/lib/wait.js';
+import { summary } from './lib/figures.mjs';
+
+const here = new URL('.', import.meta.url).pathname;
+const quick = process.env.ZARN_BENCH_QUICK === '1';
+const settings = { runs: quick ? 2 : 7, panes: 4 };
+const release = process.env.ZARN_RELEASE_BINARY;
+const programStages = ['main', 'window-shown', 'load-started', 'page-entry', 'page-render', 'main-view-painted'];
+
+const load = () => readFileSync('/proc/loadavg', 'utf8').split(' ').slice(0, 3).join(' ');
+const ms = (v) => `${v.toFixed(0)} ms`;
+const mib = (kib) => `${(kib / 1024).toFixed(1)} MiB`;
+
+function buildReference(work) {
+  const program = join(work, 'bare-webkit');
+  const flags = execFileSync('pkg-config', ['--cflags', '--libs', 'gtk+-3.0', 'webkit2gtk-4.1'], { encoding: 'utf8' });
+  execFileSync('cc', ['-O2', '-o', program, join(here, 'cold-start-refs/bare-webkit.c'), ...flags.trim().split(/\s+/)]);
+  return program;
+}
+
+// A home with one workspace of 4 terminal panes in a 2×2 grid, left behind
+// by the test-mode build: past the sign-in card as a guest, past the welcome.
+async function seedHome() {
+  const home = makeHomeFolder();
+  const app = await launchApp({ home });
+  try {
+    await waitForTestBridge(app.browser);
+    await dismissWelcome(app.browser);
+    const ids = Array.from({ length: settings.panes }, (_, i) => `t${i + 1}`);
+    const row = (pair, i) => split(`row${i}`, 'horizontal', [50, 50], pair.map(leaf));
+    const root = split('rows', 'vertical', [50, 50], [row(ids.slice(0, 2), 0), row(ids.slice(2), 1)]);
+    const blocks = Object.fromEntries(ids.map((id) => [id, terminal(id, { cwd: home })]));
+    await showWorkspace(app.browser, { id: 'bench', name: 'bench', root, blocks });
+    await delay(1500); // the layout's debounced write
+  } finally {
+    await app.close();
+  }
+  return home;
+}
+
+// Starts `command` on a copy of `seed` (or an empty home) and resolves with
+// the wall clock at the spawn and each start-up stage's time after it.
+async function start(command, seed) {
+  const home = mkdtempSync(join(tmpdir(), 'zarn-cold-home-'));
+  if (seed) cpSync(seed, home, { recursive: true });
+  const fresh = await freshEnvironment({ home });
+  const env = { ...fresh.env, ZARN_STARTUP_MARKS: '1' };
+  const stages = {};
+  const spawnedAt = Date.now();
+  const child = spawn(command, [], { env, stdio: ['ignore', 'ignore', 'pipe'] });
+  const lines = createInterface({ input: child.stderr });
+  lines.on('line', (line) => {
+    const match = /^zarn-startup (\S+) (\d+(?:\.\d+)?)$/.exec(line);
+    if (match && !(match[1] in stages)) stages[match[1]] = Number(match[2]) - spawnedAt;
+  });
+  const ended = new Promise((resolve) => child.once('exit', resolve));
+  const run = {
+    pid: child.pid,
+    stages,
+    async close() {
+      await stopProcess(child.pid, command);
+      await ended;
+      await fresh.close();
+      rmSync(home, { recursive: true, force: true });
+    },
+  };
+  try {
+    await waitFor(`${command} to print its painted main view (is the home seeded past the sign-in card?)`,
+      () => 'main-view-painted' in stages || child.exitCode !== null, { timeout: 60_000 });
+    if (child.exitCode !== null) throw new Error(`${command} ended with ${child.exitCode} before its first frame`);
+  } catch (error) {
+    await run.close();
+    throw error;
+  }
+  return run;
+}
+
+function pssKiB(pid) {
+  try {
+    const match = /^Pss:\s+(\d+) kB/m.exec(readFileSync(`/proc/${pid}/smaps_rollup`, 'utf8'));
+    return match ? Number(match[1]) : 0;
+  } catch {
+    return 0;
+  }
+}
+
+// The PSS of `pid` and the web engine's processes below it, once the total
+// has stopped moving (two looks 500 ms apart within 1 %), or after 10 s.
+async function idlePss(pid) {
+  const read = () => {
+    const engine = descendantsOf(pid).filter((p) => p.comm.startsWith('WebKit'));
+    const parts = { own: pssKiB(pid) };
+    for (const p of engine) parts[p.comm] = (parts[p.comm] ?? 0) + pssKiB(p.pid);
+    return { total: Object.values(parts).reduce((a, b) => a + b, 0), parts, count: engine.length + 1 };
+  };
+  let last = read();
+  const deadline = Date.now() + 10_000;
+  while (Date.now() < deadline) {
+    await delay(500);
+    const now = read();
+    const steady = Math.abs(now.total - last.total) <= last.total * 0.01;
+    last = now;
+    if (steady) break;
+  }
+  return last;
+}
+
+// The program's terminals are up once `count` shells run below it.
+const shellsBelow = (pid) => descendantsOf(pid).filter((p) => p.comm === 'bash').length;
+
+async function measureProgram(seed) {
+  const run = await start(release, seed);
+  try {
+    await waitFor(`${settings.panes} shells below the program`, () => shellsBelow(run.pid) >= settings.panes, { timeout: 60_000 });
+    return { stages: { ...run.stages }, memory: await idlePss(run.pid) };
+  } finally {
+    await run.close();
+  }
+}
+
+async function measureReference(program) {
+  const run = await start(program, null);
+  try {
+    return { stages: { ...run.stages }, memory: await idlePss(run.pid) };
+  } finally {
+    await run.close();
+  }
+}
+
+function printStages(label, runs, names) {
+  console.log(`${label} (${runs.length} starts), ms after the spawn: p50 / min`);
+  for (const name of names) {
+    const s = summary(runs.map((r) => r.stages[name]).filter((v) => v !== undefined));
+    if (s.n) console.log(`  ${name.padEnd(18)} ${ms(s.p50).padStart(8)} / ${ms(s.min)}`);
+  }
+}
+
+function printMemory(label, runs) {
+  const total = summary(runs.map((r) => r.memory.total));
+  const parts = {};
+  for (const r of runs) for (const [k, v] of Object.entries(r.memory.parts)) (parts[k] ??= []).push(v);
+  const detail = Object.entries(parts).map(([k, v]) => `${k} ${mib(summary(v).p50)}`).join(', ');
+  console.log(`  ${label}: ${mib(total.p50)} (min ${mib(total.min)}; ${runs[0].memory.count} processes: ${detail})`);
+  return total.p50;
+}
+
+async function main() {
+  console.log(`cold-start benchmark: ${release}${quick ? ' (quick)' : ''}`);
+  console.log(`machine: ${availableParallelism()} cores, load average ${load()}`);
+  const work = mkdtempSync(join(tmpdir(), 'zarn-cold-'));
+  try {
+    const reference = buildReference(work);
+    const seed = await seedHome();
+    try {
+      // One start of each first, so both meet warm file caches.
+      await measureReference(reference);
+      await measureProgram(seed);
+      const programRuns = [];
+      const referenceRuns = [];
+      for (let i = 0; i < settings.runs; i += 1) {
+        if (i % 2 === 0) {
+          referenceRuns.push(await measureReference(reference));
+          programRuns.push(await measureProgram(seed));
+        } else {
+          programRuns.push(await measureProgram(seed));
+          referenceRuns.push(await measureReference(reference));
+        }
+      }
+      console.log(`load average after the starts ${load()}`);
+      printStages('bare WebKitGTK window', referenceRuns, ['main', 'main-view-painted']);
+      printStages(`program, home with ${settings.panes} terminal panes`, programRuns, programStages);
+      const painted = (runs) => summary(runs.map((r) => r.stages['main-view-painted']));
+      const p = painted(programRuns);
+      const r = painted(referenceRuns);
+      console.log(`exec -> first painted main view: program p50 ${ms(p.p50)} (min ${ms(p.min)}), bare window p50 ${ms(r.p50)} (min ${ms(r.min)})`);
+      console.log(`  ratio ${(p.p50 / r.p50).toFixed(2)} at p50, ${(p.min / r.min).toFixed(2)} at min (goal <= 1.5)`);
+      console.log('idle PSS of every process (p50 of the starts):');
+      const bare = printMemory('bare WebKitGTK window', referenceRuns);
+      const program = printMemory(`program with ${settings.panes} terminal panes`, programRuns);
+      console.log(`  ratio ${(program / bare).toFixed(2)} (goal <= 1.4)`);
+    } finally {
+      rmSync(seed, { recursive: true, force: true });
+    }
+  } finally {
+    rmSync(work, { recursive: true, force: true });
+  }
+}
+
+main().catch((error) => {
+  console.error(`cold-start benchmark failed: ${error.message}`);
+  process.exitCode = 1;
+});
