@@ -26,8 +26,9 @@ import { summary } from './lib/figures.mjs';
 const here = new URL('.', import.meta.url).pathname;
 const quick = process.env.ZARN_BENCH_QUICK === '1';
 const settings = { runs: quick ? 2 : 7, panes: 4 };
+// ZARN_BENCH_MAPPINGS=1: each start also prints its processes' largest mappings.
+const mappings = process.env.ZARN_BENCH_MAPPINGS === '1';
 const release = process.env.ZARN_RELEASE_BINARY;
-const programStages = ['main', 'window-shown', 'load-started', 'page-entry', 'page-render', 'main-view-painted'];
 
 const load = () => readFileSync('/proc/loadavg', 'utf8').split(' ').slice(0, 3).join(' ');
 const ms = (v) => `${v.toFixed(0)} ms`;
@@ -106,6 +107,29 @@ function pssKiB(pid) {
   }
 }
 
+// The largest mappings of a process by PSS, grouped by file ("[anon]" for
+// anonymous memory): where the memory of a process lies.
+function largestMappings(pid, count = 8) {
+  const byName = new Map();
+  let name = '';
+  let text;
+  try { text = readFileSync(`/proc/${pid}/smaps`, 'utf8'); } catch { return []; }
+  for (const line of text.split('\n')) {
+    const head = /^[0-9a-f]+-[0-9a-f]+ \S+ \S+ \S+ \S+\s*(.*)$/.exec(line);
+    if (head) { name = head[1] || '[anon]'; continue; }
+    const pss = /^Pss:\s+(\d+) kB/.exec(line);
+    if (pss) byName.set(name, (byName.get(name) ?? 0) + Number(pss[1]));
+  }
+  return [...byName].sort((x, y) => y[1] - x[1]).slice(0, count);
+}
+
+function printMappings(label, pid) {
+  for (const p of [{ pid, comm: 'own' }, ...descendantsOf(pid).filter((d) => d.comm.startsWith('WebKit'))]) {
+    const rows = largestMappings(p.pid).map(([name, kib]) => `${mib(kib)} ${name.split('/').at(-1)}`);
+    console.log(`  ${label}, ${p.comm}: ${rows.join(', ')}`);
+  }
+}
+
 // The PSS of `pid` and the web engine's processes below it, once the total
 // has stopped moving (two looks 500 ms apart within 1 %), or after 10 s.
 async function idlePss(pid) {
@@ -134,7 +158,9 @@ async function measureProgram(seed) {
   const run = await start(release, seed);
   try {
     await waitFor(`${settings.panes} shells below the program`, () => shellsBelow(run.pid) >= settings.panes, { timeout: 60_000 });
-    return { stages: { ...run.stages }, memory: await idlePss(run.pid) };
+    const memory = await idlePss(run.pid);
+    if (mappings) printMappings('program', run.pid);
+    return { stages: { ...run.stages }, memory };
   } finally {
     await run.close();
   }
@@ -143,17 +169,21 @@ async function measureProgram(seed) {
 async function measureReference(program) {
   const run = await start(program, null);
   try {
-    return { stages: { ...run.stages }, memory: await idlePss(run.pid) };
+    const memory = await idlePss(run.pid);
+    if (mappings) printMappings('bare window', run.pid);
+    return { stages: { ...run.stages }, memory };
   } finally {
     await run.close();
   }
 }
 
-function printStages(label, runs, names) {
+// Every stage the starts printed, in the order of their p50.
+function printStages(label, runs) {
   console.log(`${label} (${runs.length} starts), ms after the spawn: p50 / min`);
-  for (const name of names) {
-    const s = summary(runs.map((r) => r.stages[name]).filter((v) => v !== undefined));
-    if (s.n) console.log(`  ${name.padEnd(18)} ${ms(s.p50).padStart(8)} / ${ms(s.min)}`);
+  const names = [...new Set(runs.flatMap((r) => Object.keys(r.stages)))];
+  const rows = names.map((name) => ({ name, ...summary(runs.map((r) => r.stages[name]).filter((v) => v !== undefined)) }));
+  for (const row of rows.sort((x, y) => x.p50 - y.p50)) {
+    console.log(`  ${row.name.padEnd(18)} ${ms(row.p50).padStart(8)} / ${ms(row.min)}`);
   }
 }
 
@@ -189,8 +219,8 @@ async function main() {
         }
       }
       console.log(`load average after the starts ${load()}`);
-      printStages('bare WebKitGTK window', referenceRuns, ['main', 'main-view-painted']);
-      printStages(`program, home with ${settings.panes} terminal panes`, programRuns, programStages);
+      printStages('bare WebKitGTK window', referenceRuns);
+      printStages(`program, home with ${settings.panes} terminal panes`, programRuns);
       const painted = (runs) => summary(runs.map((r) => r.stages['main-view-painted']));
       const p = painted(programRuns);
       const r = painted(referenceRuns);
