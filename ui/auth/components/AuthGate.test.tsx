@@ -7,7 +7,7 @@ import { afterEach, describe, expect, it } from 'vitest';
 import { createFakeNative, type FakeHandler, type FakeNative } from '../../ipc/fake';
 import { invoke, listen } from '../../ipc';
 import { memoryStorage } from '../../base/model/storage';
-import { overlays } from '../../base/model/uiFlags';
+import { overlays } from '../../base/model/overlays';
 import { createAuthStore, type AuthStore } from '../model/authStore';
 import { AuthGate } from './AuthGate';
 import { AccountMenu, SIGN_IN_TITLE } from './AccountMenu';

@@ -75,8 +75,8 @@ export function useDismiss(ref: { current: HTMLElement | null }, onClose: () => 
 }
 
 export function Menu({ x, y, width = 160, items, onClose, closeOnBlur, className, label }: MenuProps) {
-  useOverlay(true);
   const { ref, place } = useClampedPlace(x, y, width);
+  useOverlay(true, ref);
   useDismiss(ref, onClose, closeOnBlur);
   return createPortal(
     <div ref={ref} role="menu" aria-label={label} className={`zarn-menu${className ? ` ${className}` : ''}`}

@@ -1,29 +1,9 @@
 // Page-wide in-memory flags several parts of the interface hang on, kept in
-// one place: the open-overlay counter (browser panes hide their native views
-// while it is above 0), the modal-open and resizing flags, the pane drag,
-// the active pane and the request to open the settings at a section.
+// one place: the modal-open and resizing flags, the pane drag, the active
+// pane and the request to open the settings at a section. (What is drawn
+// over the panes is in overlays.ts.)
 
 import { createStore } from 'zustand/vanilla';
-
-export interface OverlayState {
-  count: number;
-  // Registers one open popup or dialog; call the returned function once
-  // when it closes (a second call does nothing).
-  open(): () => void;
-}
-
-export const overlays = createStore<OverlayState>()((set) => ({
-  count: 0,
-  open() {
-    let released = false;
-    set((s) => ({ count: s.count + 1 }));
-    return () => {
-      if (released) return;
-      released = true;
-      set((s) => ({ count: Math.max(0, s.count - 1) }));
-    };
-  },
-}));
 
 export interface FlagState {
   modalOpen: boolean;

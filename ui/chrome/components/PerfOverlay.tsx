@@ -2,7 +2,8 @@
 // counted over 500 ms windows, and the program's memory, session count and
 // uptime from `app_diag` every 1,500 ms. Runs only while shown.
 
-import { useEffect, useState } from 'react';
+import { useEffect, useRef, useState } from 'react';
+import { useOverlay } from '../../base/components/useOverlay';
 import { invoke } from '../../ipc';
 import { FpsCounter, fpsTone, rssView, uptimeText } from '../model/metrics';
 
@@ -11,6 +12,8 @@ interface DiagSample { rss_mb: number | null; ptys: number; uptime_s: number }
 export function PerfOverlay() {
   const [fps, setFps] = useState<number | null>(null);
   const [diag, setDiag] = useState<DiagSample | null>(null);
+  const box = useRef<HTMLDivElement>(null);
+  useOverlay(true, box);
 
   useEffect(() => {
     const counter = new FpsCounter(performance.now());
@@ -32,7 +35,7 @@ export function PerfOverlay() {
 
   const rss = rssView(diag?.rss_mb);
   return (
-    <div className="zarn-perf" aria-hidden="true">
+    <div ref={box} className="zarn-perf" aria-hidden="true">
       <div>◆ PERF <span className={`tone-${fps === null ? 'done' : fpsTone(fps)}`}>{fps === null ? '—' : `${fps} fps`}</span></div>
       <div>RSS <span className={`tone-${rss.tone}`}>{diag ? rss.text : '—'}</span></div>
       <div>PTY {diag ? diag.ptys : '—'}</div>

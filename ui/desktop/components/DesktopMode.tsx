@@ -3,15 +3,17 @@
 // its popovers, and menus on the stage and the icons. Escape closes an open
 // popover, else leaves desktop mode (not while typing into a pane).
 
-import { useCallback, useEffect, useState, type MouseEvent, type PointerEvent, type ReactNode } from 'react';
+import { useCallback, useEffect, useRef, useState, type MouseEvent, type PointerEvent, type ReactNode } from 'react';
 import { listen } from '../../ipc';
 import { Menu } from '../../base/components/Menu';
+import { useOverlay } from '../../base/components/useOverlay';
 import { flags } from '../../base/model/uiFlags';
 import { useSlice } from '../../base/components/useSlice';
 import { desktopStore, desktopWindowStore, wallpaperStore, workspaceStore } from '../../state/stores';
 import type { Workspace } from '../../workspace/model/types';
 import { isTypingTarget } from '../../base/page/typingTarget';
 import { focusedWindowId } from '../model/desktopWindows';
+import type { Rect } from '../model/windowGeometry';
 import { desktopView } from '../model/desktopView';
 import { isPlaying, NOW_PLAYING_EVENT, readNowPlaying, withKeptArt, type NowPlaying } from '../model/nowPlaying';
 import { DesktopDock, type PopoverKind } from './DesktopDock';
@@ -54,6 +56,13 @@ function useNowPlaying(): NowPlaying | null {
 }
 
 type MenuRequest = { kind: 'stage'; x: number; y: number } | { kind: 'workspace'; id: string; x: number; y: number };
+
+// Where a dragged window would snap to: drawn over the other windows.
+function SnapPreviewBox({ snap }: { snap: Rect }) {
+  const box = useRef<HTMLDivElement>(null);
+  useOverlay(true, box);
+  return <div ref={box} className="zarn-desk-snap" aria-hidden="true" style={{ left: snap.x, top: snap.y, width: snap.w, height: snap.h }} />;
+}
 
 export default function DesktopMode({ gauges, account, backdropOn, onBackdrop, onOpenSettings, renderBody }: DesktopModeProps) {
   const [stage, setStage] = useState<HTMLElement | null>(null);
@@ -126,10 +135,7 @@ export default function DesktopMode({ gauges, account, backdropOn, onBackdrop, o
           );
         })}
       </div>
-      {snap && (
-        <div className="zarn-desk-snap" aria-hidden="true"
-          style={{ left: snap.x, top: snap.y, width: snap.w, height: snap.h }} />
-      )}
+      {snap && <SnapPreviewBox snap={snap} />}
       {Panels && <Panels stage={stage} />}
       <DesktopDock workspaces={workspaces} popover={popover} playing={playing} onLeave={leave}
         onPopover={(kind) => { setMenu(null); setPopover((open) => (open === kind ? null : kind)); }}

@@ -35,8 +35,8 @@ function RenameField({ id, name, onDone }: { id: string; name: string; onDone():
 }
 
 export function WorkspaceMenu({ id, x, y, onClose }: WorkspaceMenuProps) {
-  useOverlay(true);
   const ref = useRef<HTMLDivElement>(null);
+  useOverlay(true, ref);
   const [renaming, setRenaming] = useState(false);
   useDismiss(ref, onClose);
   const ws = workspaceStore.getState().workspaces.find((w) => w.id === id);

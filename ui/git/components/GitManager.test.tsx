@@ -6,7 +6,7 @@
 import { act, cleanup, fireEvent, render, screen, waitFor } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import { createFakeNative, type FakeNative } from '../../ipc/fake';
-import { overlays } from '../../base/model/uiFlags';
+import { overlays } from '../../base/model/overlays';
 import { gitManagerStore } from '../../state/stores';
 import { leaf, workspaceHarness } from '../../test-support/workspaceHarness';
 import { GitManager } from '..';

@@ -1,6 +1,6 @@
 import { cleanup, fireEvent, render, screen } from '@testing-library/react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import { overlays } from '../../base/model/uiFlags';
+import { overlays } from '../../base/model/overlays';
 import type { Block, Workspace } from '../../workspace/model/types';
 import { paletteItems, type PaletteActions, type PaletteContext } from '../model/paletteItems';
 import { CommandPalette } from './CommandPalette';

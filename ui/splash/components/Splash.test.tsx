@@ -3,7 +3,7 @@
 
 import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
 import { afterEach, expect, it } from 'vitest';
-import { overlays } from '../../base/model/uiFlags';
+import { overlays } from '../../base/model/overlays';
 import { Splash } from './Splash';
 
 afterEach(cleanup);

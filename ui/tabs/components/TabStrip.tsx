@@ -45,8 +45,8 @@ function JumpPopup({ anchor, workspaces, activeId, activeBlockId, onPick, onClos
   anchor: DOMRect; workspaces: Workspace[]; activeId: string; activeBlockId: string | null;
   onPick(id: string): void; onClose(): void;
 }) {
-  useOverlay(true);
   const ref = useRef<HTMLDivElement>(null);
+  useOverlay(true, ref);
   useDismiss(ref, onClose);
   const left = Math.max(8, anchor.right - 224);
   return (

@@ -54,8 +54,8 @@ function FilePick({ label, accept, onFile }: { label: string; accept: string; on
 }
 
 export function BackdropPanel({ store, onClose, onVideoToPane, createObjectUrl = (f) => URL.createObjectURL(f) }: BackdropPanelProps) {
-  useOverlay(true);
   const ref = useRef<HTMLDivElement>(null);
+  useOverlay(true, ref);
   useDismiss(ref, onClose);
   const s = useSlice(store, (state) => state);
   const set = (partial: Partial<WallpaperSettings>) => store.getState().update(partial);

@@ -1,7 +1,8 @@
 // The VR view's "HEADSET PRESENCE" panel: what the presence probe found, how
 // long ago it ran, and its errors.
 
-import { useEffect, useState } from 'react';
+import { useEffect, useRef, useState } from 'react';
+import { useOverlay } from '../../base/components/useOverlay';
 import { STATUS_COLORS } from '../model/orbits';
 import type { VrStatus } from '../model/vrStore';
 
@@ -16,6 +17,8 @@ function useNow(): number {
 
 export function VrStatusPanel({ status, onClose }: { status: VrStatus | null; onClose(): void }) {
   const now = useNow();
+  const box = useRef<HTMLElement>(null);
+  useOverlay(true, box);
   const s = status;
   const dot = s?.headset_live ? STATUS_COLORS.done : s?.runtime_installed ? STATUS_COLORS.awaiting : STATUS_COLORS.idle;
   const name = s?.system_name || s?.runtime_name || (s?.runtime_installed ? 'Runtime detected' : 'No VR runtime detected');
@@ -24,7 +27,7 @@ export function VrStatusPanel({ status, onClose }: { status: VrStatus | null; on
   const probed = s?.last_probe_ms != null
     ? `LAST PROBED ${Math.max(0, Math.round((now - s.last_probe_ms) / 1000))}s AGO` : 'NOT YET PROBED';
   return (
-    <aside className="zarn-vr-status" aria-label="HEADSET PRESENCE">
+    <aside ref={box} className="zarn-vr-status" aria-label="HEADSET PRESENCE">
       <header>
         <h2>HEADSET PRESENCE</h2>
         <button type="button" title="Collapse" onClick={onClose}>✕</button>

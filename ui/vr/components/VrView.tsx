@@ -6,6 +6,7 @@
 import { useCallback, useEffect, useMemo, useRef, useState, type ReactNode } from 'react';
 import { invoke } from '../../ipc';
 import { activePane, flags } from '../../base/model/uiFlags';
+import { useOverlay } from '../../base/components/useOverlay';
 import { useSlice } from '../../base/components/useSlice';
 import { workspaceStore } from '../../state/stores';
 import { focusTerminal } from '../../panes/terminal/model/terminalRegistry';
@@ -66,6 +67,7 @@ export default function VrView({ renderWarped }: VrViewProps) {
   const [panelOpen, setPanelOpen] = useState(() => needsAttention(status));
   const attention = needsAttention(status);
   const { probing, refresh } = useRefresh();
+  const returnButton = useRef<HTMLButtonElement>(null);
 
   // The panel opens by itself whenever attention becomes needed.
   const hadAttention = useRef(attention);
@@ -114,6 +116,7 @@ export default function VrView({ renderWarped }: VrViewProps) {
 
   const warped = view === 'warped' && focusedId ? warpedWorkspace(ws, focusedId) : null;
   const warpedBody = useMemo(() => (warped ? renderWarped(warped) : null), [warped, renderWarped]);
+  useOverlay(warped !== null, returnButton);
   const awaiting = bodies.filter((b) => byId[b.id]?.status === 'awaiting');
   const loaderMissing = status !== null && status.loader_ok === false;
 
@@ -134,7 +137,7 @@ export default function VrView({ renderWarped }: VrViewProps) {
         {warped ? (
           <div className="zarn-vr-warped" style={{ boxShadow: `inset 0 0 40px ${warpGlowColor(byId[focusedId!]?.status)}` }}>
             {warpedBody}
-            <button type="button" className="zarn-vr-return" onClick={() => vrStore.getState().returnToOrbit()}
+            <button ref={returnButton} type="button" className="zarn-vr-return" onClick={() => vrStore.getState().returnToOrbit()}
               title="Return to the star-map — Esc · Alt+[ ] cycle panes · Alt+1-9 jump · Alt+W oldest awaiting">↩ RETURN TO ORBIT</button>
           </div>
         ) : (

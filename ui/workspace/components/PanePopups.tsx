@@ -48,8 +48,8 @@ export interface BookmarkPopupProps {
 }
 
 export function BookmarkPopup({ block, header, onDone, onCancel }: BookmarkPopupProps) {
-  useOverlay(true);
   const ref = useRef<HTMLDivElement>(null);
+  useOverlay(true, ref);
   const [name, setName] = useState(block.title);
   const [agent, setAgent] = useState(block.agent && block.agent !== '' ? block.agent : 'none');
   const [dangerous, setDangerous] = useState(!!block.dangerous);
@@ -104,8 +104,8 @@ export function BookmarkPopup({ block, header, onDone, onCancel }: BookmarkPopup
 export function PillColorPopup({ x, y, value, onPick, onClose }: {
   x: number; y: number; value: string | undefined; onPick(color: string | undefined): void; onClose(): void;
 }) {
-  useOverlay(true);
   const ref = useRef<HTMLDivElement>(null);
+  useOverlay(true, ref);
   useDismiss(ref, onClose);
   const place = pillPopupPlace(x, y, windowSize());
   return createPortal(
@@ -121,9 +121,9 @@ export function PillColorPopup({ x, y, value, onPick, onClose }: {
 export function EnlistPopup({ x, y, entries, onPick, onClose }: {
   x: number; y: number; entries: EnlistEntry[]; onPick(entry: EnlistEntry): void; onClose(): void;
 }) {
-  useOverlay(true);
   const left = Math.min(x, window.innerWidth - 236);
   const { ref, place } = useClampedPlace(left, y, 228);
+  useOverlay(true, ref);
   useDismiss(ref, onClose);
   const [fleet, ...queues] = entries;
   const row = (entry: EnlistEntry, key: string, hint?: string) => (

@@ -22,8 +22,8 @@ interface Props {
 const EDGE = 160;
 
 export function EntryMenu({ entry, x, y, onAction, onClose }: Props) {
-  useOverlay(true);
   const ref = useRef<HTMLDivElement>(null);
+  useOverlay(true, ref);
   useDismiss(ref, onClose, true);
   const left = Math.max(0, Math.min(x, window.innerWidth - EDGE));
   const top = Math.max(0, Math.min(y, window.innerHeight - EDGE));

@@ -12,8 +12,8 @@ function HarnessMenu({ x, y, infos, current, onPick, onClose }: {
   x: number; y: number; infos: readonly HarnessInfo[] | null; current: string | undefined;
   onPick(agent: string): void; onClose(): void;
 }) {
-  useOverlay(true);
   const { ref, place } = useClampedPlace(x, y, 220);
+  useOverlay(true, ref);
   useDismiss(ref, onClose);
   const rows = harnessMenuRows(infos, current);
   return createPortal(

@@ -5,6 +5,7 @@
 
 import { useEffect, useRef, useState, type PointerEvent as ReactPointerEvent } from 'react';
 import type { StoreApi } from 'zustand/vanilla';
+import { useOverlay } from '../../../base/components/useOverlay';
 import { useSlice } from '../../../base/components/useSlice';
 import { desktopAppsOf, type DesktopPanelsState, type OpenPanel } from '../model/desktopPanels';
 import type { ExtensionStoreState } from '../model/extensionStore';
@@ -86,6 +87,8 @@ function FloatingPanel({ panel, z, store }: { panel: OpenPanel; z: number; store
   const { extension, rect } = panel;
   const id = extension.id;
   const frame = useRef<HTMLIFrameElement>(null);
+  const box = useRef<HTMLDivElement>(null);
+  useOverlay(true, box);
   const [gesture, setGesture] = useState<Gesture | null>(null);
 
   // Only the panel's own page may ask for a size.
@@ -114,7 +117,7 @@ function FloatingPanel({ panel, z, store }: { panel: OpenPanel; z: number; store
   const end = () => setGesture(null);
 
   return (
-    <div className="zarn-ext-panel" data-panel-id={id} role="dialog" aria-label={extension.name}
+    <div ref={box} className="zarn-ext-panel" data-panel-id={id} role="dialog" aria-label={extension.name}
       style={{ left: rect.x, top: rect.y, width: rect.width, height: rect.height, zIndex: z }}
       onPointerDownCapture={() => store.getState().raise(id)}>
       <div className="zarn-ext-panel-title" style={{ height: PANEL_TITLE_HEIGHT }}

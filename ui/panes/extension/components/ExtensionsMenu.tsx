@@ -24,8 +24,8 @@ export interface ExtensionsMenuProps {
 }
 
 export function ExtensionsMenu({ store, onOpen, onClose }: ExtensionsMenuProps) {
-  useOverlay(true);
   const ref = useRef<HTMLDivElement>(null);
+  useOverlay(true, ref);
   const close = useRef(onClose);
   close.current = onClose;
   const extensions = useSlice(store, (s) => s.extensions);

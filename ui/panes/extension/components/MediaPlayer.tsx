@@ -6,6 +6,7 @@
 
 import { useEffect, useRef } from 'react';
 import type { StoreApi } from 'zustand/vanilla';
+import { useOverlay } from '../../../base/components/useOverlay';
 import { useSlice } from '../../../base/components/useSlice';
 import type { ExtensionStoreState } from '../model/extensionStore';
 import {
@@ -35,6 +36,8 @@ export function MediaPlayer({ player, extensions, desktop }: MediaPlayerProps) {
   const frame = useRef<HTMLIFrameElement>(null);
   const shown = open && !!extension;
   const mode = playerMode(expanded, desktop);
+  const box = useRef<HTMLDivElement>(null);
+  useOverlay(shown, box);
 
   // Outside desktop mode the player opens, or comes back, as the footer.
   useEffect(() => {
@@ -70,7 +73,7 @@ export function MediaPlayer({ player, extensions, desktop }: MediaPlayerProps) {
   const [glyph, title] = toggleLook(expanded, desktop);
   const layout = expanded ? 'is-full' : desktop ? 'is-mini' : 'is-bar';
   return (
-    <div className={`zarn-player ${layout}${desktop ? ' in-desktop' : ''}`} role="region" aria-label="Media player">
+    <div ref={box} className={`zarn-player ${layout}${desktop ? ' in-desktop' : ''}`} role="region" aria-label="Media player">
       <div className="zarn-player-chrome">
         <span className={`zarn-player-dot${playing ? ' is-on' : ''}`} title={count > 0 ? `${count} playing` : 'idle'} />
         <button type="button" className="zarn-player-button" title={title} onClick={() => player.getState().setExpanded(!expanded)}>{glyph}</button>

@@ -4,7 +4,7 @@
 
 import { act, cleanup, fireEvent, render, screen, within } from '@testing-library/react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import { overlays } from '../../../base/model/uiFlags';
+import { overlays } from '../../../base/model/overlays';
 import { createExtensionStore } from '../model/extensionStore';
 import { listed } from '../model/testExtensions';
 import type { ExtensionInfo } from '../model/types';

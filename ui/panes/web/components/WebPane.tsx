@@ -6,7 +6,7 @@
 import { useEffect, useMemo, useRef, useState } from 'react';
 import { errorText, innerPosition, invoke, scaleFactor, type CommandName } from '../../../ipc';
 import { useSlice } from '../../../base/components/useSlice';
-import { flags, overlays, paneDrag } from '../../../base/model/uiFlags';
+import { flags, paneDrag } from '../../../base/model/uiFlags';
 import { pushToast } from '../../../base/model/toasts';
 import { desktopWindowStore, libraryStore, zoomStore } from '../../../state/stores';
 import { desktopView } from '../../../desktop/model/desktopView';
@@ -19,6 +19,7 @@ import type { PaneBodyProps } from '../../../workspace/components/paneSlots';
 import { normalizeAddress } from '../model/normalizeAddress';
 import { screenRegion } from '../model/pageScreenshot';
 import { WebViewSync } from '../model/webViewSync';
+import { useUnderOverlay } from './useUnderOverlay';
 import './web.css';
 
 const POLL_MS = 700;
@@ -68,7 +69,7 @@ function useObstructed(nodeId: string, blockId: string, placeholder: { current: 
   const resizing = useSlice(flags, (s) => s.resizing || s.modalOpen);
   const capturing = useSlice(captureStore, (s) => s.selecting !== null || s.picking !== null);
   const library = useSlice(libraryStore, (s) => s.libraryOpen);
-  const overlay = useSlice(overlays, (s) => s.count > 0);
+  const overlay = useUnderOverlay(placeholder);
   return { hidden, obstructed: siblingMaximized || dragging || resizing || capturing || library || overlay || covered };
 }
 

@@ -90,8 +90,8 @@ function usePlace(ref: { current: HTMLElement | null }, mode: PaneLauncherInputs
 
 export function PaneLauncher(props: PaneLauncherInputs) {
   const { mode, anchor, distros, bookmarks, defaultDistro, onPick, onDismiss } = props;
-  useOverlay(true);
   const ref = useRef<HTMLDivElement>(null);
+  useOverlay(true, ref);
   const [tab, setTab] = useState<'options' | 'bookmarks'>('options');
   const [agent, setAgent] = useState<GroupedHarness | null>(null);
   const harnesses = useInstalledAgents();

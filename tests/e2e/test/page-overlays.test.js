@@ -1,0 +1,131 @@
+// What the page draws over a browser pane shows over it on the screen, from
+// a fresh home by clicks and keys: a web pane loads a loopback page, desktop
+// mode shows it in its workspace window, and an extension app's floating
+// panel opened from the desktop is seen where it overlaps the pane (read
+// back from the screen's own pixels); closed, the page is seen again.
+
+import assert from 'node:assert/strict';
+import { execFile } from 'node:child_process';
+import { once } from 'node:events';
+import { mkdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { createServer } from 'node:http';
+import { join } from 'node:path';
+import { after, before, describe, it } from 'node:test';
+import { promisify } from 'node:util';
+import { launchApp, makeHomeFolder } from '../lib/app.js';
+import { invoke, waitForTestBridge } from '../lib/page.js';
+import { decodePng, savePicture } from '../lib/pictures.js';
+import { activeWorkspace, dismissWelcome } from '../lib/ui.js';
+import { waitFor } from '../lib/wait.js';
+import { mainWindowOf } from '../lib/x11.js';
+
+const run = promisify(execFile);
+const PAGE = [255, 0, 255];
+const PANEL = [0, 90, 255];
+const ENTER = '\uE007';
+
+const server = createServer((_request, response) => {
+  response.writeHead(200, { 'Content-Type': 'text/html' });
+  response.end(`<!doctype html><body style="margin:0;background:rgb(${PAGE})"></body>`);
+});
+const url = (p) => `http://127.0.0.1:${server.address().port}${p}`;
+
+// A desktop app whose panel page is one flat colour.
+function writeBoardApp(home) {
+  const folder = join(home, '.local/share/com.enterzarn.zarn/extensions/board');
+  mkdirSync(folder, { recursive: true });
+  writeFileSync(join(folder, 'extension.json'), JSON.stringify({
+    id: 'com.zarn.board', name: 'Board', version: '1.0.0', entry: 'index.html', surfaces: ['desktop.dock'], panel: { width: 320, height: 220 },
+  }));
+  writeFileSync(join(folder, 'index.html'), `<!doctype html><body style="margin:0;height:100vh;background:rgb(${PANEL})"></body>`);
+}
+
+const same = (a, b) => a.every((v, i) => Math.abs(v - b[i]) <= 2);
+
+async function windowOrigin(windowId) {
+  const { stdout } = await run('xdotool', ['getwindowgeometry', '--shell', String(windowId)], { timeout: 10_000 });
+  const values = Object.fromEntries(stdout.trim().split('\n').map((line) => line.split('=')));
+  return { x: Number(values.X), y: Number(values.Y) };
+}
+
+// The colour the screen shows at a window point (physical pixels).
+async function screenColour(browser, windowId, at) {
+  const origin = await windowOrigin(windowId);
+  const answer = await invoke(browser, 'screenshot_region', { x: origin.x + at.x, y: origin.y + at.y, w: 1, h: 1 });
+  assert.ok(answer.ok, JSON.stringify(answer));
+  const colour = decodePng(readFileSync(answer.value.path)).at(0, 0);
+  await invoke(browser, 'capture_discard', { path: answer.value.path });
+  return colour;
+}
+
+async function click(browser, selector) {
+  const element = await browser.$(selector);
+  await element.waitForClickable({ timeout: 15_000 });
+  await element.click();
+}
+
+// The middle of where two elements' boxes overlap, in physical pixels, or null.
+const overlapPoint = (browser, a, b) => browser.execute((first, second) => {
+  const p = document.querySelector(first)?.getBoundingClientRect();
+  const q = document.querySelector(second)?.getBoundingClientRect();
+  if (!p || !q) return null;
+  const left = Math.max(p.left, q.left); const right = Math.min(p.right, q.right);
+  const top = Math.max(p.top, q.top); const bottom = Math.min(p.bottom, q.bottom);
+  if (right - left < 20 || bottom - top < 20) return null;
+  const scale = window.devicePixelRatio;
+  return { x: Math.round(((left + right) / 2) * scale), y: Math.round(((top + bottom) / 2) * scale) };
+}, a, b);
+
+const centreOf = (browser, selector) => overlapPoint(browser, selector, selector);
+
+describe('overlays over a browser pane', () => {
+  let app;
+  let home;
+  before(async () => {
+    server.listen(0, '127.0.0.1');
+    await once(server, 'listening');
+    home = makeHomeFolder();
+    writeBoardApp(home);
+    app = await launchApp({ home });
+    await waitForTestBridge(app.browser);
+    await dismissWelcome(app.browser);
+  });
+  after(async () => {
+    await app?.close();
+    server.close();
+    if (home) rmSync(home, { recursive: true, force: true });
+  });
+
+  it('shows an extension\'s floating panel over the page where they overlap, and the page again once it closes', async () => {
+    const { browser } = app;
+    const windowId = await mainWindowOf(app.pid);
+    await click(browser, 'button[data-quick="web"]');
+    const web = await waitFor('the web pane', async () => Object.values((await activeWorkspace(browser)).blocks ?? {}).find((b) => b.kind === 'web'));
+    const view = `.zarn-pane[data-block-id="${web.id}"] .zarn-web-view`;
+    await click(browser, `.zarn-pane[data-block-id="${web.id}"] .zarn-web-address`);
+    for (const key of [...url('/page')]) await browser.keys(key);
+    await browser.keys(ENTER);
+    await waitFor('the page on the screen', async () => same(await screenColour(browser, windowId, await centreOf(browser, view)), PAGE), { timeout: 20_000 });
+
+    await click(browser, 'button[title="Desktop mode — full-screen workspace desktop"]');
+    await browser.$('.zarn-desktop').waitForDisplayed({ timeout: 10_000 });
+    const pageAt = await waitFor('the pane in its desktop window', () => centreOf(browser, `.zarn-desk-window ${view}`));
+    await waitFor('the page on the desktop', async () => same(await screenColour(browser, windowId, pageAt), PAGE), { timeout: 20_000 });
+
+    await click(browser, '.zarn-desk-icon[data-app-id="com.zarn.board"]');
+    const panelBody = '.zarn-ext-panel[data-panel-id="com.zarn.board"] .zarn-ext-panel-body';
+    const shared = await waitFor('the panel over the pane', () => overlapPoint(browser, panelBody, `.zarn-desk-window ${view}`));
+    let seen;
+    await waitFor('the panel seen over the page', async () => {
+      seen = await screenColour(browser, windowId, shared);
+      return same(seen, PANEL);
+    }, { timeout: 20_000 }).catch(() => {});
+    await savePicture(app, 'overlay-panel-over-page.png');
+    assert.deepEqual(seen, PANEL, `the screen shows ${JSON.stringify(seen)} where the panel covers the page`);
+
+    await click(browser, '.zarn-ext-panel[data-panel-id="com.zarn.board"] button[title="Close"]');
+    await browser.$(panelBody).waitForExist({ timeout: 10_000, reverse: true });
+    await waitFor('the page seen again', async () => same(await screenColour(browser, windowId, shared), PAGE), { timeout: 20_000 });
+    await savePicture(app, 'overlay-panel-closed.png');
+  });
+});
