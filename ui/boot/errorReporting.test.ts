@@ -3,6 +3,7 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { installErrorReporting, OVERLAY_ID, showStartupFailed, type ErrorReporting } from './errorReporting';
 import { consoleLine, redact } from './model/redact';
+import { overlays } from '../base/model/overlays';
 
 let reporting: ErrorReporting | undefined;
 afterEach(() => {
@@ -27,15 +28,17 @@ describe('overlay', () => {
     expect(overlayLines()).toEqual(lines);
   });
 
-  it('Escape dismisses before other handlers, and the same error then opens a new overlay', () => {
+  it('Escape dismisses before other handlers, and the same error then opens a new overlay; browser panes count it while it shows', () => {
     reporting = installErrorReporting(() => {});
     const later = vi.fn();
     window.addEventListener('keydown', later);
     reporting.report('error', 'boom');
     reporting.report('error', 'boom');
+    expect(overlays.getState().count).toBe(1);
     window.dispatchEvent(new KeyboardEvent('keydown', { key: 'Escape', cancelable: true }));
     window.removeEventListener('keydown', later);
     expect(document.getElementById(OVERLAY_ID)).toBeNull();
+    expect(overlays.getState().count).toBe(0);
     expect(later).not.toHaveBeenCalled();
     reporting.report('error', 'boom');
     expect(overlayLines()).toEqual(['[error] boom']);

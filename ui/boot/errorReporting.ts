@@ -9,6 +9,7 @@ import {
   DISPOSED_WIDGET_MARKER, ErrorLog, errorEventText, isDisposedWidgetError, lineText, rejectionText, type ReportKind,
 } from './model/errorLog';
 import { consoleLine } from './model/redact';
+import { openOverlayBox } from '../base/page/overlayBox';
 
 export type LogSend = (level: 'error' | 'warn', message: string) => Promise<unknown> | void;
 
@@ -31,6 +32,8 @@ export function installErrorReporting(send: LogSend, win: Window = window): Erro
   const log = new ErrorLog();
   let overlay: HTMLElement | null = null;
   let body: HTMLElement | null = null;
+  // Browser panes hide under the overlay while it shows.
+  let closeBox: (() => void) | null = null;
   let forwarding = false;
 
   const forward = (level: 'error' | 'warn', message: string) => {
@@ -47,6 +50,8 @@ export function installErrorReporting(send: LogSend, win: Window = window): Erro
   };
 
   const dismiss = () => {
+    closeBox?.();
+    closeBox = null;
     overlay?.remove();
     overlay = null;
     body = null;
@@ -82,6 +87,7 @@ export function installErrorReporting(send: LogSend, win: Window = window): Erro
     body.style.padding = '4px 8px';
     overlay.append(header, body);
     (doc.body ?? doc.documentElement).append(overlay);
+    closeBox = openOverlayBox(overlay);
     return body;
   };
 

@@ -6,24 +6,13 @@
 
 import { useEffect, type RefObject } from 'react';
 import { overlays } from '../model/overlays';
+import { openOverlayBox } from '../page/overlayBox';
 
 export function useOverlay(open: boolean, box?: RefObject<Element | null>): void {
   useEffect(() => {
     if (!open) return undefined;
     if (!box) return overlays.getState().open();
     const element = box.current;
-    if (!element) return undefined;
-    const close = overlays.getState().open(() => (element.isConnected ? element.getBoundingClientRect() : null));
-    const moved = () => overlays.getState().moved();
-    const sizes = typeof ResizeObserver !== 'undefined' ? new ResizeObserver(moved) : null;
-    sizes?.observe(element);
-    // Floating things move by their inline place or their class.
-    const places = typeof MutationObserver !== 'undefined' ? new MutationObserver(moved) : null;
-    places?.observe(element, { attributes: true, attributeFilter: ['style', 'class', 'hidden'] });
-    return () => {
-      sizes?.disconnect();
-      places?.disconnect();
-      close();
-    };
+    return element ? openOverlayBox(element) : undefined;
   }, [open, box]);
 }

@@ -49,16 +49,17 @@ function Pane({ name, left }: { name: string; left: number }) {
   return <div ref={placeholder} data-pane={name} data-under={String(under)} style={{ left, top: 40, width: 400, height: 500 }} />;
 }
 
-// Two browser panes: "left" spans x 0–400, "right" x 420–820, both y 40–540.
-function withPanes(overlay: ReactNode) {
-  return render(
-    <WorkspaceEnvContext.Provider value={env}>
-      <Pane name="left" left={0} />
-      <Pane name="right" left={420} />
-      {overlay}
-    </WorkspaceEnvContext.Provider>,
-  );
-}
+// Two browser panes: "left" spans x 0–400, "right" x 420–820, both y 40–540
+// (or the other way round when swapped).
+const panes = (overlay: ReactNode, swapped = false) => (
+  <WorkspaceEnvContext.Provider value={env}>
+    <Pane name="left" left={swapped ? 420 : 0} />
+    <Pane name="right" left={swapped ? 0 : 420} />
+    {overlay}
+  </WorkspaceEnvContext.Provider>
+);
+const withPanes = (overlay: ReactNode) => render(panes(overlay));
+const nextFrame = () => act(() => new Promise<void>((resolve) => { requestAnimationFrame(() => resolve()); }));
 
 const covered = () => [...document.querySelectorAll<HTMLElement>('[data-pane]')]
   .filter((p) => p.dataset.under === 'true').map((p) => p.dataset.pane);
@@ -90,6 +91,18 @@ describe('browser panes under the page\'s overlays', () => {
     act(() => stores.panels.getState().close('com.x.clock'));
     expect(covered()).toEqual([]);
     expect(overlays.getState().count).toBe(0);
+  });
+
+  it('measures again by the next frame when the panes move under an open panel', async () => {
+    const stores = await panelStores();
+    const view = withPanes(<DesktopAppPanels stores={stores} />);
+    act(() => stores.panels.getState().toggle(stores.extensions.getState().extensions[0]!, { width: 1280, height: 800 }));
+    await act(async () => stores.panels.getState().move('com.x.clock', 40, 60));
+    expect(covered()).toEqual(['left']);
+    view.rerender(panes(<DesktopAppPanels stores={stores} />, true));
+    act(() => void window.dispatchEvent(new Event('resize')));
+    await nextFrame();
+    expect(covered()).toEqual(['right']);
   });
 
   it.each([
