@@ -2,7 +2,9 @@
 // a fresh home by clicks and keys: a web pane loads a loopback page, desktop
 // mode shows it in its workspace window, and an extension app's floating
 // panel opened from the desktop is seen where it overlaps the pane (read
-// back from the screen's own pixels); closed, the page is seen again.
+// back from the screen's own pixels); closed, the page is seen again. The
+// media player's footer, back in the tiled view, takes its room from the
+// panes: the page and the footer are both seen.
 
 import assert from 'node:assert/strict';
 import { execFile } from 'node:child_process';
@@ -22,6 +24,7 @@ import { mainWindowOf } from '../lib/x11.js';
 const run = promisify(execFile);
 const PAGE = [255, 0, 255];
 const PANEL = [0, 90, 255];
+const PLAYER = [255, 160, 0];
 const ENTER = '\uE007';
 
 const server = createServer((_request, response) => {
@@ -30,14 +33,17 @@ const server = createServer((_request, response) => {
 });
 const url = (p) => `http://127.0.0.1:${server.address().port}${p}`;
 
-// A desktop app whose panel page is one flat colour.
-function writeBoardApp(home) {
-  const folder = join(home, '.local/share/com.enterzarn.zarn/extensions/board');
-  mkdirSync(folder, { recursive: true });
-  writeFileSync(join(folder, 'extension.json'), JSON.stringify({
-    id: 'com.zarn.board', name: 'Board', version: '1.0.0', entry: 'index.html', surfaces: ['desktop.dock'], panel: { width: 320, height: 220 },
-  }));
-  writeFileSync(join(folder, 'index.html'), `<!doctype html><body style="margin:0;height:100vh;background:rgb(${PANEL})"></body>`);
+// Two desktop apps whose pages are one flat colour each: a panel, and the
+// media-player extension.
+function writeApps(home) {
+  const write = (folder, manifest, colour) => {
+    const dir = join(home, '.local/share/com.enterzarn.zarn/extensions', folder);
+    mkdirSync(dir, { recursive: true });
+    writeFileSync(join(dir, 'extension.json'), JSON.stringify({ version: '1.0.0', entry: 'index.html', surfaces: ['desktop.dock'], ...manifest }));
+    writeFileSync(join(dir, 'index.html'), `<!doctype html><body style="margin:0;height:100vh;background:rgb(${colour})"></body>`);
+  };
+  write('board', { id: 'com.zarn.board', name: 'Board', panel: { width: 320, height: 220 } }, PANEL);
+  write('player', { id: 'com.enterzarn.nimbrel', name: 'Nimbrel' }, PLAYER);
 }
 
 const same = (a, b) => a.every((v, i) => Math.abs(v - b[i]) <= 2);
@@ -85,7 +91,7 @@ describe('overlays over a browser pane', () => {
     server.listen(0, '127.0.0.1');
     await once(server, 'listening');
     home = makeHomeFolder();
-    writeBoardApp(home);
+    writeApps(home);
     app = await launchApp({ home });
     await waitForTestBridge(app.browser);
     await dismissWelcome(app.browser);
@@ -127,5 +133,28 @@ describe('overlays over a browser pane', () => {
     await browser.$(panelBody).waitForExist({ timeout: 10_000, reverse: true });
     await waitFor('the page seen again', async () => same(await screenColour(browser, windowId, shared), PAGE), { timeout: 20_000 });
     await savePicture(app, 'overlay-panel-closed.png');
+  });
+
+  it('gives the media player\'s footer its own room below the panes, so the page and the footer are both seen', async () => {
+    const { browser } = app;
+    const windowId = await mainWindowOf(app.pid);
+    await click(browser, '.zarn-dock [data-app-id="com.enterzarn.nimbrel"]');
+    await browser.$('.zarn-player').waitForExist({ timeout: 10_000 });
+    await click(browser, '.zarn-dock button[title="Back to cockpit"]');
+    await browser.$('.zarn-desktop').waitForExist({ timeout: 10_000, reverse: true });
+    await browser.$('.zarn-player.is-bar').waitForDisplayed({ timeout: 10_000 });
+    const web = Object.values((await activeWorkspace(browser)).blocks).find((b) => b.kind === 'web');
+    const view = `.zarn-pane[data-block-id="${web.id}"] .zarn-web-view`;
+    let seen;
+    await waitFor('the page and the footer on the screen', async () => {
+      const page = await centreOf(browser, view);
+      const footer = await centreOf(browser, '.zarn-player.is-bar .zarn-player-body');
+      seen = { page: await screenColour(browser, windowId, page), footer: await screenColour(browser, windowId, footer) };
+      return same(seen.page, PAGE) && same(seen.footer, PLAYER);
+    }, { timeout: 20_000 }).catch(() => {});
+    await savePicture(app, 'overlay-player-footer.png');
+    assert.deepEqual(seen, { page: PAGE, footer: PLAYER });
+    assert.equal(await overlapPoint(browser, view, '.zarn-player.is-bar'), null, 'the footer lies over no part of the pane');
+    await click(browser, 'button[title="Close player"]');
   });
 });
