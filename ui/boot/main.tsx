@@ -7,6 +7,7 @@ import { invoke, installTestHook } from '../ipc';
 import { installErrorReporting, showStartupFailed } from './errorReporting';
 import { debugStorageReset } from './model/startup';
 import { startupMarks } from './programStartupMarks';
+import { liveSessionsAtStart } from './startAnswers';
 
 // The interface runs only as the window's own page. Framed (an extension
 // page can frame any app address) it starts nothing: no second interface
@@ -17,6 +18,8 @@ if (!framed) {
   installErrorReporting((level, message) => invoke('frontend_log', { level, message }));
   installTestHook();
   startupMarks.mark('page-entry');
+  // Asked now, answered while the main view's chunk loads.
+  liveSessionsAtStart.start();
 }
 
 function storageOf(kind: 'localStorage' | 'sessionStorage'): Storage | null {

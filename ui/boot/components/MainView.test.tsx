@@ -76,6 +76,29 @@ describe('session restore at mount', () => {
     expect(workspaceStore.getState().workspaces).toMatchObject([{ name: 'Default', root: null }]);
   });
 
+  it.each([
+    // [what, asked by the entry and answered before the mount, restoring text in the first render]
+    ['answered before the mount: the first render has the panes', true, false],
+    ['asked at the mount: "RESTORING SESSIONS…" until the answer', false, true],
+  ])('live sessions %s', async (_what, early, restoringFirst) => {
+    storedWorkspaces({ a: term('a', { ptyId: 'p' }) });
+    fake = createFakeNative({ 'pty_list': () => [{ id: 'p' }], 'plugin:app|version': () => '1.1.1' });
+    localStorage.setItem('zarnholt-settings', JSON.stringify({ state: { needsWelcome: false }, version: 2 }));
+    vi.resetModules();
+    if (early) {
+      const { liveSessionsAtStart } = await import('../startAnswers');
+      liveSessionsAtStart.start();
+      await vi.waitFor(() => expect(fake.calls.map((c) => c.cmd)).toContain('pty_list'));
+      await new Promise((resolve) => setTimeout(resolve, 0));
+    }
+    const { MainView } = await import('./MainView');
+    previousStores = await import('../../state/stores');
+    render(<MainView />);
+    expect(screen.queryByText('RESTORING SESSIONS…') !== null).toBe(restoringFirst);
+    await waitFor(() => expect(document.querySelector('[data-block-id="a"]')).not.toBeNull());
+    expect(fake.calls.filter((c) => c.cmd === 'pty_list')).toHaveLength(1);
+  });
+
   it('survives a program whose commands are not there yet', async () => {
     storedWorkspaces({ a: term('a', { ptyId: 'p' }) });
     const warn = vi.spyOn(console, 'warn').mockImplementation(() => {});

@@ -2,7 +2,7 @@
 // at mount, the global keys, the file drop onto terminals, the focus
 // hand-off and the mirror to the agent bridge.
 
-import { useEffect } from 'react';
+import { useEffect, useLayoutEffect } from 'react';
 import type { StoreApi } from 'zustand/vanilla';
 import { invoke, listen, onDragDrop } from '../../ipc';
 import { realTimers } from '../../base/model/timers';
@@ -17,21 +17,33 @@ import { resumeCandidates, workspaceOfBlock, type WorkspaceState } from '../../w
 import { dropText, toPagePoint } from '../model/fileDrop';
 import { removedWebPanes, webPaneIds } from '../../panes/web/model/closeRemovedWebPanes';
 import { isWebAddress } from '../model/externalOpen';
+import { liveSessionsAtStart } from '../startAnswers';
 
 export type RestorePhase = { phase: 'restoring' } | { phase: 'resume'; count: number } | { phase: 'ready' };
 
 export function useSessionRestore(store: StoreApi<WorkspaceState>, done: (phase: RestorePhase) => void): void {
-  useEffect(() => {
+  // A layout effect: when the entry's early question is answered by now,
+  // the first frame the user sees already has the workspaces.
+  useLayoutEffect(() => {
     let live = true;
-    invoke<{ id: string }[]>('pty_list').then((list) => {
-      const ids = Array.isArray(list) ? list.map((p) => p.id) : [];
+    const restore = (list: unknown) => {
+      const ids = Array.isArray(list) ? list.map((p: { id: string }) => p.id) : [];
       store.getState().reconcilePtys(ids);
       const count = ids.length === 0 ? resumeCandidates(store.getState().workspaces).length : 0;
       if (live) done(count > 0 ? { phase: 'resume', count } : { phase: 'ready' });
-    }, (e) => {
+    };
+    const showStored = (e: unknown) => {
       console.warn('pty_list failed; showing the workspaces as stored', e);
       if (live) done({ phase: 'ready' });
-    });
+    };
+    const answer = liveSessionsAtStart.take();
+    const now = answer.settled();
+    if (now) {
+      if (now.ok) restore(now.value);
+      else showStored(now.error);
+    } else {
+      answer.promise.then(restore, showStored);
+    }
     return () => { live = false; };
   }, [store, done]);
 }
