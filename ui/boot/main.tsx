@@ -1,7 +1,8 @@
 // The entry chunk. It imports no store: first it installs the error
 // reporting, then (in a debug build, once per session) clears the persisted
 // state, and only then loads the sign-in gate and the main view, whose chunk creates the stores
-// and so reads every key before the first render.
+// and so reads every key before the first render. React itself loads
+// meanwhile, and the live terminal sessions are asked for at once.
 
 import { invoke, installTestHook } from '../ipc';
 import { installErrorReporting, showStartupFailed } from './errorReporting';
@@ -31,16 +32,19 @@ function storageOf(kind: 'localStorage' | 'sessionStorage'): Storage | null {
 }
 
 async function start(root: HTMLElement): Promise<void> {
+  // React and the error boundary hold no state: they load while the reset
+  // question is out. The main view's chunk creates the stores, so it waits.
+  const renderer = Promise.all([import('react-dom/client'), import('./components/ErrorBoundary')]);
+  renderer.catch(() => {}); // reported below, once awaited
   await debugStorageReset({
     invoke: (cmd) => invoke(cmd),
     local: storageOf('localStorage'),
     session: storageOf('sessionStorage'),
   }).catch(() => false);
   try {
-    const [{ createRoot }, { AppRoot }, { ErrorBoundary }] = await Promise.all([
-      import('react-dom/client'),
+    const [[{ createRoot }, { ErrorBoundary }], { AppRoot }] = await Promise.all([
+      renderer,
       import('./components/AppRoot'),
-      import('./components/ErrorBoundary'),
     ]);
     startupMarks.mark('page-render');
     createRoot(root).render(

@@ -14,8 +14,8 @@ namespace {
 
 // In the order a start passes them: the program's entry, the window on the
 // screen, the interface's load asked for, then the page's own stages.
-constexpr std::array<std::string_view, 6> kStages = {
-    "main", "window-shown", "load-started", "page-entry", "page-render", "main-view-painted",
+constexpr std::array<std::string_view, 7> kStages = {
+    "main", "window-shown", "load-started", "page-entry", "page-render", "main-view-commit", "main-view-painted",
 };
 
 bool known(std::string_view stage) {

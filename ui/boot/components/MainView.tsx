@@ -5,7 +5,7 @@
 // and stay empty until they exist; the settings screen loads the first time
 // it is asked for.
 
-import { lazy, Suspense, useCallback, useEffect, useMemo, useRef, useState } from 'react';
+import { lazy, Suspense, useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from 'react';
 import '../styles.css';
 import { invoke } from '../../ipc';
 import { useSlice } from '../../base/components/useSlice';
@@ -131,6 +131,8 @@ export function MainView() {
   // and give way to desktop windows and the warped view.
   const workspaceAreaShown = !desktopShown && !(vrShown && vrView === 'warped');
 
+  // The main view's first render is in the document (its frame is not drawn yet).
+  useLayoutEffect(() => startupMarks.mark('main-view-commit'), []);
   useSessionRestore(workspaceStore, useCallback((phase: RestorePhase) => setRestore(phase), []));
   useEffect(() => {
     // Start-up figures read by the benchmark: the main view is interactive.

@@ -3,7 +3,7 @@
 // A "painted" stage is told after the frame that shows it: the second
 // animation frame's callback runs once the first frame has been drawn.
 
-export type PageStage = 'page-entry' | 'page-render' | 'main-view-painted';
+export type PageStage = 'page-entry' | 'page-render' | 'main-view-commit' | 'main-view-painted';
 
 export interface StartupMarks {
   mark(stage: PageStage): void;
