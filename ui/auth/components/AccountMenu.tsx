@@ -71,7 +71,7 @@ function AccountPopup({ store, user, anchor, onClose }: {
   const offline = useSlice(store, (s) => s.offline);
   const popup = useRef<HTMLDivElement>(null);
   const [place, setPlace] = useState<{ left: number; top: number } | null>(null);
-  useOverlay(true, popup);
+  useOverlay(true);
   useLayoutEffect(() => {
     const measure = () => {
       const rect = anchor.current?.getBoundingClientRect();

@@ -76,7 +76,7 @@ export function useDismiss(ref: { current: HTMLElement | null }, onClose: () => 
 
 export function Menu({ x, y, width = 160, items, onClose, closeOnBlur, className, label }: MenuProps) {
   const { ref, place } = useClampedPlace(x, y, width);
-  useOverlay(true, ref);
+  useOverlay(true);
   useDismiss(ref, onClose, closeOnBlur);
   return createPortal(
     <div ref={ref} role="menu" aria-label={label} className={`zarn-menu${className ? ` ${className}` : ''}`}

@@ -1,8 +1,9 @@
 // Registers something the page draws over its panes while `open` is true.
-// Without `box` it covers the whole window (a dialog with its backdrop);
-// with it, only what the element's box overlaps, followed as the element
-// moves or changes size. Every popup, menu, panel and notice drawn above
-// the panes goes through here, so browser panes hide under all of them.
+// Without `box` it counts as over the whole window: every popup, menu and
+// dialog, so all browser panes hide while one is open. With it, only what
+// the element's box overlaps, followed as the element moves or changes
+// size: panels and notices that stay up while the user works beside them.
+// Everything drawn above the panes goes through here.
 
 import { useEffect, type RefObject } from 'react';
 import { overlays } from '../model/overlays';

@@ -1,7 +1,7 @@
 // The dock's popovers: "⚙ Settings" (wallpaper dim, scanlines, the settings
 // screen), "♪ Now playing" (the media widget) and "◷ Focus timer".
 
-import { useEffect, useRef, useState, type ReactNode } from 'react';
+import { useEffect, useState, type ReactNode } from 'react';
 import { invoke, type CommandName } from '../../ipc';
 import { useOverlay } from '../../base/components/useOverlay';
 import { useSlice } from '../../base/components/useSlice';
@@ -12,10 +12,9 @@ import { clockText, elapsedAfter, isPlaying, type NowPlaying } from '../model/no
 export const DIM_MAX = 80;
 
 function Popover({ title, kind, children }: { title: string; kind: string; children: ReactNode }) {
-  const box = useRef<HTMLDivElement>(null);
-  useOverlay(true, box);
+  useOverlay(true);
   return (
-    <div ref={box} className={`zarn-desk-popover is-${kind}`} role="dialog" aria-label={title} onPointerDown={(e) => e.stopPropagation()}>
+    <div className={`zarn-desk-popover is-${kind}`} role="dialog" aria-label={title} onPointerDown={(e) => e.stopPropagation()}>
       <h3 className="zarn-desk-popover-title">{title}</h3>
       {children}
     </div>

@@ -36,7 +36,7 @@ function RenameField({ id, name, onDone }: { id: string; name: string; onDone():
 
 export function WorkspaceMenu({ id, x, y, onClose }: WorkspaceMenuProps) {
   const ref = useRef<HTMLDivElement>(null);
-  useOverlay(true, ref);
+  useOverlay(true);
   const [renaming, setRenaming] = useState(false);
   useDismiss(ref, onClose);
   const ws = workspaceStore.getState().workspaces.find((w) => w.id === id);

@@ -46,7 +46,7 @@ function JumpPopup({ anchor, workspaces, activeId, activeBlockId, onPick, onClos
   onPick(id: string): void; onClose(): void;
 }) {
   const ref = useRef<HTMLDivElement>(null);
-  useOverlay(true, ref);
+  useOverlay(true);
   useDismiss(ref, onClose);
   const left = Math.max(8, anchor.right - 224);
   return (

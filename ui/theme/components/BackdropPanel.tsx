@@ -55,7 +55,7 @@ function FilePick({ label, accept, onFile }: { label: string; accept: string; on
 
 export function BackdropPanel({ store, onClose, onVideoToPane, createObjectUrl = (f) => URL.createObjectURL(f) }: BackdropPanelProps) {
   const ref = useRef<HTMLDivElement>(null);
-  useOverlay(true, ref);
+  useOverlay(true);
   useDismiss(ref, onClose);
   const s = useSlice(store, (state) => state);
   const set = (partial: Partial<WallpaperSettings>) => store.getState().update(partial);

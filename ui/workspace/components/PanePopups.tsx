@@ -49,7 +49,7 @@ export interface BookmarkPopupProps {
 
 export function BookmarkPopup({ block, header, onDone, onCancel }: BookmarkPopupProps) {
   const ref = useRef<HTMLDivElement>(null);
-  useOverlay(true, ref);
+  useOverlay(true);
   const [name, setName] = useState(block.title);
   const [agent, setAgent] = useState(block.agent && block.agent !== '' ? block.agent : 'none');
   const [dangerous, setDangerous] = useState(!!block.dangerous);
@@ -105,7 +105,7 @@ export function PillColorPopup({ x, y, value, onPick, onClose }: {
   x: number; y: number; value: string | undefined; onPick(color: string | undefined): void; onClose(): void;
 }) {
   const ref = useRef<HTMLDivElement>(null);
-  useOverlay(true, ref);
+  useOverlay(true);
   useDismiss(ref, onClose);
   const place = pillPopupPlace(x, y, windowSize());
   return createPortal(
@@ -123,7 +123,7 @@ export function EnlistPopup({ x, y, entries, onPick, onClose }: {
 }) {
   const left = Math.min(x, window.innerWidth - 236);
   const { ref, place } = useClampedPlace(left, y, 228);
-  useOverlay(true, ref);
+  useOverlay(true);
   useDismiss(ref, onClose);
   const [fleet, ...queues] = entries;
   const row = (entry: EnlistEntry, key: string, hint?: string) => (

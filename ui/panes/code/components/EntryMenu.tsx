@@ -23,7 +23,7 @@ const EDGE = 160;
 
 export function EntryMenu({ entry, x, y, onAction, onClose }: Props) {
   const ref = useRef<HTMLDivElement>(null);
-  useOverlay(true, ref);
+  useOverlay(true);
   useDismiss(ref, onClose, true);
   const left = Math.max(0, Math.min(x, window.innerWidth - EDGE));
   const top = Math.max(0, Math.min(y, window.innerHeight - EDGE));

@@ -13,7 +13,7 @@ function HarnessMenu({ x, y, infos, current, onPick, onClose }: {
   onPick(agent: string): void; onClose(): void;
 }) {
   const { ref, place } = useClampedPlace(x, y, 220);
-  useOverlay(true, ref);
+  useOverlay(true);
   useDismiss(ref, onClose);
   const rows = harnessMenuRows(infos, current);
   return createPortal(

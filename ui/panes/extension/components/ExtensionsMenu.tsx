@@ -25,7 +25,7 @@ export interface ExtensionsMenuProps {
 
 export function ExtensionsMenu({ store, onOpen, onClose }: ExtensionsMenuProps) {
   const ref = useRef<HTMLDivElement>(null);
-  useOverlay(true, ref);
+  useOverlay(true);
   const close = useRef(onClose);
   close.current = onClose;
   const extensions = useSlice(store, (s) => s.extensions);

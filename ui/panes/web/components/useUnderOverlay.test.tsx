@@ -1,8 +1,9 @@
 // Which browser panes count as covered, in jsdom with boxes taken from the
 // elements' inline places: two panes side by side, and the page's real
 // overlays opened over them (a floating extension panel, a notification,
-// a menu, a dialog). Only a pane an overlay is drawn over is covered, the
-// cover follows the overlay as it moves, and it ends when the overlay closes.
+// a menu, a dialog). A popup, menu or dialog covers every pane; a panel or
+// notice covers only a pane it is drawn over, the cover follows it as it
+// moves, and it ends when the overlay closes.
 
 import { act, cleanup, render } from '@testing-library/react';
 import { useRef, type ReactNode } from 'react';
@@ -107,7 +108,7 @@ describe('browser panes under the page\'s overlays', () => {
 
   it.each([
     ['a notification pill at the bottom centre', () => <Toasts />, () => void pushToast('Saved'), ['right']],
-    ['a menu opened at a point', () => <Menu x={20} y={100} width={180} onClose={() => {}} items={[{ key: 'a', label: 'A', run: () => {} }]} />, () => {}, ['left']],
+    ['a menu opened at a point', () => <Menu x={20} y={100} width={180} onClose={() => {}} items={[{ key: 'a', label: 'A', run: () => {} }]} />, () => {}, ['left', 'right']],
     ['a dialog over its backdrop', () => <ResumeDialog count={1} onResume={() => {}} onSkip={() => {}} />, () => {}, ['left', 'right']],
   ])('%s covers %#', async (_name, Overlay, open, expected) => {
     const view = withPanes(<Overlay />);

@@ -91,7 +91,7 @@ function usePlace(ref: { current: HTMLElement | null }, mode: PaneLauncherInputs
 export function PaneLauncher(props: PaneLauncherInputs) {
   const { mode, anchor, distros, bookmarks, defaultDistro, onPick, onDismiss } = props;
   const ref = useRef<HTMLDivElement>(null);
-  useOverlay(true, ref);
+  useOverlay(true);
   const [tab, setTab] = useState<'options' | 'bookmarks'>('options');
   const [agent, setAgent] = useState<GroupedHarness | null>(null);
   const harnesses = useInstalledAgents();
