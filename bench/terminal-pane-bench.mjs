@@ -12,7 +12,9 @@
 //   of it, next to the bare widget with the pane's settings and the floor;
 // - sixteen panes printing at once: their total rate next to one pane's;
 // - key-to-echo latency: a key put into the widget until its echo is
-//   parsed, idle and while three other panes flood their terminals;
+//   parsed, idle and while three other panes flood their terminals, with
+//   where its time goes and the frame intervals meanwhile; and with other
+//   settings of how the flooding panes are served while someone types;
 // - resident memory of the web process with 1 and with 16 terminal panes.
 //
 // performance.now() ticks in whole milliseconds in this web engine, so the
@@ -40,8 +42,8 @@ const settings = {
 };
 const here = dirname(fileURLToPath(import.meta.url));
 // ZARN_BENCH_ONLY=widget,latency (any of memory, sixteen, widget, throughput,
-// latency) runs only those parts, to measure one change quickly.
-const parts = new Set((process.env.ZARN_BENCH_ONLY ?? 'memory,sixteen,widget,throughput,latency').split(',').map((p) => p.trim()));
+// latency, typing) runs only those parts, to measure one change quickly.
+const parts = new Set((process.env.ZARN_BENCH_ONLY ?? 'memory,sixteen,widget,throughput,latency,typing').split(',').map((p) => p.trim()));
 
 // The floor program, built for this run.
 function buildPtyFloor(folder) {
@@ -205,35 +207,58 @@ async function floorThroughput(browser, id, kind, bytes, how = {}, writeSize = 5
 // meanwhile (stopped with Ctrl+C at the end, and drained). A sample gives up
 // after 10 s; the run after `seconds`. Also reports the largest backlog of
 // unparsed characters seen in a flooding pane.
-async function latency(browser, id, samples, flooders = [], seconds = 30) {
-  return reader(browser, async (t, blockId, n, floods, limitS) => {
+async function latency(browser, id, samples, flooders = [], seconds = 30, share = null) {
+  return reader(browser, async (t, blockId, n, floods, limitS, typingShare) => {
     const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+    const shareInUse = t.typingShare();
+    if (typingShare) t.typingShare(typingShare);
     const flood = `yes "$(printf '%.0s#' {1..120})"\r`;
     for (const f of floods) t.input(f, flood);
     if (floods.length > 0) await sleep(1000);
     let maxBacklog = 0;
     const backlog = () => { for (const f of floods) maxBacklog = Math.max(maxBacklog, t.pendingLength(f)); };
     const times = [];
+    // Where each echo's time goes: until it reaches the page, until the
+    // widget has parsed it, and until the next frame has begun after that.
+    const steps = { arrived: [], parsed: [], nextFrame: [] };
+    const frames = [];
+    let lastFrame = performance.now();
+    let counting = true;
+    const frameTick = (now) => {
+      frames.push(now - lastFrame);
+      lastFrame = now;
+      if (counting) requestAnimationFrame(frameTick);
+    };
+    requestAnimationFrame(frameTick);
     let gaveUp = 0;
     const end = performance.now() + limitS * 1000;
     for (let i = 0; i < n && performance.now() < end; i += 1) {
+      let arrivedAt = 0;
+      t.nextOutputArrived(blockId).then((at) => { arrivedAt = at; });
       const echoed = t.nextOutputParsed(blockId);
       const t0 = performance.now();
       t.input(blockId, 'x');
       const ok = await Promise.race([echoed.then(() => true), sleep(10_000).then(() => false)]);
       backlog();
-      if (!ok) { gaveUp += 1; continue; }
-      times.push(performance.now() - t0);
+      if (!ok || arrivedAt === 0) { gaveUp += ok ? 0 : 1; continue; }
+      const parsedAt = performance.now();
+      times.push(parsedAt - t0);
+      const frameAt = await new Promise((resolve) => requestAnimationFrame(resolve));
+      steps.arrived.push(arrivedAt - t0);
+      steps.parsed.push(parsedAt - arrivedAt);
+      steps.nextFrame.push(Math.max(0, frameAt - parsedAt));
       const erased = t.nextOutputParsed(blockId);
       t.input(blockId, String.fromCharCode(127)); // rub the key out again
       await Promise.race([erased, sleep(10_000)]);
       await sleep(10);
     }
+    counting = false;
     for (const f of floods) t.input(f, String.fromCharCode(3));
     const drainEnd = performance.now() + 300_000;
     while (floods.some((f) => t.pendingLength(f) > 0) && performance.now() < drainEnd) { backlog(); await sleep(100); }
-    return { times, gaveUp, maxBacklog };
-  }, id, samples, flooders, seconds);
+    t.typingShare(shareInUse);
+    return { times, steps, frames, gaveUp, maxBacklog, share: typingShare ?? shareInUse };
+  }, id, samples, flooders, seconds, share);
 }
 
 // Every pane of `ids` prints its own copy of `file` at once: from the
@@ -338,6 +363,19 @@ async function main() {
       progress('latency, 3 panes flooding');
       latencies.push(['3 panes flooding', await latency(app.browser, 't1', settings.latencySamples, ids.slice(1))]);
     }
+    // How the flooding panes are served while someone types: other settings
+    // next to the one in use, in turns, to choose by data.
+    if (parts.has('typing')) {
+      const shares = [
+        { everyFrames: 1, parseMs: 5 }, { everyFrames: 4, parseMs: 5 }, { everyFrames: 16, parseMs: 5 },
+        { everyFrames: 8, parseMs: 2 }, { everyFrames: 8, parseMs: 10 },
+      ];
+      for (const share of [null, ...shares, null]) {
+        progress(`latency, 3 panes flooding, ${share ? JSON.stringify(share) : 'the setting in use'}`);
+        const run = await latency(app.browser, 't1', settings.latencySamples, ids.slice(1), 30, share);
+        latencies.push([`flooding, one pane every ${run.share.everyFrames} frames, ${run.share.parseMs} ms`, run]);
+      }
+    }
 
     const load = readFileSync('/proc/loadavg', 'utf8').trim().split(' ').slice(0, 3).join(' ');
     const ratio = (a, b) => (a / b).toFixed(2);
@@ -367,7 +405,7 @@ async function main() {
         + `   one pane ${mbps(onePane.chars, onePane.ms).padStart(12)}   ${ratio(allPanes.chars / allPanes.ms, onePane.chars / onePane.ms)} of one pane's`
         + `   (${(settings.perPaneOfSixteen / MIB).toFixed(2)} MiB each)`);
     }
-    for (const [name, { times, gaveUp, maxBacklog }] of latencies) {
+    for (const [name, { times, steps, frames, gaveUp, maxBacklog }] of latencies) {
       const sorted = [...times].sort((a, b) => a - b);
       const figures = sorted.length > 0
         ? `p50 ${percentile(sorted, 50).toFixed(0)} ms  p99 ${percentile(sorted, 99).toFixed(0)} ms  max ${sorted.at(-1).toFixed(0)} ms`
@@ -375,6 +413,12 @@ async function main() {
       const extra = [gaveUp > 0 ? `${gaveUp} keys without echo in 10 s` : '', maxBacklog > 0 ? `flooding panes' largest backlog ${maxBacklog.toLocaleString('en-US')} chars` : '']
         .filter(Boolean).join(', ');
       console.log(`  key-to-echo ${name.padEnd(17)} ${figures}   one frame 16.7 ms  (n=${sorted.length}${extra ? `; ${extra}` : ''})`);
+      const p5099 = (values) => {
+        const v = [...values].sort((a, b) => a - b);
+        return v.length > 0 ? `p50 ${percentile(v, 50).toFixed(0)} p99 ${percentile(v, 99).toFixed(0)}` : '-';
+      };
+      console.log(`    key → page ${p5099(steps.arrived)}   page → parsed ${p5099(steps.parsed)}   parsed → next frame ${p5099(steps.nextFrame)}`
+        + `   frame intervals ${p5099(frames)} ms (n=${frames.length})`);
     }
     if (mem) {
       const { withOne, withSixteen } = mem;

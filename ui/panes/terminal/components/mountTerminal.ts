@@ -64,6 +64,7 @@ export function mountTerminal(element: HTMLElement, options: MountOptions): Moun
   let outputLength = 0;
   let recording: string[] | null = null;
   let parsedWaiters: (() => void)[] = [];
+  let arrivalWaiters: ((at: number) => void)[] = [];
   const entry: RegisteredTerminal = {
     focus: () => term.focus(),
     getSelection: () => term.getSelection(),
@@ -71,6 +72,7 @@ export function mountTerminal(element: HTMLElement, options: MountOptions): Moun
     outputLength: () => outputLength,
     pendingLength: () => flow.queued,
     input: (data) => term.input(data),
+    nextOutputArrived: () => new Promise<number>((resolve) => void arrivalWaiters.push(resolve)),
     nextOutputParsed: () => new Promise<void>((resolve) => void parsedWaiters.push(resolve)),
     record: () => void (recording = []),
     recorded: () => recording?.join('') ?? '',
@@ -229,6 +231,12 @@ export function mountTerminal(element: HTMLElement, options: MountOptions): Moun
       channel = new Channel<string>((text) => {
         if (unmounted || typeof text !== 'string') return;
         outputLength += text.length;
+        if (arrivalWaiters.length > 0) {
+          const waiting = arrivalWaiters;
+          const at = performance.now();
+          arrivalWaiters = [];
+          waiting.forEach((resolve) => resolve(at));
+        }
         onMessage(text);
       });
       return channel;

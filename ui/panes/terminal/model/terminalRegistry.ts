@@ -11,10 +11,12 @@ export interface RegisteredTerminal {
   bufferText(): string;
   // For the window tests and the benchmark: characters of output taken in
   // since the pane was built, those not parsed yet, keys as if typed, and
-  // the moment the next output has been parsed.
+  // the moment the next output reaches the page (its performance.now()),
+  // and the moment it has been parsed.
   outputLength(): number;
   pendingLength(): number;
   input(data: string): void;
+  nextOutputArrived(): Promise<number>;
   nextOutputParsed(): Promise<void>;
   // From now on, keep the text as it is handed to the widget; `recorded`
   // gives all of it since.
