@@ -5,6 +5,8 @@
 
 import { terminalOf } from '../model/terminalRegistry';
 import { themeStore } from '../../../state/stores';
+import type { TypingShare } from '../model/outputScheduler';
+import { terminalOutput } from './pageOutput';
 
 // How the benchmark's bare widget draws: with WebGL (as the pane) or the
 // widget's own DOM renderer, with some of the pane's options changed.
@@ -23,6 +25,7 @@ export interface TerminalTestReader {
   outputLength(blockId: string): number | null;
   pendingLength(blockId: string): number | null;
   input(blockId: string, data: string): boolean;
+  nextOutputArrived(blockId: string): Promise<number> | null;
   nextOutputParsed(blockId: string): Promise<void> | null;
   // Keeps what the widget is handed from now on; `recordedBetween` gives the
   // part from the first `first` to the end of the line of the next `last`
@@ -30,6 +33,9 @@ export interface TerminalTestReader {
   record(blockId: string): boolean;
   recordedBetween(blockId: string, first: string, last: string): string | null;
   bareWidget(element: HTMLElement, how?: BareWidgetOptions): Promise<BareWidget>;
+  // How the page's panes share output while someone types (the benchmark
+  // compares settings in one run); the setting in use when called without.
+  typingShare(share?: TypingShare): TypingShare;
 }
 
 declare global {
@@ -67,6 +73,7 @@ export function exposeTerminalsToTests(): boolean {
       terminal?.input(data);
       return terminal !== undefined;
     },
+    nextOutputArrived: (id: string) => terminalOf(id)?.nextOutputArrived() ?? null,
     nextOutputParsed: (id: string) => terminalOf(id)?.nextOutputParsed() ?? null,
     record(id: string) {
       const terminal = terminalOf(id);
@@ -81,6 +88,10 @@ export function exposeTerminalsToTests(): boolean {
       return end < 0 ? null : text.slice(start, end + 1);
     },
     bareWidget,
+    typingShare(share?: TypingShare) {
+      if (share) terminalOutput.share = { ...share };
+      return { ...terminalOutput.share };
+    },
   });
   return true;
 }

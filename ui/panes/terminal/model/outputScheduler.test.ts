@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import {
-  MIN_SLICE, OutputScheduler, RECENT_INPUT_MS, SLICE, SLICES_IN_WIDGET, START_RATE, TYPING_FRAME_MS,
-  type FrameClock, type PaneOutput,
+  MIN_SLICE, OutputScheduler, RECENT_INPUT_MS, SLICE, SLICES_IN_WIDGET, START_RATE,
+  type FrameClock, type PaneOutput, type TypingShare,
 } from './outputScheduler';
 
 // A frame clock the test advances by hand.
@@ -44,9 +44,11 @@ function fakeWidget(log: string[], name: string, parseAtOnce = false) {
 
 type Widget = ReturnType<typeof fakeWidget>;
 
+const SHARE: TypingShare = { everyFrames: 3, parseMs: 5 };
+
 function setup(names: string[], parseAtOnce = false) {
   const frames = fakeClock();
-  const scheduler = new OutputScheduler(frames.clock);
+  const scheduler = new OutputScheduler(frames.clock, SHARE);
   const log: string[] = [];
   const widgets: Record<string, Widget> = {};
   const panes: Record<string, PaneOutput> = {};
@@ -82,53 +84,53 @@ describe('OutputScheduler', () => {
     expect(log[0]).toBe('typing');
   });
 
-  it('while a pane types, the others share a few milliseconds of parsing per frame; idle, they parse at their own pace with no frame', () => {
-    const { frames, widgets, panes, parseAll } = setup(['a', 'b', 'c', 'typing']);
+  it('while a pane types, one other pane per few frames gets a few milliseconds of parsing; idle, they parse at their own pace with no frame', () => {
+    const { frames, scheduler, widgets, panes, parseAll } = setup(['a', 'b', 'c', 'typing']);
     for (const name of ['a', 'b', 'c']) panes[name]!.push(flood(8_000_000));
     panes.typing!.noteInput();
     frames.frame();
     parseAll();
-    const handedToOthers = () => ['a', 'b', 'c'].reduce((n, name) => n + widgets[name]!.text().length, 0);
-    const before = handedToOthers();
-    frames.frame();
-    parseAll(); // parsing what was handed lets the frame's budget, not the widget, be the limit
-    const perTypingFrame = handedToOthers() - before;
-    expect(perTypingFrame).toBeLessThanOrEqual(START_RATE * TYPING_FRAME_MS + 3 * MIN_SLICE + 3 * SLICE);
-    expect(perTypingFrame).toBeGreaterThanOrEqual(3 * MIN_SLICE);
+    const handed = () => ['a', 'b', 'c'].map((name) => widgets[name]!.text().length);
+    const perFrame: number[][] = [];
+    for (let frame = 0; frame < 4 * SHARE.everyFrames; frame++) {
+      const before = handed();
+      frames.frame(5); // quick frames, so the parse rate the budget is made of stays near its start
+      const budget = Math.max(scheduler.rate * SHARE.parseMs, MIN_SLICE);
+      parseAll(); // parsing what was handed lets the budget, not the widget, be the limit
+      perFrame.push(handed().map((n, i) => n - before[i]!));
+      const served = perFrame.at(-1)!.filter((n) => n > 0);
+      expect(served.length, `panes served in frame ${frame}`).toBeLessThanOrEqual(1);
+      for (const n of served) expect(n).toBeLessThanOrEqual(Math.ceil(budget));
+    }
+    const servingFrames = perFrame.filter((counts) => counts.some((n) => n > 0)).length;
+    expect(servingFrames).toBe(4);
 
     frames.advance(RECENT_INPUT_MS);
     frames.frame();
     for (let i = 0; i < 200; i++) parseAll(); // no frame comes: idle, only the widgets' pace counts
-    expect(handedToOthers()).toBe(3 * 8_000_000);
+    expect(handed()).toEqual([8_000_000, 8_000_000, 8_000_000]);
   });
 
-  it('never lets a flooding pane starve: every waiting pane gets a slice each frame and the head of the order rotates', () => {
+  it('never lets a flooding pane starve while another types and floods too: the others take turns and all their text arrives in order', () => {
     const { frames, log, widgets, panes, parseAll } = setup(['a', 'b', 'c', 'typing']);
     const sources: Record<string, string> = {};
+    panes.typing!.noteInput();
     for (const name of ['a', 'b', 'c']) {
-      sources[name] = flood(6_000_000, name);
+      sources[name] = flood(2_000_000, name);
       panes[name]!.push(sources[name]!);
     }
-    panes.typing!.noteInput();
-    const heads: string[] = [];
-    for (let frame = 0; frame < 40; frame++) {
-      frames.advance(RECENT_INPUT_MS / 2);
+    const turns: string[] = [];
+    for (let frame = 0; frame < 2_000 && ['a', 'b', 'c'].some((name) => panes[name]!.waiting > 0); frame++) {
+      frames.advance(RECENT_INPUT_MS / 4);
       panes.typing!.noteInput();
       panes.typing!.push(flood(200_000, 't')); // the typing pane floods too
-      const counts = ['a', 'b', 'c'].map((name) => widgets[name]!.slices.length);
-      const waiting = ['a', 'b', 'c'].filter((name) => panes[name]!.waiting > 0);
       log.length = 0;
       frames.frame();
-      heads.push(log.find((name) => name !== 'typing') ?? '-');
+      turns.push(...log.filter((name) => name !== 'typing'));
       parseAll();
-      for (const [i, name] of ['a', 'b', 'c'].entries()) {
-        if (waiting.includes(name)) expect(widgets[name]!.slices.length, `${name} in frame ${frame}`).toBeGreaterThan(counts[i]!);
-      }
     }
-    expect(new Set(heads.slice(1, 7))).toEqual(new Set(['a', 'b', 'c']));
-    for (const name of ['a', 'b', 'c']) {
-      expect(handedIn(widgets[name]!, 0)).toBeGreaterThan(40 * MIN_SLICE);
-    }
+    expect(turns.slice(0, 6)).toEqual(['a', 'b', 'c', 'a', 'b', 'c']);
+    for (const name of ['a', 'b', 'c']) expect(widgets[name]!.text()).toBe(sources[name]);
   });
 
   it('hands every character once, in order, with each chunk\'s callback after its last slice', () => {

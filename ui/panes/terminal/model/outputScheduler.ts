@@ -4,11 +4,15 @@
 // - text reaches a widget in slices, at most two in it at once (the second
 //   keeps its parser busy while the first finishes, and no slice is so big
 //   that it holds the page up);
-// - while some pane had input in the last second, the others share a budget
-//   of a few milliseconds of parsing per frame, measured as the widgets'
-//   parse rate; the panes with recent input are served first and always;
-// - every pane with text waiting gets at least one small slice per frame, and
-//   the panes take turns at the head of the order, so none starves.
+// - the panes with input in the last second are served first and at once;
+// - while some pane had input, the others get output only every few frames,
+//   one of them per such frame, by turns, with a few milliseconds of parsing
+//   (measured as the widgets' parse rate) for each frame it waited. A widget
+//   that is handed output redraws in the next frame, and a frame that redraws
+//   several flooding widgets can take tens of milliseconds; so most frames
+//   redraw only what was typed, and a key that comes meanwhile waits for at
+//   most one flooding pane's redraw. Every waiting pane still gets its turn,
+//   so none starves.
 //
 // With nobody typing there is no budget: the widgets parse at their own
 // speed. (A budget per frame then would tie the rate to the frame rate, and
@@ -36,11 +40,17 @@ export interface PaneOutput {
 }
 
 export const RECENT_INPUT_MS = 1000;
-export const TYPING_FRAME_MS = 5; // parse time per frame for the others while someone types
+
+// How the others are served while someone types.
+export interface TypingShare {
+  everyFrames: number; // one frame in this many hands output to one of them
+  parseMs: number; // that pane's parse time on its turn
+}
+export const TYPING_SHARE: TypingShare = { everyFrames: 8, parseMs: 5 };
 // Characters per slice: writes much smaller than this cost the widget
 // throughput, much larger ones hold the page up when a key comes.
 export const SLICE = 262_144;
-export const MIN_SLICE = 2_048; // the least a waiting pane gets per frame
+export const MIN_SLICE = 2_048; // the least a waiting pane gets on its turn
 export const SLICES_IN_WIDGET = 2;
 export const START_RATE = 4_000; // characters parsed per millisecond until measured
 const RATE_SAMPLE_CHARS = 65_536; // enough parsing to update the rate from
@@ -57,7 +67,6 @@ class Pane implements PaneOutput {
   waiting = 0;
   inWidget = 0; // slices handed and not parsed yet
   lastInput = Number.NEGATIVE_INFINITY;
-  servedInFrame = false;
   disposed = false;
 
   constructor(private readonly scheduler: OutputScheduler, readonly widget: OutputWidget) {}
@@ -114,8 +123,10 @@ const isHighSurrogate = (code: number) => code >= 0xd800 && code <= 0xdbff;
 
 export class OutputScheduler {
   #panes: Pane[] = [];
-  #turn = 0; // which of the other panes heads the order this frame
-  #left = 0; // of this frame's budget
+  #frames = 0; // frames since another pane was last served while someone typed
+  #served: Pane | null = null; // the other pane whose turn this frame is, while someone types
+  #lastServed: Pane | null = null;
+  #left = 0; // of #served's budget
   #frameRequested = false;
   #rate = START_RATE;
   #inWidget = 0; // slices of all panes in their widgets
@@ -124,9 +135,8 @@ export class OutputScheduler {
   #parsedChars = 0;
   #pumping = false;
 
-  constructor(readonly clock: FrameClock) {
-    this.#left = this.#budget();
-  }
+  // `share` is fixed in use; the benchmark changes it to compare.
+  constructor(readonly clock: FrameClock, public share: TypingShare = TYPING_SHARE) {}
 
   add(widget: OutputWidget): PaneOutput {
     const pane = new Pane(this, widget);
@@ -141,6 +151,8 @@ export class OutputScheduler {
 
   remove(pane: Pane): void {
     this.#panes = this.#panes.filter((p) => p !== pane);
+    if (this.#served === pane) this.#served = null;
+    if (this.#lastServed === pane) this.#lastServed = null;
   }
 
   // Hands out what the budget allows now; asks for a frame for the rest.
@@ -157,32 +169,24 @@ export class OutputScheduler {
 
   #handOut(): void {
     const now = this.clock.now();
+    const someoneTypes = this.#panes.some((p) => this.#typing(p, now));
     let handed = true;
     while (handed) {
       handed = false;
-      const order = this.#order(now);
-      const others = order.filter((p) => !this.#typing(p, now) && p.waiting > 0 && p.inWidget < SLICES_IN_WIDGET).length;
+      // Typing panes first, the latest input first.
+      const order = [...this.#panes].sort((a, b) => Number(this.#typing(b, now)) - Number(this.#typing(a, now)) || b.lastInput - a.lastInput);
       for (const pane of order) {
         if (pane.waiting === 0 || pane.inWidget >= SLICES_IN_WIDGET) continue;
-        let share: number;
-        if (this.#typing(pane, now)) share = Math.max(this.#left, SLICE);
-        else if (!pane.servedInFrame) share = Math.max(Math.ceil(this.#left / Math.max(others, 1)), MIN_SLICE);
-        else share = Math.ceil(this.#left / Math.max(others, 1));
-        const size = Math.min(share, SLICE);
-        if (size <= 0) continue;
+        let size = SLICE;
+        if (someoneTypes && !this.#typing(pane, now)) {
+          if (pane !== this.#served) continue;
+          size = Math.min(this.#left, SLICE);
+          if (size <= 0) continue;
+        }
         this.#hand(pane, size);
         handed = true;
       }
     }
-  }
-
-  // Panes with recent input first, the latest input first; then the others,
-  // from this frame's turn on.
-  #order(now: number): Pane[] {
-    const typing = this.#panes.filter((p) => this.#typing(p, now)).sort((a, b) => b.lastInput - a.lastInput);
-    const others = this.#panes.filter((p) => !this.#typing(p, now));
-    const start = others.length > 0 ? this.#turn % others.length : 0;
-    return [...typing, ...others.slice(start), ...others.slice(0, start)];
   }
 
   #typing(pane: Pane, now: number): boolean {
@@ -191,8 +195,7 @@ export class OutputScheduler {
 
   #hand(pane: Pane, size: number): void {
     const { text, parsed } = pane.take(size);
-    pane.servedInFrame = true;
-    this.#left -= text.length;
+    if (pane === this.#served) this.#left -= text.length;
     pane.inWidget += 1;
     if (this.#inWidget++ === 0) this.#busySince = this.clock.now();
     pane.widget.write(text, () => {
@@ -216,10 +219,30 @@ export class OutputScheduler {
   #frame(): void {
     const now = this.clock.now();
     this.#measure(now);
-    this.#left = this.#budget();
-    this.#turn += 1;
-    for (const pane of this.#panes) pane.servedInFrame = false;
+    this.#served = null;
+    this.#left = 0;
+    this.#frames += 1;
+    if (this.#frames >= this.share.everyFrames) {
+      const next = this.#nextOther(now);
+      if (next) {
+        this.#served = next;
+        this.#lastServed = next;
+        this.#left = Math.max(Math.round(this.#rate * this.share.parseMs), MIN_SLICE);
+        this.#frames = 0;
+      }
+    }
     this.pump();
+  }
+
+  // The waiting pane without recent input after the one served last, in the
+  // order the panes were added.
+  #nextOther(now: number): Pane | null {
+    const start = this.#lastServed ? this.#panes.indexOf(this.#lastServed) + 1 : 0;
+    for (let i = 0; i < this.#panes.length; i++) {
+      const pane = this.#panes[(start + i) % this.#panes.length]!;
+      if (pane.waiting > 0 && !this.#typing(pane, now)) return pane;
+    }
+    return null;
   }
 
   // The rate from the parsing since the last update: characters over the
@@ -233,11 +256,5 @@ export class OutputScheduler {
     this.#parsedChars = 0;
     this.#busyMs = 0;
     if (this.#inWidget > 0) this.#busySince = now;
-  }
-
-  #budget(): number {
-    const now = this.clock.now();
-    const someoneTypes = this.#panes.some((p) => this.#typing(p, now));
-    return someoneTypes ? Math.round(this.#rate * TYPING_FRAME_MS) : Number.POSITIVE_INFINITY;
   }
 }
