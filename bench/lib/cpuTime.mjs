@@ -39,7 +39,9 @@ export async function profiled(pid, name, work) {
   const prefix = process.env.ZARN_BENCH_PROFILE;
   if (!prefix) return work();
   const pids = [pid, ...descendantsOf(pid).filter((p) => p.comm.startsWith('WebKit')).map((p) => p.pid)];
-  const perf = spawn('perf', ['record', '-F', '499', '-g', '-o', `${prefix}-${name}.data`, '-p', pids.join(',')], { stdio: 'ignore' });
+  // ZARN_BENCH_CALL_GRAPH=dwarf unwinds through code built without frame pointers (libc).
+  const callGraph = process.env.ZARN_BENCH_CALL_GRAPH ?? 'fp';
+  const perf = spawn('perf', ['record', '-F', '499', '--call-graph', callGraph, '-o', `${prefix}-${name}.data`, '-p', pids.join(',')], { stdio: 'ignore' });
   await new Promise((resolve) => setTimeout(resolve, 500)); // perf attaches
   try {
     return await work();

@@ -1,6 +1,6 @@
 // A channel that costs as little as possible and counts what the terminal
 // delivered: messages, the largest message, and the terminal bytes inside
-// the JSON strings (escapes counted as the one byte they stand for). It can
+// them (in a JSON string, escapes counted as the one byte they stand for). It can
 // wake a waiter on a given byte or on a sentinel at the end of a message.
 #pragma once
 #include <chrono>
@@ -31,6 +31,17 @@ class BenchChannel final : public Channel {
         json_text.compare(json_text.size() - 1 - sentinel_.size(), sentinel_.size(), sentinel_) == 0) {
       sentinel_seen_ = true;
     }
+    last_at_ = Clock::now();
+    changed_.notify_all();
+    return true;
+  }
+  // Terminal output comes as text; its bytes are the terminal's but for NULs.
+  bool send_text(std::string text) override {
+    std::lock_guard lock(mutex_);
+    ++messages_;
+    bytes_ += text.size();
+    if (text.size() > largest_) largest_ = text.size();
+    if (!sentinel_.empty() && text.ends_with(sentinel_)) sentinel_seen_ = true;
     last_at_ = Clock::now();
     changed_.notify_all();
     return true;

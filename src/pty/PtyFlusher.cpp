@@ -1,5 +1,5 @@
 // The flusher thread: gathers pending output into batches of whole UTF-8 text
-// and sends each as one JSON-string message: at once after a quiet window,
+// and sends each as one text message: at once after a quiet window,
 // else at most one per window.
 #include <vector>
 
@@ -75,10 +75,10 @@ bool PtyStream::send_batch(std::unique_lock<std::mutex>& lock, const std::string
   if (wake_reader) wake_reader_->signal();
 
   message.clear();
-  append_json_string_lossy(batch, message);
+  append_terminal_text(batch, message);
   // A failed channel is cleared before the send lock is let go, so an attach
   // waiting for it always comes after the clearing.
-  if (!channel->send(std::move(message))) clear_failed(channel, id);
+  if (!channel->send_text(std::move(message))) clear_failed(channel, id);
   send.unlock();
   channel.reset();
   lock.lock();

@@ -60,7 +60,7 @@ void PtyStream::attach(ChannelPtr channel, bool replay) {
         // character stays pending and goes out whole with its rest.
         auto history = scrollback_.view();
         auto whole = complete_prefix_length(history);
-        if (whole) append_json_string_lossy(history.first(whole), message);
+        if (whole) append_terminal_text(history.first(whole), message);
         pending_.clear();
         pending_.append(history.subspan(whole));
       }
@@ -68,7 +68,7 @@ void PtyStream::attach(ChannelPtr channel, bool replay) {
     }
     wake_flusher_.notify_all();
     wake_reader_->signal();
-    if (!message.empty() && !channel->send(std::move(message))) {
+    if (!message.empty() && !channel->send_text(std::move(message))) {
       std::lock_guard lock(mutex_);
       if (channel_ == channel) channel_.reset();
     }

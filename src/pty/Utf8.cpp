@@ -31,36 +31,17 @@ void decode(std::span<const std::uint8_t> bytes, Sink&& sink) {
   }
 }
 
-// Writes straight into memory sized for the worst case (every byte a
-// six-byte escape), so the hot loop never checks a string's capacity.
-struct JsonSink {
+// Copies text as it is but for NUL bytes, into memory sized for the worst
+// case (every byte a replacement).
+struct TextSink {
   char*& w;
   void ascii(const std::uint8_t* p, std::size_t n) {
-    static constexpr char kHex[] = "0123456789abcdef";
-    std::size_t plain = 0;
-    for (std::size_t k = 0; k < n; ++k) {
-      std::uint8_t c = p[k];
-      if (c >= 0x20 && c != '"' && c != '\\') continue;
-      copy(p + plain, k - plain);
-      plain = k + 1;
-      *w++ = '\\';
-      switch (c) {
-        case '"': *w++ = '"'; break;
-        case '\\': *w++ = '\\'; break;
-        case '\b': *w++ = 'b'; break;
-        case '\f': *w++ = 'f'; break;
-        case '\n': *w++ = 'n'; break;
-        case '\r': *w++ = 'r'; break;
-        case '\t': *w++ = 't'; break;
-        default:
-          w[0] = 'u', w[1] = '0', w[2] = '0', w[3] = kHex[c >> 4], w[4] = kHex[c & 0xF];
-          w += 5;
-      }
-    }
-    copy(p + plain, n - plain);
+    const void* nul = std::memchr(p, 0, n);
+    if (!nul) return raw(p, n);
+    for (std::size_t k = 0; k < n; ++k)
+      if (p[k]) *w++ = static_cast<char>(p[k]);
   }
-  void raw(const char* p, std::size_t n) { copy(p, n); }
-  void copy(const void* p, std::size_t n) {
+  void raw(const void* p, std::size_t n) {
     std::memcpy(w, p, n);
     w += n;
   }
@@ -85,14 +66,11 @@ std::string decode_lossy(std::span<const std::uint8_t> bytes) {
   return text::decode_lossy_utf8(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
-void append_json_string_lossy(std::span<const std::uint8_t> bytes, std::string& out) {
-  // An invalid byte becomes three bytes of replacement, an escape six.
+void append_terminal_text(std::span<const std::uint8_t> bytes, std::string& out) {
   const std::size_t kept = out.size();
-  out.resize_and_overwrite(kept + 2 + bytes.size() * 6, [&](char* base, std::size_t) {
+  out.resize_and_overwrite(kept + bytes.size() * 3, [&](char* base, std::size_t) {
     char* w = base + kept;
-    *w++ = '"';
-    decode(bytes, JsonSink{w});
-    *w++ = '"';
+    decode(bytes, TextSink{w});
     return static_cast<std::size_t>(w - base);
   });
 }

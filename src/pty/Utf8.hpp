@@ -17,9 +17,9 @@ std::size_t complete_prefix_length(std::span<const std::uint8_t> bytes);
 // `bytes` as valid UTF-8 text, invalid sequences replaced by U+FFFD.
 std::string decode_lossy(std::span<const std::uint8_t> bytes);
 
-// Appends `bytes`, decoded lossily, as one JSON string literal (quotes
-// included) to `out`. Same result as serialising decode_lossy(bytes) with the
-// JSON library, in one pass: this is the terminal's hot path.
-void append_json_string_lossy(std::span<const std::uint8_t> bytes, std::string& out);
+// Appends `bytes` to `out` as terminal text for the page: decoded lossily and
+// without NUL bytes, which a terminal shows as nothing and the page's
+// transport cannot carry. One pass; this is the terminal's hot path.
+void append_terminal_text(std::span<const std::uint8_t> bytes, std::string& out);
 
 }  // namespace zarn::pty

@@ -44,5 +44,33 @@ TEST(BatchEncoding, HeaderPairsEachIdWithItsLength) {
   EXPECT_EQ(encode_batch(empty).header, "[]");
 }
 
+TEST(BatchEncoding, TextMessagesAreMarkedAndTravelUnescaped) {
+  using enum MessageKind;
+  struct Row {
+    const char* what;
+    Batch batch;
+    std::string header;
+    std::string body;
+  } rows[] = {
+      {"plain text", {{5}, {"ls -l\r\n"}, {text}}, "[[5,7,1]]", "ls -l\r\n"},
+      {"escapes, quotes and backslashes stay single characters",
+       {{5}, {"\x1b[31m\"a\\\x1b[0m"}, {text}}, "[[5,12,1]]", "\x1b[31m\"a\\\x1b[0m"},
+      {"a four-byte character counts two units", {{5}, {"\xF0\x9F\x98\x80!"}, {text}}, "[[5,3,1]]", "\xF0\x9F\x98\x80!"},
+      {"invalid bytes and NUL are replaced", {{5}, {std::string("a\xFF\0b", 4)}, {text}}, "[[5,4,1]]",
+       "a\xEF\xBF\xBD\xEF\xBF\xBD" "b"},
+      {"mixed with JSON messages and an event after the output",
+       {{5, 3, -1}, {"out", "\"j\"", "{\"event\":\"e\"}"}, {text, json, json}}, "[[5,3,1],[3,3],[-1,13]]",
+       "out\"j\"{\"event\":\"e\"}"},
+      {"an event is never a text message", {{-1}, {"{}"}, {text}}, "[[-1,2]]", "{}"},
+      {"kinds left out are JSON", {{5, 5}, {"1", "2"}, {}}, "[[5,1],[5,1]]", "12"},
+  };
+  for (auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    auto encoded = encode_batch(row.batch);
+    EXPECT_EQ(encoded.header, row.header);
+    EXPECT_EQ(encoded.body, row.body);
+  }
+}
+
 }  // namespace
 }  // namespace zarn::framework

@@ -30,21 +30,36 @@ TEST(Bootstrap, BridgeBehavesAsThePageExpects) {
   std::ofstream(script) << bootstrap_script({key, "zarn-app", "localhost", false});
 
   // Texts of every width, one that is not UTF-8 and one that is not JSON,
+  // and text messages among them (terminal output: control characters,
+  // quotes and backslashes as they are, a text that looks like JSON),
   // encoded as the window layer sends them.
+  using enum MessageKind;
   Batch batch;
-  const std::vector<std::string> texts = {"\"plain\"", "\"\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80\"",
-                                          "{\"cut\":\"\xE2\x82\"}", "[1,", "\"after\""};
-  for (const auto& text : texts) {
+  const std::vector<std::pair<MessageKind, std::string>> texts = {
+      {json, "\"plain\""},
+      {json, "\"\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80\""},
+      {text, "\x1b[1;31m\"red\" \\ \x07\r\n"},
+      {json, "{\"cut\":\"\xE2\x82\"}"},
+      {text, "\xF0\x9F\x98\x80 bad \xFF"},
+      {json, "[1,"},
+      {text, "\"1\""},
+      {json, "\"after\""},
+  };
+  for (const auto& [kind, text] : texts) {
     batch.ids.push_back(1);
     batch.texts.push_back(text);
+    batch.kinds.push_back(kind);
   }
   auto encoded = encode_batch(batch);
   auto native_batch = dir / "batch.json";
-  std::ofstream(native_batch) << json{{"header", encoded.header},
-                                      {"body", encoded.body},
-                                      {"expected", {"plain", "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80",
-                                                    {{"cut", "\xEF\xBF\xBD\xEF\xBF\xBD"}}, "after"}}}
-                                        .dump();
+  std::ofstream(native_batch) << zarn::json{{"header", encoded.header},
+                                            {"body", encoded.body},
+                                            {"expected",
+                                             {"plain", "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80",
+                                              "\x1b[1;31m\"red\" \\ \x07\r\n",
+                                              {{"cut", "\xEF\xBF\xBD\xEF\xBF\xBD"}},
+                                              "\xF0\x9F\x98\x80 bad \xEF\xBF\xBD", "\"1\"", "after"}}}
+                                              .dump();
 
   std::string command = "node " ZARN_TEST_SOURCE_DIR "/bootstrap_harness.js '" + script.string() + "' " + key + " '" +
                         native_batch.string() + "' 2>&1";

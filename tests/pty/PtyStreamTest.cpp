@@ -113,6 +113,15 @@ TEST_F(PtyStreamFlow, AnUnfinishedCharacterWaitsWithoutWakingTheFlusher) {
   EXPECT_TRUE(channel->wait_for_text([](const std::string& t) { return t == "a\xE2\x82\xAC!"; }));
 }
 
+TEST_F(PtyStreamFlow, OutputGoesAsTextMessagesWithoutNulBytes) {
+  auto channel = std::make_shared<FakeChannel>();
+  stream->attach(channel, false);
+  append(std::string_view("a\0b\x1b[1m\"q\" \\ \xFF\0", 15));
+  EXPECT_TRUE(channel->wait_for_text([](const std::string& t) { return t == "ab\x1b[1m\"q\" \\ \xEF\xBF\xBD"; }))
+      << channel->text();
+  for (const auto& message : channel->messages()) EXPECT_TRUE(message.text);
+}
+
 TEST_F(PtyStreamFlow, CloseSendsWhatIsPendingIncludingAnUnfinishedCharacter) {
   auto channel = std::make_shared<FakeChannel>();
   stream->attach(channel, false);

@@ -63,30 +63,32 @@ TEST(DecodeLossy, EachMaximalInvalidSubpartBecomesOneReplacement) {
   }
 }
 
-TEST(JsonStringLossy, MatchesTheJsonLibrary) {
+TEST(TerminalText, IsTheLossyDecodingWithoutNulBytes) {
   std::vector<std::vector<std::uint8_t>> inputs = {
       bytes(""),
       bytes("plain"),
       bytes("quote \" backslash \\ slash /"),
       bytes("\x1b[31mred\x1b[0m\r\n\t\b\f\x7f"),
-      bytes(std::string_view("nul\0byte", 8)),
+      bytes(std::string_view("nul\0byte\0", 9)),
+      bytes(std::string_view("\0\0\0", 3)),
       bytes("bad \xC0\x80 and cut \xE2\x82"),
   };
   std::mt19937 random(7);
   for (int i = 0; i < 500; ++i) {
     std::vector<std::uint8_t> noise(random() % 64);
-    for (auto& b : noise) b = static_cast<std::uint8_t>(random());
+    for (auto& b : noise) b = static_cast<std::uint8_t>(random() % 3 ? random() : 0);
     inputs.push_back(noise);
   }
   for (const auto& input : inputs) {
+    std::string expected = decode_lossy(input);
+    std::erase(expected, '\0');
     std::string ours;
-    append_json_string_lossy(input, ours);
-    // dump() refuses invalid UTF-8, so this also proves the decoding is valid.
-    EXPECT_EQ(ours, json(decode_lossy(input)).dump());
+    append_terminal_text(input, ours);
+    EXPECT_EQ(ours, expected);
     // Appending keeps what the message already holds.
-    std::string message = "{\"data\":";
-    append_json_string_lossy(input, message);
-    EXPECT_EQ(message, "{\"data\":" + ours);
+    std::string message = "before:";
+    append_terminal_text(input, message);
+    EXPECT_EQ(message, "before:" + expected);
   }
 }
 

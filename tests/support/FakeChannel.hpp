@@ -18,8 +18,9 @@ class FakeChannel final : public Channel {
  public:
   using Clock = std::chrono::steady_clock;
   struct Message {
-    std::string body;  // the JSON text as sent
+    std::string body;  // the JSON text as sent (a text message as a JSON string)
     Clock::time_point at;
+    bool text = false;  // sent as a text message
   };
 
   explicit FakeChannel(unsigned long long id = 1) : id_(id) {}
@@ -32,6 +33,12 @@ class FakeChannel final : public Channel {
     if (failing_) return false;
     messages_.push_back({std::move(json_text), Clock::now()});
     changed_.notify_all();
+    return true;
+  }
+  bool send_text(std::string text) override {
+    if (!send(json(std::move(text)).dump())) return false;
+    std::lock_guard lock(mutex_);
+    messages_.back().text = true;
     return true;
   }
   unsigned long long id() const override { return id_; }

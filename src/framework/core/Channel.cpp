@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+#include "framework/core/Json.hpp"
+
 namespace zarn {
 
 std::optional<unsigned long long> parse_channel_ref(std::string_view text) {
@@ -12,6 +14,10 @@ std::optional<unsigned long long> parse_channel_ref(std::string_view text) {
   auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), id);
   if (ec != std::errc() || end != digits.data() + digits.size()) return std::nullopt;
   return id;
+}
+
+bool Channel::send_text(std::string text) {
+  return send(json(std::move(text)).dump(-1, ' ', false, json::error_handler_t::replace));
 }
 
 }  // namespace zarn

@@ -23,6 +23,11 @@ class Channel {
   // Thread-safe and ordered per channel. Returns false once the channel can
   // no longer deliver (the page went away or dropped it).
   virtual bool send(std::string json_text) = 0;
+  // Sends one message that is a text, valid UTF-8 without NUL, that the page
+  // receives as a string as it stands. A channel to a page hands it over
+  // without JSON's escaping, which would multiply a terminal's control
+  // bytes; any other channel sends it as a JSON string.
+  virtual bool send_text(std::string text);
   virtual unsigned long long id() const = 0;
   // Bytes sent on this channel that the page has not taken yet. A fast
   // sender waits while this is high, so a busy page paces it.

@@ -76,6 +76,7 @@ Batch choose_batch(std::deque<QueuedMessage>& queue, std::size_t limit) {
     taken[i] = true;
     batch.ids.push_back(queue[i].id);
     batch.texts.push_back(std::move(queue[i].text));
+    batch.kinds.push_back(queue[i].kind);
   }
   std::deque<QueuedMessage> rest;
   for (std::size_t i = 0; i < queue.size(); ++i)

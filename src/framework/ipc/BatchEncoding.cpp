@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <iterator>
+
 #include "base/text/Utf8Sequence.hpp"
 
 namespace zarn::framework {
@@ -48,14 +50,17 @@ std::size_t utf16_length(std::string_view text) {
 
 EncodedBatch encode_batch(Batch& batch) {
   EncodedBatch out;
-  out.header.reserve(batch.ids.size() * 12 + 2);
+  out.header.reserve(batch.ids.size() * 14 + 2);
   out.header.push_back('[');
   for (std::size_t i = 0; i < batch.ids.size(); ++i) {
     auto& text = batch.texts[i];
     make_page_safe(text);
+    bool plain_text = i < batch.kinds.size() && batch.kinds[i] == MessageKind::text && batch.ids[i] != kEventEntryId;
     if (i) out.header += ',';
-    out.header += fmt::format("[{},{}]", batch.ids[i], utf16_length(text));
-    out.body += text;
+    fmt::format_to(std::back_inserter(out.header), "[{},{}{}]", batch.ids[i], utf16_length(text), plain_text ? ",1" : "");
+    // A batch of one message, a flood's usual case, keeps its text's memory.
+    if (batch.ids.size() == 1) out.body = std::move(text);
+    else out.body += text;
   }
   out.header.push_back(']');
   return out;

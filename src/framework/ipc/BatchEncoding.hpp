@@ -1,8 +1,9 @@
 // How a batch crosses into the page. The web engine takes only single values
 // as call arguments, so a batch travels as two texts: a header of [id,
-// length] pairs and the texts back to back, each length counted in the
+// length] entries and the texts back to back, each length counted in the
 // page's UTF-16 units. The page cuts the body by those lengths and parses
-// each text alone, so one bad text cannot spoil the rest of the batch.
+// each text alone, so one bad text cannot spoil the rest of the batch; an
+// entry [id, length, 1] is a text message, handed on as the string it is.
 #pragma once
 #include <cstddef>
 #include <string>
@@ -13,7 +14,7 @@
 namespace zarn::framework {
 
 struct EncodedBatch {
-  std::string header;  // "[[3,12],[-1,40]]"
+  std::string header;  // "[[3,12],[-1,40],[5,8192,1]]"
   std::string body;
 };
 

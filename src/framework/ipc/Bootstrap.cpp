@@ -95,7 +95,8 @@ constexpr std::string_view kScript = R"JS((function () {
   function report(e) { try { console.error(e); } catch (ignored) {} }
   // A batch: the page it is for, a header [[id, length], ...] and the texts
   // one after another in the body, each `length` UTF-16 units long, so one
-  // bad text cannot spoil the others.
+  // bad text cannot spoil the others. An entry [id, length, 1] is a text
+  // message: the channel gets the string itself, not parsed.
   function deliver(page, header, body) {
     if (page !== PAGE) return false;
     var entries = parse(header);
@@ -120,7 +121,7 @@ constexpr std::string_view kScript = R"JS((function () {
         if (dropped.indexOf(id) < 0) dropped.push(id);
         continue;
       }
-      try { onmessage(parse(text)); } catch (e) { report(e); }
+      try { onmessage(entries[i][2] === 1 ? text : parse(text)); } catch (e) { report(e); }
     }
     return dropped;
   }

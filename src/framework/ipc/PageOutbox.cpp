@@ -14,11 +14,11 @@ std::shared_ptr<PageOutbox> PageOutbox::create(std::shared_ptr<MainThread> main,
 PageOutbox::PageOutbox(std::shared_ptr<MainThread> main, std::string page, BatchSender send, std::size_t batch_bytes)
     : main_(std::move(main)), page_(std::move(page)), send_(std::move(send)), batch_bytes_(batch_bytes) {}
 
-bool PageOutbox::push(std::int64_t id, std::string text) {
+bool PageOutbox::push(std::int64_t id, std::string text, MessageKind kind) {
   std::lock_guard lock(mutex_);
   if (retired_ || (id != kEventEntryId && dropped_.contains(id))) return false;
   if (id != kEventEntryId) backlog_[id] += text.size();
-  queue_.push_back({id, std::move(text)});
+  queue_.push_back({id, std::move(text), kind});
   if (!in_flight_) schedule_locked();
   return true;
 }
@@ -106,6 +106,11 @@ void PageOutbox::delivered(bool ok, const std::vector<std::int64_t>& dropped) {
 bool PageChannel::send(std::string json_text) {
   auto outbox = outbox_.lock();
   return outbox && outbox->push(id_, std::move(json_text));
+}
+
+bool PageChannel::send_text(std::string text) {
+  auto outbox = outbox_.lock();
+  return outbox && outbox->push(id_, std::move(text), MessageKind::text);
 }
 
 std::size_t PageChannel::backlog_bytes() const {

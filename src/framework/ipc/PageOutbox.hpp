@@ -31,14 +31,20 @@ inline constexpr std::int64_t kMaxChannelId = 9007199254740991;  // what a page 
 // milliseconds, so a message queued meanwhile waits no longer than that.
 inline constexpr std::size_t kPageBatchBytes = 512 * 1024;
 
+// How the page reads a channel message's text: as JSON, or as the string
+// it is (terminal output, which JSON's escaping would multiply).
+enum class MessageKind : std::uint8_t { json, text };
+
 struct Batch {
   std::vector<std::int64_t> ids;   // channel id, or kEventEntryId
   std::vector<std::string> texts;  // JSON text of the message, or the event envelope
+  std::vector<MessageKind> kinds;  // per message; JSON where missing
 };
 
 struct QueuedMessage {
   std::int64_t id;  // channel id, or kEventEntryId
   std::string text;
+  MessageKind kind = MessageKind::json;
 };
 
 // Called by the window layer when the page has handled a batch: ok=false when
@@ -55,7 +61,7 @@ class PageOutbox : public std::enable_shared_from_this<PageOutbox> {
 
   const std::string& page() const { return page_; }
   // Any thread. False once the page is gone or the page dropped this channel.
-  bool push(std::int64_t id, std::string text);
+  bool push(std::int64_t id, std::string text, MessageKind kind = MessageKind::json);
   // Whether a channel with this id can still deliver.
   bool accepts(std::int64_t channel_id) const;
   // The page committed a new document or was replaced: nothing more is sent.
@@ -90,6 +96,7 @@ class PageChannel final : public Channel {
  public:
   PageChannel(std::weak_ptr<PageOutbox> outbox, std::int64_t id) : outbox_(std::move(outbox)), id_(id) {}
   bool send(std::string json_text) override;
+  bool send_text(std::string text) override;
   unsigned long long id() const override { return static_cast<unsigned long long>(id_); }
   std::size_t backlog_bytes() const override;
 

@@ -30,7 +30,11 @@ export class StatusDetector {
 
   onOutput(text: string): void {
     if (this.#stopped) return;
-    this.#tail = (this.#tail + text).slice(-OUTPUT_TAIL_CHARS);
+    // A long text alone is cut, not joined first: joining would copy all of
+    // a flood's message just to keep its end.
+    this.#tail = text.length >= OUTPUT_TAIL_CHARS
+      ? text.slice(-OUTPUT_TAIL_CHARS)
+      : (this.#tail + text).slice(-OUTPUT_TAIL_CHARS);
     this.#set('thinking');
     if (this.#quiet !== null) this.timers.clearTimeout(this.#quiet);
     this.#quiet = this.timers.setTimeout(() => {
