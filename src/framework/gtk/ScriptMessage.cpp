@@ -83,6 +83,14 @@ struct DeliveryCall {
   BatchDone done;
 };
 
+// A string value over the text's own memory: no copy, and no second look at
+// text that encode_batch has already made valid UTF-8 without NUL.
+GVariant* string_variant(std::string text) {
+  auto* owned = new std::string(std::move(text));
+  return g_variant_new_from_data(G_VARIANT_TYPE_STRING, owned->c_str(), owned->size() + 1, TRUE,
+                                 [](gpointer data) { delete static_cast<std::string*>(data); }, owned);
+}
+
 void on_delivered(GObject* source, GAsyncResult* result, gpointer data) {
   std::unique_ptr<DeliveryCall> call(static_cast<DeliveryCall*>(data));
   GError* error = nullptr;
@@ -151,8 +159,8 @@ void MainWindow::send_batch(const std::string& page, Batch batch, BatchDone done
   GVariantBuilder args;
   g_variant_builder_init(&args, G_VARIANT_TYPE_VARDICT);
   g_variant_builder_add(&args, "{sv}", "p", g_variant_new_string(page.c_str()));
-  g_variant_builder_add(&args, "{sv}", "h", g_variant_new_string(encoded.header.c_str()));
-  g_variant_builder_add(&args, "{sv}", "b", g_variant_new_string(encoded.body.c_str()));
+  g_variant_builder_add(&args, "{sv}", "h", string_variant(std::move(encoded.header)));
+  g_variant_builder_add(&args, "{sv}", "b", string_variant(std::move(encoded.body)));
   auto script = fmt::format("return window.{}(p, h, b);", kDeliverFunction);
   webkit_web_view_call_async_javascript_function(view_, script.c_str(), -1, g_variant_builder_end(&args), nullptr,
                                                  nullptr, nullptr, on_delivered, new DeliveryCall{std::move(done)});
