@@ -25,22 +25,8 @@ class FakeChannel final : public Channel {
 
   explicit FakeChannel(unsigned long long id = 1) : id_(id) {}
 
-  bool send(std::string json_text) override {
-    std::unique_lock lock(mutex_);
-    ++attempts_;
-    changed_.notify_all();
-    changed_.wait(lock, [&] { return !holding_; });
-    if (failing_) return false;
-    messages_.push_back({std::move(json_text), Clock::now()});
-    changed_.notify_all();
-    return true;
-  }
-  bool send_text(std::string text) override {
-    if (!send(json(std::move(text)).dump())) return false;
-    std::lock_guard lock(mutex_);
-    messages_.back().text = true;
-    return true;
-  }
+  bool send(std::string json_text) override { return record(std::move(json_text), false); }
+  bool send_text(std::string text) override { return record(json(std::move(text)).dump(), true); }
   unsigned long long id() const override { return id_; }
   std::size_t backlog_bytes() const override {
     std::lock_guard lock(mutex_);
@@ -92,6 +78,16 @@ class FakeChannel final : public Channel {
   }
 
  private:
+  bool record(std::string body, bool text) {
+    std::unique_lock lock(mutex_);
+    ++attempts_;
+    changed_.notify_all();
+    changed_.wait(lock, [&] { return !holding_; });
+    if (failing_) return false;
+    messages_.push_back({std::move(body), Clock::now(), text});
+    changed_.notify_all();
+    return true;
+  }
   std::string joined() const {
     std::string all;
     for (const auto& message : messages_) all += json::parse(message.body).get<std::string>();
