@@ -3,13 +3,13 @@
 // pixels, taken through the program's own region capture.
 
 import { execFile } from 'node:child_process';
-import { copyFileSync, mkdirSync } from 'node:fs';
+import { copyFileSync, mkdirSync, readFileSync } from 'node:fs';
 import { inflateSync } from 'node:zlib';
 import { dirname, join } from 'node:path';
 import { promisify } from 'node:util';
 import { programPath } from './app.js';
 import { invoke } from './page.js';
-import { mainWindowOf } from './x11.js';
+import { geometry, mainWindowOf } from './x11.js';
 
 const run = promisify(execFile);
 
@@ -26,6 +26,19 @@ export async function savePicture(app, name) {
   copyFileSync(answer.value.path, join(artifactsFolder(), name));
   await invoke(app.browser, 'capture_discard', { path: answer.value.path });
 }
+
+// The colour the screen shows at a point of the window (physical pixels).
+export async function screenColour(browser, windowId, at) {
+  const origin = await geometry(windowId);
+  const answer = await invoke(browser, 'screenshot_region', { x: origin.x + at.x, y: origin.y + at.y, w: 1, h: 1 });
+  if (!answer.ok) throw new Error(`screenshot_region: ${JSON.stringify(answer)}`);
+  const colour = decodePng(readFileSync(answer.value.path)).at(0, 0);
+  await invoke(browser, 'capture_discard', { path: answer.value.path });
+  return colour;
+}
+
+// Two colours alike but for the screen's rounding.
+export const sameColour = (a, b) => a.every((v, i) => Math.abs(v - b[i]) <= 2);
 
 // Decodes an 8-bit RGBA PNG (what captures are) into { width, height, at(x, y) }.
 export function decodePng(bytes) {

@@ -36,7 +36,7 @@ export async function mainWindowOf(pid, timeout = 60_000) {
 export async function geometry(windowId) {
   const out = await tool('xdotool', ['getwindowgeometry', '--shell', String(windowId)]);
   const values = Object.fromEntries(out.trim().split('\n').map((line) => line.split('=')));
-  return { width: Number(values.WIDTH), height: Number(values.HEIGHT) };
+  return { x: Number(values.X), y: Number(values.Y), width: Number(values.WIDTH), height: Number(values.HEIGHT) };
 }
 
 // One property as xprop prints it ("NAME(TYPE) = value" or "NAME(TYPE):" plus

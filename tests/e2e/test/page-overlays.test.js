@@ -7,21 +7,18 @@
 // panes: the page and the footer are both seen.
 
 import assert from 'node:assert/strict';
-import { execFile } from 'node:child_process';
 import { once } from 'node:events';
-import { mkdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { mkdirSync, rmSync, writeFileSync } from 'node:fs';
 import { createServer } from 'node:http';
 import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
-import { promisify } from 'node:util';
 import { launchApp, makeHomeFolder } from '../lib/app.js';
-import { invoke, waitForTestBridge } from '../lib/page.js';
-import { decodePng, savePicture } from '../lib/pictures.js';
+import { waitForTestBridge } from '../lib/page.js';
+import { sameColour, savePicture, screenColour } from '../lib/pictures.js';
 import { activeWorkspace, dismissWelcome } from '../lib/ui.js';
 import { waitFor } from '../lib/wait.js';
 import { mainWindowOf } from '../lib/x11.js';
 
-const run = promisify(execFile);
 const PAGE = [255, 0, 255];
 const PANEL = [0, 90, 255];
 const PLAYER = [255, 160, 0];
@@ -44,24 +41,6 @@ function writeApps(home) {
   };
   write('board', { id: 'com.zarn.board', name: 'Board', panel: { width: 320, height: 220 } }, PANEL);
   write('player', { id: 'com.enterzarn.nimbrel', name: 'Nimbrel' }, PLAYER);
-}
-
-const same = (a, b) => a.every((v, i) => Math.abs(v - b[i]) <= 2);
-
-async function windowOrigin(windowId) {
-  const { stdout } = await run('xdotool', ['getwindowgeometry', '--shell', String(windowId)], { timeout: 10_000 });
-  const values = Object.fromEntries(stdout.trim().split('\n').map((line) => line.split('=')));
-  return { x: Number(values.X), y: Number(values.Y) };
-}
-
-// The colour the screen shows at a window point (physical pixels).
-async function screenColour(browser, windowId, at) {
-  const origin = await windowOrigin(windowId);
-  const answer = await invoke(browser, 'screenshot_region', { x: origin.x + at.x, y: origin.y + at.y, w: 1, h: 1 });
-  assert.ok(answer.ok, JSON.stringify(answer));
-  const colour = decodePng(readFileSync(answer.value.path)).at(0, 0);
-  await invoke(browser, 'capture_discard', { path: answer.value.path });
-  return colour;
 }
 
 async function click(browser, selector) {
@@ -111,12 +90,12 @@ describe('overlays over a browser pane', () => {
     await click(browser, `.zarn-pane[data-block-id="${web.id}"] .zarn-web-address`);
     for (const key of [...url('/page')]) await browser.keys(key);
     await browser.keys(ENTER);
-    await waitFor('the page on the screen', async () => same(await screenColour(browser, windowId, await centreOf(browser, view)), PAGE), { timeout: 20_000 });
+    await waitFor('the page on the screen', async () => sameColour(await screenColour(browser, windowId, await centreOf(browser, view)), PAGE), { timeout: 20_000 });
 
     await click(browser, 'button[title="Desktop mode — full-screen workspace desktop"]');
     await browser.$('.zarn-desktop').waitForDisplayed({ timeout: 10_000 });
     const pageAt = await waitFor('the pane in its desktop window', () => centreOf(browser, `.zarn-desk-window ${view}`));
-    await waitFor('the page on the desktop', async () => same(await screenColour(browser, windowId, pageAt), PAGE), { timeout: 20_000 });
+    await waitFor('the page on the desktop', async () => sameColour(await screenColour(browser, windowId, pageAt), PAGE), { timeout: 20_000 });
 
     await click(browser, '.zarn-desk-icon[data-app-id="com.zarn.board"]');
     const panelBody = '.zarn-ext-panel[data-panel-id="com.zarn.board"] .zarn-ext-panel-body';
@@ -124,14 +103,14 @@ describe('overlays over a browser pane', () => {
     let seen;
     await waitFor('the panel seen over the page', async () => {
       seen = await screenColour(browser, windowId, shared);
-      return same(seen, PANEL);
+      return sameColour(seen, PANEL);
     }, { timeout: 20_000 }).catch(() => {});
     await savePicture(app, 'overlay-panel-over-page.png');
     assert.deepEqual(seen, PANEL, `the screen shows ${JSON.stringify(seen)} where the panel covers the page`);
 
     await click(browser, '.zarn-ext-panel[data-panel-id="com.zarn.board"] button[title="Close"]');
     await browser.$(panelBody).waitForExist({ timeout: 10_000, reverse: true });
-    await waitFor('the page seen again', async () => same(await screenColour(browser, windowId, shared), PAGE), { timeout: 20_000 });
+    await waitFor('the page seen again', async () => sameColour(await screenColour(browser, windowId, shared), PAGE), { timeout: 20_000 });
     await savePicture(app, 'overlay-panel-closed.png');
   });
 
@@ -150,7 +129,7 @@ describe('overlays over a browser pane', () => {
       const page = await centreOf(browser, view);
       const footer = await centreOf(browser, '.zarn-player.is-bar .zarn-player-body');
       seen = { page: await screenColour(browser, windowId, page), footer: await screenColour(browser, windowId, footer) };
-      return same(seen.page, PAGE) && same(seen.footer, PLAYER);
+      return sameColour(seen.page, PAGE) && sameColour(seen.footer, PLAYER);
     }, { timeout: 20_000 }).catch(() => {});
     await savePicture(app, 'overlay-player-footer.png');
     assert.deepEqual(seen, { page: PAGE, footer: PLAYER });

@@ -17,8 +17,8 @@ import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
 import { promisify } from 'node:util';
 import { launchApp } from '../lib/app.js';
-import { decodePng, savePicture } from '../lib/pictures.js';
-import { invoke, waitForTestBridge } from '../lib/page.js';
+import { decodePng, sameColour, savePicture, screenColour } from '../lib/pictures.js';
+import { waitForTestBridge } from '../lib/page.js';
 import { activeWorkspace, dismissWelcome, path, pointer, pointOf } from '../lib/ui.js';
 import { waitFor } from '../lib/wait.js';
 import { mainWindowOf } from '../lib/x11.js';
@@ -47,25 +47,6 @@ const server = createServer((request, response) => {
   response.end(body);
 });
 const url = (p) => `http://127.0.0.1:${server.address().port}${p}`;
-
-const same = (a, b) => a.every((v, i) => Math.abs(v - b[i]) <= 2);
-
-async function windowOrigin(windowId) {
-  const { stdout } = await run('xdotool', ['getwindowgeometry', '--shell', String(windowId)], { timeout: 10_000 });
-  const values = Object.fromEntries(stdout.trim().split('\n').map((line) => line.split('=')));
-  return { x: Number(values.X), y: Number(values.Y) };
-}
-
-// The colour the screen shows at a window point (physical pixels), read
-// back through the program's own capture (checking, not a user's step).
-async function screenColour(browser, windowId, at) {
-  const origin = await windowOrigin(windowId);
-  const answer = await invoke(browser, 'screenshot_region', { x: origin.x + at.x, y: origin.y + at.y, w: 1, h: 1 });
-  assert.ok(answer.ok, JSON.stringify(answer));
-  const colour = decodePng(readFileSync(answer.value.path)).at(0, 0);
-  await invoke(browser, 'capture_discard', { path: answer.value.path });
-  return colour;
-}
 
 async function click(browser, selector, within = null) {
   const element = await (within ? (await browser.$(within)).$(selector) : browser.$(selector));
@@ -109,10 +90,10 @@ describe('web and media panes, region capture', () => {
     for (const key of [...url('/one')]) await browser.keys(key);
     await browser.keys(ENTER);
     centre = await pointOf(browser, `.zarn-pane[data-block-id="${web.id}"] .zarn-web-view`);
-    await waitFor('the typed page on the screen', async () => same(await screenColour(browser, windowId, centre), PANE), { timeout: 20_000 });
+    await waitFor('the typed page on the screen', async () => sameColour(await screenColour(browser, windowId, centre), PANE), { timeout: 20_000 });
 
     await pointer(windowId, [['move', centre], ['down'], ['up']]);
-    await waitFor('the linked page on the screen', async () => same(await screenColour(browser, windowId, centre), SECOND), { timeout: 20_000 });
+    await waitFor('the linked page on the screen', async () => sameColour(await screenColour(browser, windowId, centre), SECOND), { timeout: 20_000 });
     await waitFor('the bar to follow the page', async () => (await (await browser.$(bar)).getValue()) === url('/two'));
     assert.equal((await activeWorkspace(browser)).blocks[web.id].url, url('/two'));
   });
@@ -121,10 +102,10 @@ describe('web and media panes, region capture', () => {
     const { browser } = app;
     await click(browser, 'button[title="Save / open workspaces"]');
     await browser.$('.zarn-modal[aria-label="Workspaces"]').waitForExist({ timeout: 10_000 });
-    await waitFor('the page to leave the screen', async () => !same(await screenColour(browser, windowId, centre), SECOND));
+    await waitFor('the page to leave the screen', async () => !sameColour(await screenColour(browser, windowId, centre), SECOND));
     await browser.keys('\uE00C');
     await browser.$('.zarn-modal[aria-label="Workspaces"]').waitForExist({ timeout: 10_000, reverse: true });
-    await waitFor('the page back on the screen', async () => same(await screenColour(browser, windowId, centre), SECOND));
+    await waitFor('the page back on the screen', async () => sameColour(await screenColour(browser, windowId, centre), SECOND));
   });
 
   it('captures the page from the pane menu into the terminal picker', async () => {
@@ -140,10 +121,10 @@ describe('web and media panes, region capture', () => {
     assert.equal(size, `${png.width}×${png.height}`);
     // The page itself, not the empty placeholder under a hidden view.
     const middle = png.at(Math.floor(png.width / 2), Math.floor(png.height / 2));
-    assert.ok(same(middle, SECOND), `the page's colour in the capture, not ${middle}`);
+    assert.ok(sameColour(middle, SECOND), `the page's colour in the capture, not ${middle}`);
     await browser.keys('\uE00C');
     await browser.$('.zarn-capture-layer').waitForExist({ timeout: 10_000, reverse: true });
-    await waitFor('the page back on the screen', async () => same(await screenColour(browser, windowId, centre), SECOND));
+    await waitFor('the page back on the screen', async () => sameColour(await screenColour(browser, windowId, centre), SECOND));
   });
 
   it('cuts a dragged region of the screen and types its quoted path into a terminal', async () => {
@@ -159,7 +140,7 @@ describe('web and media panes, region capture', () => {
     await browser.keys(['Control', 'Shift']);
     const image = '.zarn-region-image';
     await browser.$(image).waitForExist({ timeout: 20_000 });
-    await waitFor('the web pane to hide under the capture', async () => !same(await screenColour(browser, windowId, centre), SECOND));
+    await waitFor('the web pane to hide under the capture', async () => !sameColour(await screenColour(browser, windowId, centre), SECOND));
     const from = await pointOf(browser, image, 0.2, 0.2);
     const to = await pointOf(browser, image, 0.6, 0.5);
     await pointer(windowId, [['move', from], ['down'], ...path(from, to), ['up']]);
@@ -199,7 +180,7 @@ describe('web and media panes, region capture', () => {
     const opened = await waitFor('a new web pane on the link', async () =>
       Object.values((await activeWorkspace(browser)).blocks).find((b) => b.kind === 'web' && b.id !== web.id && b.url === link));
     const view = await pointOf(browser, `.zarn-pane[data-block-id="${opened.id}"] .zarn-web-view`);
-    await waitFor('the linked page in the new pane', async () => same(await screenColour(browser, windowId, view), SECOND), { timeout: 20_000 });
+    await waitFor('the linked page in the new pane', async () => sameColour(await screenColour(browser, windowId, view), SECOND), { timeout: 20_000 });
     // The first pane moved: where its view is now.
     centre = await pointOf(browser, `.zarn-pane[data-block-id="${web.id}"] .zarn-web-view`);
   });
