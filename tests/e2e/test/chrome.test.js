@@ -86,12 +86,12 @@ describe('title bar and zoom', () => {
     await waitFor('the window to be restored', async () => !(await windowState(windowId)).maximized);
     const restored = await waitFor('the earlier size', async () => {
       const size = await geometry(windowId);
-      return size.width === before.width && size.height === before.height ? size : undefined;
+      return size.width === before.width && size.height === before.height ? { width: size.width, height: size.height } : undefined;
     });
     assertRows([
       ['maximized is larger', maximizedSize.width > before.width && maximizedSize.height > before.height, true],
       ['button title while maximized', maximizedTitle, 'Restore'],
-      ['restored size', restored, before],
+      ['restored size', restored, { width: before.width, height: before.height }],
       ['button title once restored', await buttonTitleAfter(app.browser, 'Maximize'), 'Maximize'],
     ]);
   });

@@ -14,7 +14,7 @@ describe('main window', () => {
     const { app } = current;
     const windowId = await mainWindowOf(app.pid);
 
-    const size = await geometry(windowId);
+    const { width, height } = await geometry(windowId);
     const sizeHints = parseSizeHints(await property(windowId, 'WM_NORMAL_HINTS') ?? '');
     const motif = parseMotifHints(await property(windowId, '_MOTIF_WM_HINTS'));
     const viewport = await app.browser.execute(() => ({
@@ -25,7 +25,7 @@ describe('main window', () => {
     const rows = [
       ['title (_NET_WM_NAME)', parseText(await property(windowId, '_NET_WM_NAME')), 'Zarn'],
       ['title (WM_NAME)', parseText(await property(windowId, 'WM_NAME')), 'Zarn'],
-      ['window size', size, { width: 1280, height: 800 }],
+      ['window size', { width, height }, { width: 1280, height: 800 }],
       ['minimum size hint', sizeHints.minimum, { width: 720, height: 480 }],
       ['Motif hints present', motif !== undefined, true],
       ['Motif decorations field in use', motif?.decorationsSet, true],
