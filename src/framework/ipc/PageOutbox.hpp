@@ -27,9 +27,10 @@ namespace zarn::framework {
 // The id an event envelope carries in a batch; channel ids are 1 and up.
 inline constexpr std::int64_t kEventEntryId = -1;
 inline constexpr std::int64_t kMaxChannelId = 9007199254740991;  // what a page number can hold exactly
-// The most bytes one batch carries: about what a page handles in a few
-// milliseconds, so a message queued meanwhile waits no longer than that.
-inline constexpr std::size_t kPageBatchBytes = 512 * 1024;
+// The most bytes one batch carries. Each batch costs the page a round trip,
+// so with many terminals streaming at once a small limit leaves the page
+// waiting between batches; a key's echo still goes first in the next one.
+inline constexpr std::size_t kPageBatchBytes = 2 * 1024 * 1024;
 
 // How the page reads a channel message's text: as JSON, or as the string
 // it is (terminal output, which JSON's escaping would multiply).
