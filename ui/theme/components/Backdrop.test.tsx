@@ -11,6 +11,9 @@ import Backdrop, { DEFAULT_WALLPAPER } from './Backdrop';
 import { BackdropPanel } from './BackdropPanel';
 import { EMBED_SANDBOX, embedBox } from './VideoLayer';
 
+// The layers load on first use; on a loaded machine compiling one takes
+// longer than the default second.
+const LAYER_LOADED = { timeout: 20_000 };
 const store = () => createWallpaperStore({ revokeObjectUrl: () => {} }, { storage: memoryStorage() });
 afterEach(cleanup);
 
@@ -42,7 +45,7 @@ describe('the layers', () => {
       const f = document.querySelector<HTMLIFrameElement>('iframe');
       if (!f) throw new Error('no frame yet');
       return f;
-    });
+    }, LAYER_LOADED);
     expect(new URL(frame.src).origin).toBe('https://www.youtube-nocookie.com');
     expect(new URL(frame.src).origin).not.toBe(window.location.origin);
     expect(frame.getAttribute('sandbox')).toBe(EMBED_SANDBOX);
@@ -59,7 +62,7 @@ describe('the layers', () => {
       const v = document.querySelector<HTMLVideoElement>('video');
       if (!v) throw new Error('no video yet');
       return v;
-    });
+    }, LAYER_LOADED);
     expect([video.getAttribute('src'), video.loop, video.muted, video.style.objectFit, video.style.opacity]).toEqual(['https://example.org/loop.mp4', false, true, 'contain', '0.4']);
     expect(document.querySelector('iframe')).toBeNull();
   });
@@ -68,7 +71,7 @@ describe('the layers', () => {
     const s = store();
     s.getState().update({ imageOn: false, animationOn: true, animatedId: 'nope' });
     render(<Backdrop store={s} />);
-    await vi.waitFor(() => expect(document.querySelector('[data-animation]')?.getAttribute('data-animation')).toBe('aurora'));
+    await vi.waitFor(() => expect(document.querySelector('[data-animation]')?.getAttribute('data-animation')).toBe('aurora'), LAYER_LOADED);
   });
 
   it.each([
