@@ -28,7 +28,7 @@ export async function splashGone(browser, timeout = 15_000) {
 // Clicks "Continue without an account" when the sign-in card shows, and
 // waits for the main view.
 export async function enterAsGuest(browser, timeout = 30_000) {
-  await splashGone(browser);
+  await splashGone(browser, timeout);
   const where = await waitFor('the main view or the sign-in card', () => browser.execute(() => {
     if (document.querySelector('.zarn-main')) return 'main';
     const guest = [...document.querySelectorAll('.zarn-auth-card button')]

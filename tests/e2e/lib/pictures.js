@@ -2,39 +2,46 @@
 // (default: e2e-artifacts next to the program). They are the screen's
 // pixels, taken through the program's own region capture.
 
-import { execFile } from 'node:child_process';
 import { copyFileSync, mkdirSync, readFileSync } from 'node:fs';
 import { inflateSync } from 'node:zlib';
 import { dirname, join } from 'node:path';
-import { promisify } from 'node:util';
 import { programPath } from './app.js';
 import { invoke } from './page.js';
 import { geometry, mainWindowOf } from './x11.js';
 
-const run = promisify(execFile);
-
 export const artifactsFolder = () => process.env.ZARN_E2E_ARTIFACTS ?? join(dirname(programPath()), 'e2e-artifacts');
 
-// The window's pixels as the PNG `name` in the artifacts folder.
-export async function savePicture(app, name) {
-  const windowId = await mainWindowOf(app.pid);
-  const { stdout } = await run('xdotool', ['getwindowgeometry', '--shell', String(windowId)], { timeout: 10_000 });
-  const g = Object.fromEntries(stdout.trim().split('\n').map((line) => line.split('=')).map(([k, v]) => [k, Number(v)]));
-  const answer = await invoke(app.browser, 'screenshot_region', { x: g.X, y: g.Y, w: g.WIDTH, h: g.HEIGHT });
+// Captures a physical rectangle of the screen into a PNG file the program
+// hands back; `use` reads it before the file is discarded.
+async function captured(browser, rect, use) {
+  const answer = await invoke(browser, 'screenshot_region', rect);
   if (!answer.ok) throw new Error(`screenshot_region: ${JSON.stringify(answer)}`);
+  try {
+    return use(answer.value.path);
+  } finally {
+    await invoke(browser, 'capture_discard', { path: answer.value.path });
+  }
+}
+
+// The screen's pixels of a physical rectangle, decoded.
+export const screenPixels = (browser, { x, y, w, h }) =>
+  captured(browser, { x, y, w, h }, (path) => decodePng(readFileSync(path)));
+
+// The window's pixels as the PNG `name` in the artifacts folder; returns its bytes.
+export async function savePicture(app, name) {
+  const { x, y, width, height } = await geometry(await mainWindowOf(app.pid));
+  const file = join(artifactsFolder(), name);
   mkdirSync(artifactsFolder(), { recursive: true });
-  copyFileSync(answer.value.path, join(artifactsFolder(), name));
-  await invoke(app.browser, 'capture_discard', { path: answer.value.path });
+  return captured(app.browser, { x, y, w: width, h: height }, (path) => {
+    copyFileSync(path, file);
+    return readFileSync(file);
+  });
 }
 
 // The colour the screen shows at a point of the window (physical pixels).
 export async function screenColour(browser, windowId, at) {
   const origin = await geometry(windowId);
-  const answer = await invoke(browser, 'screenshot_region', { x: origin.x + at.x, y: origin.y + at.y, w: 1, h: 1 });
-  if (!answer.ok) throw new Error(`screenshot_region: ${JSON.stringify(answer)}`);
-  const colour = decodePng(readFileSync(answer.value.path)).at(0, 0);
-  await invoke(browser, 'capture_discard', { path: answer.value.path });
-  return colour;
+  return (await screenPixels(browser, { x: origin.x + at.x, y: origin.y + at.y, w: 1, h: 1 })).at(0, 0);
 }
 
 // Two colours alike but for the screen's rounding.

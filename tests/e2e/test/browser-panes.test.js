@@ -5,20 +5,16 @@
 // program: no bridge object, no message handler, none of the app's schemes.
 
 import assert from 'node:assert/strict';
-import { execFile } from 'node:child_process';
 import { once } from 'node:events';
-import { readFileSync } from 'node:fs';
 import { createServer } from 'node:http';
 import { after, before, describe, it } from 'node:test';
-import { promisify } from 'node:util';
 import { launchApp } from '../lib/app.js';
 import { invoke, waitForTestBridge } from '../lib/page.js';
-import { decodePng } from '../lib/pictures.js';
+import { sameColour as same, screenPixels } from '../lib/pictures.js';
 import { assertRows } from '../lib/rows.js';
 import { waitFor } from '../lib/wait.js';
-import { mainWindowOf } from '../lib/x11.js';
+import { geometry, mainWindowOf } from '../lib/x11.js';
 
-const run = promisify(execFile);
 const PANE = [255, 0, 255];
 const SECOND = [0, 160, 0];
 
@@ -50,33 +46,16 @@ function probePage() {
   </script></body>`;
 }
 
-async function windowOrigin(pid) {
-  const id = await mainWindowOf(pid);
-  const { stdout } = await run('xdotool', ['getwindowgeometry', '--shell', String(id)], { timeout: 10_000 });
-  const values = Object.fromEntries(stdout.trim().split('\n').map((line) => line.split('=')));
-  return { x: Number(values.X), y: Number(values.Y) };
-}
-
-// The screen's pixels of a physical rectangle, through screenshot_region.
-async function grab(browser, x, y, w, h) {
-  const answer = await invoke(browser, 'screenshot_region', { x, y, w, h });
-  assert.ok(answer.ok, JSON.stringify(answer));
-  const image = decodePng(readFileSync(answer.value.path));
-  await invoke(browser, 'capture_discard', { path: answer.value.path });
-  return image;
-}
-
-const same = (a, b) => a.every((v, i) => Math.abs(v - b[i]) <= 2);
 
 // Checks that logical (x, y, w, h) shows the pane: corners inside are the
 // pane's colour, the pixel past each edge is not.
 async function expectPaneAt(app, scale, rect) {
-  const origin = await windowOrigin(app.pid);
+  const origin = await geometry(await mainWindowOf(app.pid));
   const X = origin.x + rect.x * scale; const Y = origin.y + rect.y * scale;
   const W = rect.width * scale; const H = rect.height * scale;
   let rows;
   await waitFor(`the pane to show at ${JSON.stringify(rect)}`, async () => {
-    const image = await grab(app.browser, X - 1, Y - 1, W + 2, H + 2);
+    const image = await screenPixels(app.browser, { x: X - 1, y: Y - 1, w: W + 2, h: H + 2 });
     rows = [
       ['top-left inside', same(image.at(1, 1), PANE), true],
       ['bottom-right inside', same(image.at(W, H), PANE), true],
@@ -126,9 +105,9 @@ for (const scale of [1, 2]) {
       await expectPaneAt(app, scale, rect);
 
       assert.deepEqual(await bounds(app.browser, 'p', { ...rect, width: 1 }), { ok: true, value: true });
-      const origin = await windowOrigin(app.pid);
+      const origin = await geometry(await mainWindowOf(app.pid));
       await waitFor('the hidden pane to go', async () => {
-        const image = await grab(app.browser, origin.x + 150 * scale, origin.y + 120 * scale, 1, 1);
+        const image = await screenPixels(app.browser, { x: origin.x + 150 * scale, y: origin.y + 120 * scale, w: 1, h: 1 });
         return !same(image.at(0, 0), PANE);
       });
       assert.deepEqual(await invoke(app.browser, 'web_close', { id: 'p' }), { ok: true, value: null });
@@ -140,8 +119,8 @@ for (const scale of [1, 2]) {
       const rect = { x: 20, y: 60, width: 160, height: 100 };
       await ensure(app.browser, 'h', url('/one'), rect);
       await bounds(app.browser, 'h', rect);
-      const origin = await windowOrigin(app.pid);
-      const colourAtCentre = async () => (await grab(app.browser, origin.x + 100, origin.y + 110, 1, 1)).at(0, 0);
+      const origin = await geometry(await mainWindowOf(app.pid));
+      const colourAtCentre = async () => (await screenPixels(app.browser, { x: origin.x + 100, y: origin.y + 110, w: 1, h: 1 })).at(0, 0);
       await waitFor('the first page', async () => same(await colourAtCentre(), PANE));
       await invoke(app.browser, 'web_navigate', { id: 'h', url: url('/two') });
       await waitFor('the second page', async () => same(await colourAtCentre(), SECOND));

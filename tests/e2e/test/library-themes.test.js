@@ -7,35 +7,15 @@
 // own region capture: WebKitWebDriver's screenshot does not answer here
 // once the page has loaded.
 
-import { execFile } from 'node:child_process';
-import { copyFileSync, mkdirSync, readFileSync } from 'node:fs';
-import { dirname, join } from 'node:path';
-import { promisify } from 'node:util';
 import { beforeEach, describe, it } from 'node:test';
-import { programPath } from '../lib/app.js';
 import { freshAppPerTest } from '../lib/fixture.js';
-import { invoke } from '../lib/page.js';
+import { savePicture } from '../lib/pictures.js';
 import { assertRows } from '../lib/rows.js';
 import { waitFor } from '../lib/wait.js';
 import { mainWindowOf } from '../lib/x11.js';
 import {
   activeWorkspace, dismissWelcome, leaf, pane, pointer, pointOf, showWorkspace, split, withStores,
 } from '../lib/ui.js';
-
-const run = promisify(execFile);
-
-const artifacts = () => process.env.ZARN_E2E_ARTIFACTS ?? join(dirname(programPath()), 'e2e-artifacts');
-
-// The window's pixels as a PNG file at `file`; returns its bytes.
-async function savePicture(browser, windowId, file) {
-  const { stdout } = await run('xdotool', ['getwindowgeometry', '--shell', String(windowId)], { timeout: 10_000 });
-  const g = Object.fromEntries(stdout.trim().split('\n').map((line) => line.split('=')).map(([k, v]) => [k, Number(v)]));
-  const answer = await invoke(browser, 'screenshot_region', { x: g.X, y: g.Y, w: g.WIDTH, h: g.HEIGHT });
-  if (!answer.ok) throw new Error(`screenshot_region: ${JSON.stringify(answer)}`);
-  copyFileSync(answer.value.path, file);
-  await invoke(browser, 'capture_discard', { path: answer.value.path });
-  return readFileSync(file);
-}
 
 function nodeIds(node) {
   if (!node) return [];
@@ -109,13 +89,10 @@ describe('library and themes', () => {
 
   it('sets the chosen theme on the page and on the terminal colours', async () => {
     const { browser } = current.app;
-    const windowId = await mainWindowOf(current.app.pid);
     await showWorkspace(browser, {
       id: 'w', name: 'Themes', blocks: { a: pane('a'), b: pane('b') },
       root: split('s', 'horizontal', [50, 50], [leaf('a'), leaf('b')]),
     });
-    const folder = artifacts();
-    mkdirSync(folder, { recursive: true });
     // A few values of each theme, as its definition gives them.
     const themes = [
       ['dracula', { '--ink-900': '40 42 54', '--accent-cyan': '139 233 253', '--accent-magenta': '255 121 198' },
@@ -145,7 +122,7 @@ describe('library and themes', () => {
       const stored = await browser.execute(() => JSON.parse(localStorage.getItem('zarnholt-theme') ?? '{}').state?.themeId);
       // Let the page paint the new colours before the picture.
       await browser.execute(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
-      shots.push(await savePicture(browser, windowId, join(folder, `main-view-${id}.png`)));
+      shots.push(await savePicture(current.app, `main-view-${id}.png`));
       rows.push([`${id}: CSS variables`, seen, vars], [`${id}: terminal colours`, terminalColours, colours], [`${id}: stored choice`, stored, id]);
     }
     rows.push(['the two pictures differ', shots[0].equals(shots[1]), false]);
