@@ -41,9 +41,10 @@ const settings = {
   latencySamples: quick ? 40 : 300,
 };
 const here = dirname(fileURLToPath(import.meta.url));
-// ZARN_BENCH_ONLY=widget,latency (any of memory, sixteen, widget, throughput,
-// latency, typing) runs only those parts, to measure one change quickly.
-const parts = new Set((process.env.ZARN_BENCH_ONLY ?? 'memory,sixteen,widget,throughput,latency,typing').split(',').map((p) => p.trim()));
+// ZARN_BENCH_ONLY=widget,latency (any of memory, sixteen, widget, stages,
+// throughput, latency, typing) runs only those parts, to measure one change
+// quickly.
+const parts = new Set((process.env.ZARN_BENCH_ONLY ?? 'memory,sixteen,widget,stages,throughput,latency,typing').split(',').map((p) => p.trim()));
 
 // The floor program, built for this run.
 function buildPtyFloor(folder) {
@@ -133,11 +134,20 @@ async function paneThroughput(browser, id, file, expected) {
     const start = t.outputLength(blockId);
     const t0 = performance.now();
     t.input(blockId, command);
+    // The time the widget had nothing to parse once output had begun (seen
+    // at each look): the pane waiting on its session, not parsing.
+    let emptyMs = 0;
+    let last = t0;
     for (;;) {
       await new Promise((resolve) => setTimeout(resolve, 5));
-      if (t.outputLength(blockId) - start >= chars && t.pendingLength(blockId) === 0) break;
+      const now = performance.now();
+      const got = t.outputLength(blockId) - start;
+      const pending = t.pendingLength(blockId);
+      if (got >= chars && pending === 0) break;
+      if (got > 0 && pending === 0) emptyMs += now - last;
+      last = now;
     }
-    return { ms: performance.now() - t0, received: t.outputLength(blockId) - start };
+    return { ms: performance.now() - t0, received: t.outputLength(blockId) - start, emptyMs };
   }, id, `cat '${file}'\r`, expected);
 }
 
@@ -152,7 +162,7 @@ async function pageChannelThroughput(browser, folder, file) {
     const end = new Promise((resolve) => { ended = resolve; });
     const channel = new Channel((text) => {
       chars += text.length;
-      seen = (seen + text).slice(-64);
+      seen = (seen + text.slice(-64)).slice(-64); // cut first: joining would copy the whole message
       if (seen.includes('END-OF-CAT')) ended();
     });
     const answer = await invoke('pty_spawn', { shell: 'bash', cwd, distro: null, env: null });
@@ -168,6 +178,60 @@ async function pageChannelThroughput(browser, folder, file) {
     channel.close?.();
     return { ms, chars: chars - before };
   }, folder, file);
+}
+
+// A session of its own printing `file` into a bare widget over the pane
+// through the pane's output path with only some of its stages (see
+// FeedStages in the page): from the command until the widget has parsed the
+// end marker. The pane's other work (its status, parser hooks, scrolling)
+// is what this leaves out.
+async function stagedThroughput(browser, id, folder, file, stages) {
+  return reader(browser, async (t, blockId, cwd, path, feedStages) => {
+    const { invoke, Channel } = window.__zarnTest;
+    const pane = document.querySelector(`.zarn-pane[data-block-id="${blockId}"] .zarn-terminal-host`).getBoundingClientRect();
+    const host = document.createElement('div');
+    Object.assign(host.style, { position: 'fixed', left: `${pane.left}px`, top: `${pane.top}px`, width: `${pane.width}px`, height: `${pane.height}px`, zIndex: 9999 });
+    document.body.append(host);
+    const bare = await t.bareWidget(host, { options: { smoothScrollDuration: 0 } });
+    let id = null;
+    const feed = bare.feed(feedStages, {
+      pause: () => void invoke('pty_pause', { id }).catch(() => {}),
+      resume: () => void invoke('pty_resume', { id }).catch(() => {}),
+    });
+    let chars = 0;
+    let seen = '';
+    let ended = false;
+    const channel = new Channel((text) => {
+      chars += text.length;
+      seen = (seen + text.slice(-64)).slice(-64); // cut first: joining would copy the whole message
+      if (seen.includes('END-OF-CAT')) ended = true;
+      feed.push(text);
+    });
+    const answer = await invoke('pty_spawn', { shell: 'bash', cwd, distro: null, env: null });
+    id = typeof answer === 'string' ? answer : answer.id;
+    await invoke('pty_attach_stream', { id, channel, replay: false });
+    await new Promise((resolve) => setTimeout(resolve, 1500)); // the shell's start-up output
+    while (feed.queued > 0) await new Promise((resolve) => setTimeout(resolve, 5));
+    const before = chars;
+    let emptyMs = 0;
+    const t0 = performance.now();
+    let last = t0;
+    await invoke('pty_write', { id, data: `stty -echo; cat '${path}'; printf 'END-OF-%s' CAT\r` });
+    const giveUp = t0 + 300_000;
+    while ((!ended || feed.queued > 0) && performance.now() < giveUp) {
+      await new Promise((resolve) => setTimeout(resolve, 5));
+      const now = performance.now();
+      if (chars > before && feed.queued === 0) emptyMs += now - last;
+      last = now;
+    }
+    const ms = performance.now() - t0;
+    await invoke('pty_kill', { id });
+    channel.close?.();
+    feed.dispose();
+    bare.dispose();
+    host.remove();
+    return { ms, chars: chars - before, emptyMs };
+  }, id, folder, file, stages);
 }
 
 // The same characters into a bare widget over the pane, in pieces of the
@@ -337,6 +401,39 @@ async function main() {
       }
     }
 
+    // The pane's output path piece by piece, on a smaller run: the bare
+    // widget with the text in the page, then fed by a session through more
+    // and more of the pane's stages, then the pane itself.
+    const unlimited = { pauseAbove: 1e15, resumeBelow: 1e15, widgetLimit: 1e15 }; // JSON has no Infinity
+    const stageVariants = [
+      { name: 'session straight into the widget', stages: { scheduler: false, limits: unlimited } },
+      { name: '+ the output scheduler', stages: { limits: unlimited } },
+      { name: 'flow control alone', stages: { scheduler: false } },
+      { name: 'flow control + scheduler', stages: {} },
+      { name: 'the same, resume below 2M, pause above 4M', stages: { limits: { pauseAbove: 4_000_000, resumeBelow: 2_000_000, widgetLimit: 4_000_000 } } },
+      { name: 'the same, resume below 4M, pause above 8M', stages: { limits: { pauseAbove: 8_000_000, resumeBelow: 4_000_000, widgetLimit: 8_000_000 } } },
+    ];
+    const stageRuns = [];
+    for (const kind of parts.has('stages') ? ['plain', 'escape'] : []) {
+      const { text, count } = makeText(kind, settings.variantBytes, '\n');
+      const file = join(folder, `${kind}-stages.txt`);
+      writeFileSync(file, text.repeat(count));
+      const expected = (text.length + 1) * count;
+      progress(`the output path by stages, ${kind}`);
+      const runs = [];
+      runs.push({ name: 'bare widget, text in the page', run: await withCpu(app.pid, () => floorThroughput(app.browser, 't1', kind, settings.variantBytes, { options: { smoothScrollDuration: 0 } })) });
+      for (const { name, stages } of stageVariants) {
+        runs.push({ name, run: await withCpu(app.pid, () => stagedThroughput(app.browser, 't1', folder, file, stages)) });
+      }
+      const pane = await withCpu(app.pid, () => paneThroughput(app.browser, 't1', file, expected));
+      runs.push({ name: 'the pane', run: { ...pane, chars: expected } });
+      await waitForPrompt(app.browser, 't1');
+      await typeCommand(app.browser, 't1', 'clear');
+      await waitForPrompt(app.browser, 't1');
+      stageRuns.push({ kind, runs });
+      rmSync(file);
+    }
+
     const throughput = [];
     for (const kind of parts.has('throughput') ? ['plain', 'escape'] : []) {
       const { text, count } = makeText(kind, settings.bytes, '\n');
@@ -345,7 +442,7 @@ async function main() {
       const expected = (text.length + 1) * count; // "\n" becomes "\r\n" on the way
       progress(`throughput, ${kind}`);
       const floor = ptyFloor(floorProgram, file);
-      const page = await withCpu(app.pid, () => pageChannelThroughput(app.browser, folder, file));
+      const page = await withCpu(app.pid, () => profiled(app.pid, `page-${kind}`, () => pageChannelThroughput(app.browser, folder, file)));
       const pane = await withCpu(app.pid, () => profiled(app.pid, `pane-${kind}`, () => paneThroughput(app.browser, 't1', file, expected)));
       await waitForPrompt(app.browser, 't1');
       // The pane turns smooth scrolling off while output streams: so does its reference.
@@ -386,9 +483,20 @@ async function main() {
         + `   bytes into the page ${mbps(fileBytes, page.ms).padStart(12)} (${ratio(rate(fileBytes, page.ms), rate(fileBytes, floor.ms))} of the floor)`);
       console.log(`  ${kind.padEnd(6)} pane ${mbps(chars, pane.ms).padStart(12)} (${(pane.ms / 1000).toFixed(2)} s)`
         + `   bare widget ${mbps(bare.chars, bare.ms).padStart(12)}   pane/bare ${ratio(bare.ms, pane.ms)}`
-        + `   pane/floor ${ratio(floor.ms, pane.ms)}`);
+        + `   pane/floor ${ratio(floor.ms, pane.ms)}   widget without text ${(pane.emptyMs / pane.ms * 100).toFixed(0)}% of the run`);
       console.log(`  ${kind.padEnd(6)} CPU of the program per MiB: pane ${cpuPerMib(pane.cpuMs, chars)}   bare widget ${cpuPerMib(bare.cpuMs, bare.chars)}   bare/pane ${ratio(bare.cpuMs / bare.chars, pane.cpuMs / chars)}`
         + `   bytes into the page ${cpuPerMib(page.cpuMs, fileBytes)}`);
+      console.log(`  ${kind.padEnd(6)} CPU of the page's main thread per MiB: pane ${cpuPerMib(pane.pageThreadMs, chars)}   bare widget ${cpuPerMib(bare.pageThreadMs, bare.chars)}`
+        + `   bytes into the page ${cpuPerMib(page.pageThreadMs, fileBytes)}`);
+    }
+    if (stageRuns.length > 0) console.log(`  the pane's output path by stages, ${settings.variantBytes / MIB} MiB each:`);
+    for (const { kind, runs } of stageRuns) {
+      const reference = runs[0].run;
+      for (const { name, run } of runs) {
+        const empty = run.emptyMs === undefined ? '' : `   widget without text ${(run.emptyMs / run.ms * 100).toFixed(0).padStart(3)}%`;
+        console.log(`    ${kind.padEnd(6)} ${name.padEnd(42)} ${mbps(run.chars, run.ms).padStart(12)}   ${ratio(reference.ms / reference.chars, run.ms / run.chars)} of the bare widget`
+          + `   CPU ${cpuPerMib(run.cpuMs, run.chars)}   page thread ${cpuPerMib(run.pageThreadMs, run.chars)}${empty}`);
+      }
     }
     if (widgetRuns.length > 0) console.log(`  the widget alone, ${settings.variantBytes / MIB} MiB each:`);
     for (const kind of widgetRuns.length > 0 ? ['plain', 'escape'] : []) {

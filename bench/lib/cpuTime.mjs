@@ -9,9 +9,9 @@ import { descendantsOf } from '../../tests/e2e/lib/processes.js';
 
 const TICK_MS = 10; // USER_HZ is 100
 
-function cpuMsOf(pid) {
+function cpuMsOf(pid, statFile = `/proc/${pid}/stat`) {
   try {
-    const text = readFileSync(`/proc/${pid}/stat`, 'utf8');
+    const text = readFileSync(statFile, 'utf8');
     const fields = text.slice(text.lastIndexOf(')') + 2).split(' ');
     return (Number(fields[11]) + Number(fields[12])) * TICK_MS; // utime + stime
   } catch {
@@ -25,11 +25,20 @@ export function programCpuMs(pid) {
   return [pid, ...helpers.map((p) => p.pid)].reduce((total, p) => total + cpuMsOf(p), 0);
 }
 
-// Runs `work` and adds the program's CPU time for it to its answer.
+// The main thread of the web process (scripts, the widget's parsing, layout
+// and drawing): the one place a pane's extra work competes with parsing.
+export function pageThreadCpuMs(pid) {
+  return descendantsOf(pid).filter((p) => p.comm.startsWith('WebKitWebProces'))
+    .reduce((total, p) => total + cpuMsOf(p.pid, `/proc/${p.pid}/task/${p.pid}/stat`), 0);
+}
+
+// Runs `work` and adds the program's CPU time for it to its answer, and the
+// web process's main thread's alone.
 export async function withCpu(pid, work) {
   const before = programCpuMs(pid);
+  const pageBefore = pageThreadCpuMs(pid);
   const answer = await work();
-  return { ...answer, cpuMs: programCpuMs(pid) - before };
+  return { ...answer, cpuMs: programCpuMs(pid) - before, pageThreadMs: pageThreadCpuMs(pid) - pageBefore };
 }
 
 // With ZARN_BENCH_PROFILE=<prefix>, records where the program spends its

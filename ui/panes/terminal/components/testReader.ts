@@ -6,6 +6,7 @@
 import { terminalOf } from '../model/terminalRegistry';
 import { themeStore } from '../../../state/stores';
 import type { TypingShare } from '../model/outputScheduler';
+import { FlowControl, type FlowLimits } from '../model/flowControl';
 import { terminalOutput } from './pageOutput';
 
 // How the benchmark's bare widget draws: with WebGL (as the pane) or the
@@ -15,8 +16,24 @@ export interface BareWidgetOptions {
   options?: Record<string, unknown>;
 }
 
+// The pane's output path rebuilt around a bare widget, each stage on or off,
+// so the benchmark finds what each one costs: a session's messages go
+// through flow control with these limits (the pane's when left out) and,
+// unless `scheduler` is false, through the page's output scheduler.
+export interface FeedStages {
+  scheduler?: boolean;
+  limits?: FlowLimits;
+}
+
+export interface WidgetFeed {
+  push(text: string): void;
+  readonly queued: number; // characters not parsed yet
+  dispose(): void;
+}
+
 export interface BareWidget {
   write(text: string): Promise<void>;
+  feed(stages: FeedStages, session: { pause(): void; resume(): void }): WidgetFeed;
   dispose(): void;
 }
 
@@ -53,8 +70,25 @@ async function bareWidget(element: HTMLElement, how: BareWidgetOptions = {}): Pr
   widget.term.open(element);
   const dropWebgl = how.renderer === 'dom' ? () => {} : loadWebgl(widget.term);
   widget.fit.fit();
+  const write = (text: string, parsed: () => void) => widget.term.write(text, parsed);
   return {
     write: (text) => new Promise<void>((resolve) => widget.term.write(text, resolve)),
+    feed(stages, session) {
+      const scheduled = stages.scheduler === false ? null : terminalOutput.add({ write });
+      const flow = new FlowControl({
+        write: (text, drawn) => (scheduled ? scheduled.push(text, drawn) : write(text, drawn)),
+        pause: () => session.pause(),
+        resume: () => session.resume(),
+      }, stages.limits);
+      return {
+        push: (text) => flow.push(text),
+        get queued() { return flow.queued; },
+        dispose() {
+          flow.dispose();
+          scheduled?.dispose();
+        },
+      };
+    },
     dispose() {
       dropWebgl();
       widget.term.dispose();

@@ -1,19 +1,27 @@
 // Keeps a terminal widget's backlog bounded: the session is paused once more
 // than PAUSE_ABOVE characters wait to be drawn and resumed from the widget's
-// write callback once fewer than RESUME_BELOW do. Both are several of the
-// native side's messages (up to 512 KiB each), so the widget still has
-// plenty to parse while the resume makes its way to the session and its
-// output back. A pane that goes away while it holds the session paused
-// resumes it, so a session is never left stuck.
+// write callback once fewer than RESUME_BELOW do. The resume has to reach
+// the session and its output come back (a round trip, then the native side's
+// batch window) while the widget parses what is left: at a lower mark a
+// fast widget ran dry on every resume, so RESUME_BELOW is several of the
+// native side's messages (up to 512 KiB each). A pane that goes away while
+// it holds the session paused resumes it, so a session is never left stuck.
 //
 // Output can still outrun the pause (what was on its way when it was asked
 // for). The widget drops writes outright past its own limit, so beyond
 // WIDGET_LIMIT characters the text waits here and is handed on, in order,
 // as the widget catches up.
 
-export const PAUSE_ABOVE = 2_000_000;
-export const RESUME_BELOW = 524_288;
+export const PAUSE_ABOVE = 4_000_000;
+export const RESUME_BELOW = 2_000_000;
 export const WIDGET_LIMIT = 4_000_000;
+
+export interface FlowLimits {
+  pauseAbove: number;
+  resumeBelow: number;
+  widgetLimit: number;
+}
+export const FLOW_LIMITS: FlowLimits = { pauseAbove: PAUSE_ABOVE, resumeBelow: RESUME_BELOW, widgetLimit: WIDGET_LIMIT };
 
 export interface FlowTarget {
   // Hands text to the widget; `drawn` runs once the widget has parsed it.
@@ -29,7 +37,7 @@ export class FlowControl {
   #paused = false;
   #disposed = false;
 
-  constructor(private readonly target: FlowTarget) {}
+  constructor(private readonly target: FlowTarget, private readonly limits: FlowLimits = FLOW_LIMITS) {}
 
   get queued(): number {
     return this.#queued;
@@ -42,11 +50,11 @@ export class FlowControl {
   push(text: string): void {
     if (this.#disposed) return;
     this.#queued += text.length;
-    if (!this.#paused && this.#queued > PAUSE_ABOVE) {
+    if (!this.#paused && this.#queued > this.limits.pauseAbove) {
       this.#paused = true;
       this.target.pause();
     }
-    if (this.#waiting.length > 0 || this.#inWidget + text.length > WIDGET_LIMIT && this.#inWidget > 0) {
+    if (this.#waiting.length > 0 || this.#inWidget + text.length > this.limits.widgetLimit && this.#inWidget > 0) {
       this.#waiting.push(text);
       return;
     }
@@ -70,10 +78,10 @@ export class FlowControl {
       this.#queued -= length;
       this.#inWidget -= length;
       if (this.#disposed) return;
-      while (this.#waiting.length > 0 && (this.#inWidget === 0 || this.#inWidget + this.#waiting[0]!.length <= WIDGET_LIMIT)) {
+      while (this.#waiting.length > 0 && (this.#inWidget === 0 || this.#inWidget + this.#waiting[0]!.length <= this.limits.widgetLimit)) {
         this.#hand(this.#waiting.shift()!);
       }
-      if (this.#paused && this.#queued < RESUME_BELOW) {
+      if (this.#paused && this.#queued < this.limits.resumeBelow) {
         this.#paused = false;
         this.target.resume();
       }
