@@ -1,9 +1,7 @@
 // The git tools of the interface: the terminal header's badges. The panel
-// itself is mounted once at the application root.
+// (components/GitManager) loads at the application root when first opened.
 
 import { registerHeaderBadges } from '../workspace/components/paneSlots';
 import { GitBadges } from './components/GitBadges';
 
 registerHeaderBadges(GitBadges);
-
-export { GitManager } from './components/GitManager';

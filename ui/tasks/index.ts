@@ -1,8 +1,8 @@
 // The task panes: registers the "tasks" body with the pane frame, bound to
-// the program's task queue.
+// the program's task queue; the body loads when the first task pane is shown.
 
+import { lazy } from 'react';
 import { taskQueueStore } from '../state/stores';
 import { registerPaneBody } from '../workspace/components/paneSlots';
-import { tasksPaneFor } from './components/TasksPane';
 
-registerPaneBody('tasks', tasksPaneFor(taskQueueStore));
+registerPaneBody('tasks', lazy(() => import('./components/TasksPane').then((m) => ({ default: m.tasksPaneFor(taskQueueStore) }))));

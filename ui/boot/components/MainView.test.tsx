@@ -233,3 +233,30 @@ describe('settings screen', () => {
       ['terminal', 'Codex sign-in', 'pwsh', 'pwsh', 'codex']);
   });
 });
+
+describe('screens a start does not show', () => {
+  const bookmark = { id: 'b1', name: 'src', kind: 'windows', shell: 'pwsh', cwd: '/p/src', agent: 'none', dangerous: false };
+  const click = (title: string) => () => fireEvent.click(screen.getByTitle(title));
+  const perfKey = () => fireEvent.keyDown(window, { key: 'P', ctrlKey: true, shiftKey: true });
+  // A chunk's first import compiles it, slow on a loaded machine.
+  const slow = { timeout: 15_000 };
+  it.each([
+    // [screen, the clicks or keys that open it, what shows once its chunk has loaded]
+    ['workspace library', [click('Save / open workspaces')], () => screen.findByRole('dialog', { name: 'Workspaces' }, slow)],
+    ['bookmark manager', [click('Bookmarks & folders')], () => screen.findByRole('dialog', { name: 'Bookmarks' }, slow)],
+    ['bookmark editor', [click('Bookmarks & folders'), async () => fireEvent.click(await screen.findByTitle('Edit bookmark', undefined, slow))],
+      () => screen.findByRole('dialog', { name: 'Edit bookmark' }, slow)],
+    ['backdrop panel', [click('Backdrop (image / video / animation / scanlines)')], () => screen.findByRole('dialog', { name: 'Backdrop' }, slow)],
+    ['extensions menu', [click('Extensions')], () => screen.findByRole('menu', { name: 'Extensions' }, slow)],
+    ['extension catalog', [click('Extensions'), async () => fireEvent.click(await screen.findByText('Get extensions…', undefined, slow))],
+      () => screen.findByRole('dialog', { name: 'Extensions' }, slow)],
+    ['performance overlay', [perfKey], () => waitFor(() => expect(document.querySelector('.zarn-perf')).not.toBeNull(), slow)],
+    ['custom theme editor', [click('Theme settings'), async () => fireEvent.click(await screen.findByText('Custom theme', undefined, slow))],
+      () => screen.findByRole('dialog', { name: 'Custom theme' }, slow)],
+  ])('the %s loads when it is opened', async (_screen, steps, shown) => {
+    localStorage.setItem('zarnholt-bookmarks', JSON.stringify({ state: { bookmarks: [bookmark], folders: [] }, version: 2 }));
+    await mount({ list_harnesses: () => [], extension_list: () => [], app_diag: () => ({}) });
+    for (const step of steps) await step();
+    expect(await shown()).toBeTruthy();
+  }, 60_000);
+});

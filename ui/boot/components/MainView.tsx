@@ -13,12 +13,11 @@ import { activePane, flags, settingsRequest } from '../../base/model/uiFlags';
 import { defaultDistribution } from '../../settings/model/settingsStore';
 import { pushToast } from '../../base/model/toasts';
 import {
-  bookmarkStore, desktopStore, flushPendingWrites, libraryStore, settings, settingsStore, shortcutStore, tabActions, themeStore, usageEvent,
+  bookmarkStore, desktopStore, flushPendingWrites, gitManagerStore, libraryStore, settings, settingsStore, shortcutStore, tabActions, themeStore, usageEvent,
   taskQueueStore, wallpaperStore, workspaceStore, zoomStore, extensionStore, mediaPlayerStore,
 } from '../../state/stores';
 import { StatusBar } from '../../chrome/components/StatusBar';
 import { TitleBar } from '../../chrome/components/TitleBar';
-import { PerfOverlay } from '../../chrome/components/PerfOverlay';
 import { AccountMenu } from '../../auth/components/AccountMenu';
 import { authStore } from '../../state/authInstance';
 import { activeOf } from '../../workspace/model/workspaceStore';
@@ -31,7 +30,7 @@ import type { Workspace } from '../../workspace/model/types';
 import { WorkspaceEnvContext, type WorkspaceEnv } from '../../workspace/components/workspaceContext';
 import '../../workspace/components/panes.css';
 import '../../panes/terminal';
-import { GitManager } from '../../git';
+import '../../git';
 import '../../tasks';
 import '../../panes/console';
 import '../../panes/code';
@@ -42,8 +41,6 @@ import { CaptureOverlay } from '../../capture/components/CaptureOverlay';
 import { PasteImageDialog } from '../../capture/components/PasteImageDialog';
 import { captureScreenRegion } from '../../capture/captureCommands';
 import '../../panes/extension';
-import { ExtensionsMenu } from '../../panes/extension/components/ExtensionsMenu';
-import { CatalogBrowser } from '../../panes/extension/components/CatalogBrowser';
 import { MediaPlayer } from '../../panes/extension/components/MediaPlayer';
 import './extensionDesktopApps';
 import type { ExtensionInfo } from '../../panes/extension/model/types';
@@ -51,17 +48,16 @@ import '../../workspace/launcher/components/registerLauncher';
 import '../../wizard/components/registerWizard';
 import { TabStrip } from '../../tabs/components/TabStrip';
 import '../../tabs/components/tabs.css';
-import { LibraryDialog } from '../../library/components/LibraryDialog';
-import { BookmarkDialog } from '../../bookmarks/components/BookmarkDialog';
-import { BookmarkManager } from '../../bookmarks/components/BookmarkManager';
 import { bookmarkDialog } from '../../bookmarks/model/bookmarkDialog';
-import { BackdropPanel } from '../../theme/components/BackdropPanel';
-import { CustomThemeEditor } from '../../theme/components/CustomThemeEditor';
 import { useApplyTheme, useDocumentLook } from '../../theme/components/themeHooks';
 import '../../theme/components/theme.css';
 import { anyLayerOn } from '../../theme/model/wallpaper';
 import { ResumeDialog } from './ResumeDialog';
 import { startupMarks } from '../programStartupMarks';
+import {
+  BackdropPanel, BookmarkDialog, BookmarkManager, CatalogBrowser, CustomThemeEditor, ExtensionsMenu, GitManager, Later, LibraryDialog,
+  PerfOverlay,
+} from './lazyScreens';
 import { Toasts } from './Toasts';
 import { WelcomeDialog } from './WelcomeDialog';
 import {
@@ -112,6 +108,10 @@ export function MainView() {
   const libraryOpen = useSlice(libraryStore, (s) => s.libraryOpen);
   const managerOpen = useSlice(bookmarkStore, (s) => s.managerOpen);
   const bookmarkRequest = useSlice(bookmarkDialog, (s) => s.request);
+  // The git panel keeps its state between openings: once first asked for, it stays mounted.
+  const gitAsked = useSlice(gitManagerStore, (s) => s.ctx !== null);
+  const [gitWanted, setGitWanted] = useState(false);
+  if (gitAsked && !gitWanted) setGitWanted(true);
   const backdropOn = useSlice(wallpaperStore, (s) => anyLayerOn(s));
   const scanlines = useSlice(wallpaperStore, (s) => s.scanlines);
   const workspaces = useSlice(workspaceStore, (s) => s.workspaces);
@@ -230,25 +230,29 @@ export function MainView() {
         onExtensions={() => setExtensionsMenu((open) => !open)} extensionsOpen={extensionsMenu}
         onBackdrop={() => setBackdropPanel((open) => !open)} />}
       {extensionsMenu && !commandCenterOn && !desktopShown && !vrShown && (
-        <ExtensionsMenu store={extensionStore} onOpen={openExtensionPane} onClose={() => setExtensionsMenu(false)} />
+        <Later><ExtensionsMenu store={extensionStore} onOpen={openExtensionPane} onClose={() => setExtensionsMenu(false)} /></Later>
       )}
       <MediaPlayer player={mediaPlayerStore} extensions={extensionStore} desktop={desktopShown} />
       {extensionBrowserOpen && (
-        <CatalogBrowser store={extensionStore} onOpenPane={openExtensionPane} onOpenFolder={openExtensionsFolder} />
+        <Later><CatalogBrowser store={extensionStore} onOpenPane={openExtensionPane} onOpenFolder={openExtensionsFolder} /></Later>
       )}
       {backdropPanel && (
-        <BackdropPanel store={wallpaperStore} onClose={() => setBackdropPanel(false)}
-          onVideoToPane={(src, title) => void workspaceStore.getState().addRootBlock({ kind: 'media', src, title })} />
+        <Later>
+          <BackdropPanel store={wallpaperStore} onClose={() => setBackdropPanel(false)}
+            onVideoToPane={(src, title) => void workspaceStore.getState().addRootBlock({ kind: 'media', src, title })} />
+        </Later>
       )}
-      {libraryOpen && <LibraryDialog library={libraryStore} workspaces={workspaceStore} />}
-      {managerOpen && <BookmarkManager store={bookmarkStore} refreshDistros={refreshDistros} />}
+      {libraryOpen && <Later><LibraryDialog library={libraryStore} workspaces={workspaceStore} /></Later>}
+      {managerOpen && <Later><BookmarkManager store={bookmarkStore} refreshDistros={refreshDistros} /></Later>}
       {bookmarkRequest && (
-        <BookmarkDialog key={JSON.stringify(bookmarkRequest)} request={bookmarkRequest} store={bookmarkStore} distros={distros}
-          defaultDistro={defaultDistribution(settingsStore.getState(), distros)} onClose={() => bookmarkDialog.getState().close()} />
+        <Later>
+          <BookmarkDialog key={JSON.stringify(bookmarkRequest)} request={bookmarkRequest} store={bookmarkStore} distros={distros}
+            defaultDistro={defaultDistribution(settingsStore.getState(), distros)} onClose={() => bookmarkDialog.getState().close()} />
+        </Later>
       )}
-      <GitManager />
+      {gitWanted && <Later><GitManager /></Later>}
       <Toasts />
-      {perfOpen && <PerfOverlay />}
+      {perfOpen && <Later><PerfOverlay /></Later>}
       {settingsOpen && (
         <Suspense fallback={null}>
           <SettingsScreen request={settingsRequested} onSignIn={openSignInTerminal} onClose={closeSettings} themeEditor={CustomThemeEditor}

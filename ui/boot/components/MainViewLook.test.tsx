@@ -80,8 +80,9 @@ describe('the look of the main view', () => {
   it('the status bar button opens the backdrop panel, and the library button the library', async () => {
     await mount();
     fireEvent.click(screen.getByTitle('Backdrop (image / video / animation / scanlines)'));
-    expect(screen.getByRole('dialog', { name: 'Backdrop' })).toBeTruthy();
+    // Both load the first time they open.
+    expect(await screen.findByRole('dialog', { name: 'Backdrop' }, { timeout: 15_000 })).toBeTruthy();
     fireEvent.click(screen.getByTitle('Save / open workspaces'));
-    expect(screen.getByText('▣ WORKSPACES')).toBeTruthy();
+    expect(await screen.findByText('▣ WORKSPACES', undefined, { timeout: 15_000 })).toBeTruthy();
   });
 });

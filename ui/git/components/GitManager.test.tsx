@@ -9,7 +9,8 @@ import { createFakeNative, type FakeNative } from '../../ipc/fake';
 import { overlays } from '../../base/model/overlays';
 import { gitManagerStore } from '../../state/stores';
 import { leaf, workspaceHarness } from '../../test-support/workspaceHarness';
-import { GitManager } from '..';
+import '..';
+import { GitManager } from './GitManager';
 
 let fake: FakeNative;
 
