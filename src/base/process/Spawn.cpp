@@ -1,7 +1,14 @@
-// fork + exec with everything the child needs prepared beforehand: between
-// fork and exec only async-signal-safe calls run (no allocation, no locks),
-// because other threads of this process may hold the allocator's locks.
+// A child started as vfork does (sharing this process's memory, this thread
+// waiting until it has exec'd) + exec, with everything the child needs
+// prepared beforehand. A fork would copy the page tables of this whole
+// process (the web engine's heaps, hundreds of MiB) and stall its other
+// threads, the window's among them, for tens of ms on every git call.
+// Between the start and exec only async-signal-safe calls run (no
+// allocation, no locks), because other threads may hold the allocator's
+// locks, and the child writes only its own stack (and errno, which the
+// waiting thread does not read after a successful start).
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/ioctl.h>
 #include "base/process/Pidfd.hpp"
 #include <sys/resource.h>
@@ -11,6 +18,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <memory>
 
 #include "base/process/ChildState.hpp"
 #include "base/process/OsError.hpp"
@@ -79,6 +87,20 @@ struct Prepared {
   ::sigprocmask(SIG_SETMASK, &none, nullptr);
   ::execve(prepared.program.c_str(), prepared.argv_ptrs.data(), prepared.env_ptrs.data());
   child_fail(status_fd, SpawnStep::Exec);
+}
+
+// The child's own stack: with shared memory it must not run on ours.
+constexpr std::size_t kChildStackBytes = 256 * 1024;
+
+struct ChildStart {
+  const SpawnOptions* options;
+  const Prepared* prepared;
+  int status_fd;
+};
+
+int child_entry(void* start) {
+  const auto* s = static_cast<const ChildStart*>(start);
+  run_child(*s->options, *s->prepared, s->status_fd);
 }
 
 bool holds_nul(const std::string& text) { return text.find('\0') != std::string::npos; }
@@ -165,12 +187,14 @@ std::expected<Child, SpawnError> spawn(const SpawnOptions& options) {
   UniqueFd status_read(status_pipe[0]);
   UniqueFd status_write(status_pipe[1]);
 
+  auto stack = std::make_unique_for_overwrite<char[]>(kChildStackBytes);
+  ChildStart start{&options, &prepared, status_write.get()};
   // No handler of ours may run in the child before its dispositions are reset.
   sigset_t all, previous;
   ::sigfillset(&all);
   ::pthread_sigmask(SIG_SETMASK, &all, &previous);
-  pid_t pid = ::fork();
-  if (pid == 0) run_child(options, prepared, status_write.get());
+  // Returns once the child has exec'd or exited; the stack grows down.
+  pid_t pid = ::clone(child_entry, stack.get() + kChildStackBytes, CLONE_VM | CLONE_VFORK | SIGCHLD, &start);
   int fork_error = errno;
   ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
   if (pid < 0) return fail(SpawnStep::Fork, fork_error);
