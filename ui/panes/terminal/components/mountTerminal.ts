@@ -24,7 +24,8 @@ import { registerTerminal, type RegisteredTerminal } from '../model/terminalRegi
 import { pasteText } from '../model/shellQuoting';
 import { isCapture, type Capture } from '../../../capture/model/captureStore';
 import { pasteImageIntoTerminal } from '../../../capture/model/pasteImageHandler';
-import { bufferText, createTerminalWidget, fitWidget, loadWebgl, lookOf, MIN_ELEMENT_PX, type TerminalWidget } from './terminalWidget';
+import { bufferText, createTerminalWidget, fitWidget, lookOf, MIN_ELEMENT_PX, type TerminalWidget } from './terminalWidget';
+import { drawWithPaneRenderer } from './terminalRenderer';
 
 export type TerminalPhase = 'spawning' | 'ready' | 'error';
 
@@ -171,7 +172,7 @@ export function mountTerminal(element: HTMLElement, options: MountOptions): Moun
     if (opened || unmounted || element.clientWidth < MIN_ELEMENT_PX || element.clientHeight < MIN_ELEMENT_PX) return;
     opened = true;
     term.open(element);
-    cleanups.push(loadWebgl(term));
+    cleanups.push(drawWithPaneRenderer(term));
     const input = term.textarea;
     if (input) {
       const onPaste = (e: ClipboardEvent) => handlePaste(e);

@@ -1,6 +1,6 @@
 // The terminal widget of a pane: its settings, its colours from the theme,
 // and its add-ons (fitting to the element, clickable links, WebGL drawing
-// while the GPU context lives).
+// while its context lives, where the panes draw with WebGL).
 
 import { Terminal, type ITheme } from '@xterm/xterm';
 import { FitAddon } from '@xterm/addon-fit';
@@ -48,8 +48,8 @@ export function createTerminalWidget(
 }
 
 // WebGL when the web view can give a context; on its loss the widget goes
-// on with its default renderer. Returns the disposer.
-export function loadWebgl(term: Terminal): () => void {
+// on with its DOM renderer and `onLoss` is told. Returns the disposer.
+export function loadWebgl(term: Terminal, onLoss: () => void = () => {}): () => void {
   let webgl: WebglAddon | null = null;
   try {
     webgl = new WebglAddon();
@@ -57,11 +57,13 @@ export function loadWebgl(term: Terminal): () => void {
     addon.onContextLoss(() => {
       addon.dispose();
       if (webgl === addon) webgl = null;
+      onLoss();
     });
     term.loadAddon(addon);
   } catch {
     webgl?.dispose();
     webgl = null;
+    onLoss();
   }
   return () => {
     webgl?.dispose();

@@ -8,11 +8,12 @@ import { themeStore } from '../../../state/stores';
 import type { TypingShare } from '../model/outputScheduler';
 import { FlowControl, type FlowLimits } from '../model/flowControl';
 import { terminalOutput } from './pageOutput';
+import { chooseRenderer, type GlReport, type RendererKind } from '../model/rendererChoice';
 
-// How the benchmark's bare widget draws: with WebGL (as the pane) or the
-// widget's own DOM renderer, with some of the pane's options changed.
+// How the benchmark's bare widget draws: with the panes' renderer unless
+// told, with some of the pane's options changed.
 export interface BareWidgetOptions {
-  renderer?: 'webgl' | 'dom';
+  renderer?: RendererKind;
   options?: Record<string, unknown>;
 }
 
@@ -29,6 +30,15 @@ export interface WidgetFeed {
   push(text: string): void;
   readonly queued: number; // characters not parsed yet
   dispose(): void;
+}
+
+export interface RendererState {
+  // What the panes draw with now, what the choice gave, from which GL, and
+  // what each drawn pane's widget draws with (a lost context shows as 'dom').
+  inUse: RendererKind;
+  chosen: RendererKind;
+  gl: GlReport;
+  drawn: RendererKind[];
 }
 
 export interface BareWidget {
@@ -53,6 +63,9 @@ export interface TerminalTestReader {
   // How the page's panes share output while someone types (the benchmark
   // compares settings in one run); the setting in use when called without.
   typingShare(share?: TypingShare): TypingShare;
+  // Draws every pane with `kind` from now on (null: the choice again); the
+  // state after, or as it is when called without.
+  renderer(kind?: RendererKind | null): Promise<RendererState>;
 }
 
 declare global {
@@ -64,11 +77,12 @@ declare global {
 // Loaded when asked for, so the widget stays out of what a start loads.
 async function bareWidget(element: HTMLElement, how: BareWidgetOptions = {}): Promise<BareWidget> {
   const { createTerminalWidget, loadWebgl, lookOf } = await import('./terminalWidget');
+  const { paneRenderer } = await import('./terminalRenderer');
   const { themeId, customThemes } = themeStore.getState();
   const widget = createTerminalWidget(lookOf(themeId, customThemes), () => {});
   Object.assign(widget.term.options, how.options ?? {});
   widget.term.open(element);
-  const dropWebgl = how.renderer === 'dom' ? () => {} : loadWebgl(widget.term);
+  const dropWebgl = (how.renderer ?? paneRenderer()) === 'dom' ? () => {} : loadWebgl(widget.term);
   widget.fit.fit();
   const write = (text: string, parsed: () => void) => widget.term.write(text, parsed);
   return {
@@ -94,6 +108,12 @@ async function bareWidget(element: HTMLElement, how: BareWidgetOptions = {}): Pr
       widget.term.dispose();
     },
   };
+}
+
+async function renderer(kind?: RendererKind | null): Promise<RendererState> {
+  const { drawnRenderers, forcePaneRenderer, glReport, paneRenderer } = await import('./terminalRenderer');
+  if (kind !== undefined) forcePaneRenderer(kind);
+  return { inUse: paneRenderer(), chosen: chooseRenderer(glReport()), gl: glReport(), drawn: drawnRenderers() };
 }
 
 export function exposeTerminalsToTests(): boolean {
@@ -126,6 +146,7 @@ export function exposeTerminalsToTests(): boolean {
       if (share) terminalOutput.share = { ...share };
       return { ...terminalOutput.share };
     },
+    renderer,
   });
   return true;
 }

@@ -1,0 +1,113 @@
+// How terminal panes draw in the real window: under the display's software
+// GL (Xvfb has no GPU) the panes draw with the DOM renderer, their rows as
+// text in the document; drawn with WebGL instead, a pane whose GL context is
+// lost goes on drawing with the DOM renderer and keeps its text and shell.
+
+import assert from 'node:assert/strict';
+import { mkdtempSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { after, before, describe, it } from 'node:test';
+import { launchApp } from '../lib/app.js';
+import { inPage, waitForTestBridge } from '../lib/page.js';
+import { dismissWelcome, leaf, showWorkspace, split, terminal } from '../lib/ui.js';
+import { waitFor } from '../lib/wait.js';
+
+const IDS = ['r1', 'r2'];
+const ENTER = '\uE007';
+
+const renderer = async (browser, kind) => {
+  const answer = await inPage(browser, 'async (kind) => window.__zarnTestTerminals.renderer(kind)', kind);
+  if (answer.thrown) throw new Error(answer.thrown);
+  return answer.value;
+};
+const screenText = (browser, id) => browser.execute((blockId) => window.__zarnTestTerminals?.text(blockId) ?? null, id);
+// What the pane shows on screen: the DOM renderer's rows, and whether a
+// WebGL canvas draws it instead.
+const drawn = (browser, id) => browser.execute((blockId) => {
+  const screen = document.querySelector(`.zarn-pane[data-block-id="${blockId}"] .xterm-screen`);
+  const rows = screen?.querySelector('.xterm-rows');
+  return { canvases: screen?.querySelectorAll('canvas').length ?? 0, rows: rows && rows.childElementCount > 0 ? rows.textContent : '' };
+}, id);
+
+async function typeLine(browser, id, line) {
+  await browser.$(`.zarn-pane[data-block-id="${id}"] .xterm-screen`).click();
+  for (const key of [...line, ENTER]) await browser.keys(key);
+}
+
+async function waitForRows(browser, id, what, test) {
+  let last = null;
+  await waitFor(what, async () => {
+    last = await drawn(browser, id);
+    return test(last);
+  }, { timeout: 20_000 }).catch((error) => {
+    throw new Error(`${error.message}\nthe pane draws: ${JSON.stringify(last)}`);
+  });
+  return last;
+}
+
+describe('terminal renderer', () => {
+  let app;
+  let folder;
+
+  before(async () => {
+    folder = mkdtempSync(join(tmpdir(), 'zarn-renderer-'));
+    app = await launchApp();
+    await waitForTestBridge(app.browser);
+    await dismissWelcome(app.browser);
+    await showWorkspace(app.browser, {
+      id: 'w1',
+      name: 'renderers',
+      root: split('s', 'horizontal', [50, 50], IDS.map(leaf)),
+      blocks: Object.fromEntries(IDS.map((id) => [id, terminal(id, { cwd: folder })])),
+    });
+    for (const id of IDS) {
+      await waitFor(`a prompt in ${id}`, async () => /[$#]\s*$/.test(((await screenText(app.browser, id)) ?? '').trimEnd()), { timeout: 30_000 });
+    }
+  });
+
+  after(async () => {
+    await app?.close();
+    if (folder) rmSync(folder, { recursive: true, force: true });
+  });
+
+  it('draws with the DOM renderer under the software GL', async () => {
+    const state = await renderer(app.browser);
+    const software = !state.gl.available || state.gl.performanceCaveat || /llvmpipe|softpipe|swrast|swiftshader/i.test(state.gl.renderer ?? '');
+    assert.ok(software, `the display's GL: ${JSON.stringify(state.gl)}`);
+    assert.deepEqual({ inUse: state.inUse, drawn: state.drawn }, { inUse: 'dom', drawn: ['dom', 'dom'] });
+    await typeLine(app.browser, 'r1', 'echo "dom=$((20+3))"');
+    const shown = await waitForRows(app.browser, 'r1', 'the answer in the rows', (d) => d.rows.includes('dom=23'));
+    assert.equal(shown.canvases, 0);
+  });
+
+  it('goes back to the DOM renderer when a WebGL context is lost', async (t) => {
+    const state = await renderer(app.browser, 'webgl');
+    if (!state.gl.available) {
+      t.skip('no WebGL 2 context under this display');
+      await renderer(app.browser, null);
+      return;
+    }
+    try {
+      assert.deepEqual(state.drawn, ['webgl', 'webgl']);
+      await waitForRows(app.browser, 'r1', 'a WebGL canvas in place of the rows', (d) => d.canvases > 0 && d.rows === '');
+      const lost = await app.browser.execute((blockId) => {
+        const canvas = document.querySelector(`.zarn-pane[data-block-id="${blockId}"] .xterm-screen canvas`);
+        const lose = canvas?.getContext('webgl2')?.getExtension('WEBGL_lose_context');
+        lose?.loseContext();
+        return lose !== undefined && lose !== null;
+      }, 'r1');
+      assert.ok(lost, 'the pane\'s canvas has a WebGL 2 context to lose');
+      // The widget waits a few seconds for the context to come back first.
+      await waitForRows(app.browser, 'r1', 'the DOM renderer again', (d) => d.canvases === 0 && d.rows.includes('dom=23'));
+      assert.deepEqual((await renderer(app.browser)).drawn, ['dom', 'webgl']);
+      await typeLine(app.browser, 'r1', 'echo "after=$((40+2))"');
+      await waitForRows(app.browser, 'r1', 'the shell answering in the rows', (d) => d.rows.includes('after=42'));
+      // The other pane's context is its own and still draws.
+      assert.ok((await drawn(app.browser, 'r2')).canvases > 0);
+    } finally {
+      const back = await renderer(app.browser, null);
+      assert.deepEqual(back.drawn, ['dom', 'dom']);
+    }
+  });
+});
