@@ -6,7 +6,8 @@
 //   reaching the page on a channel that only counts them;
 // - the widget alone: the same characters written straight into a bare
 //   widget in the same page, with each renderer, write size and the options
-//   that matter, to choose the pane's by data;
+//   that matter, to choose the pane's by data (the pane's renderer is
+//   chosen from the page's GL; the bare widget draws with the same one);
 // - throughput: 64 MiB of plain text and of escape-heavy text printed by
 //   `cat` in a pane, from the keystroke until the widget has parsed the last
 //   of it, next to the bare widget with the pane's settings and the floor;
@@ -14,8 +15,10 @@
 // - key-to-echo latency: a key put into the widget until its echo is
 //   parsed, idle and while three other panes flood their terminals, with
 //   where its time goes and the frame intervals meanwhile; and with other
-//   settings of how the flooding panes are served while someone types;
-// - resident memory of the web process with 1 and with 16 terminal panes.
+//   settings of how the flooding panes are served while someone types; idle
+//   with the panes drawn by each renderer;
+// - resident memory of the web process with 1 and with 16 terminal panes,
+//   and with the 16 drawn by each renderer.
 //
 // performance.now() ticks in whole milliseconds in this web engine, so the
 // latencies are whole milliseconds.
@@ -116,6 +119,10 @@ async function showTerminals(browser, folder, workspaceId, ids, root) {
   for (const id of ids) await waitForPrompt(browser, id);
 }
 
+// The panes' renderer: what the page's GL is and what the panes draw with;
+// `kind` draws them all with that one (null: the choice again).
+const panesRenderer = (browser, kind) => reader(browser, (t, k) => (k === 'as it is' ? t.renderer() : t.renderer(k)), kind === undefined ? 'as it is' : kind);
+
 async function memory(app, folder) {
   const one = grid(1);
   await showTerminals(app.browser, folder, 'mem1', one.ids, one.root);
@@ -125,7 +132,14 @@ async function memory(app, folder) {
   await showTerminals(app.browser, folder, 'mem16', sixteen.ids, sixteen.root);
   await delay(3000);
   const withSixteen = webProcessKiB(app);
-  return { withOne, withSixteen };
+  const byRenderer = {};
+  for (const kind of ['webgl', 'dom']) {
+    await panesRenderer(app.browser, kind);
+    await delay(3000);
+    byRenderer[kind] = webProcessKiB(app);
+  }
+  await panesRenderer(app.browser, null);
+  return { withOne, withSixteen, byRenderer };
 }
 
 // From the keystroke until the widget has parsed `expected` characters more.
@@ -378,10 +392,12 @@ async function main() {
       split('b', 'horizontal', [50, 50], [leaf('f2'), leaf('f3')]),
     ]);
     await showTerminals(app.browser, folder, 'bench', ids, root);
+    const rendererState = await panesRenderer(app.browser);
 
     // The widget alone: renderers, write sizes and options, on a smaller run.
     const variants = [
-      { name: 'WebGL, 512 KiB writes (the pane\'s)', how: { renderer: 'webgl' }, size: 524288 },
+      { name: `the pane's (${rendererState.inUse}), 512 KiB writes`, how: {}, size: 524288 },
+      { name: 'WebGL, 512 KiB writes', how: { renderer: 'webgl' }, size: 524288 },
       { name: 'WebGL, 32 KiB writes (the pane\'s slices)', how: { renderer: 'webgl' }, size: 32768 },
       { name: 'DOM renderer, 512 KiB writes', how: { renderer: 'dom' }, size: 524288 },
       { name: 'DOM renderer, 32 KiB writes', how: { renderer: 'dom' }, size: 32768 },
@@ -390,6 +406,7 @@ async function main() {
       { name: 'WebGL, no smooth scrolling, opaque', how: { renderer: 'webgl', options: { smoothScrollDuration: 0, allowTransparency: false } }, size: 524288 },
       { name: 'WebGL, no smooth scrolling, 128 KiB writes', how: { renderer: 'webgl', options: { smoothScrollDuration: 0 } }, size: 131072 },
       { name: 'DOM renderer, no smooth scrolling', how: { renderer: 'dom', options: { smoothScrollDuration: 0 } }, size: 524288 },
+      { name: 'DOM renderer, no smooth scrolling, opaque', how: { renderer: 'dom', options: { smoothScrollDuration: 0, allowTransparency: false } }, size: 524288 },
     ];
     const widgetRuns = [];
     for (const kind of parts.has('widget') ? ['plain', 'escape'] : []) {
@@ -457,6 +474,13 @@ async function main() {
     if (parts.has('latency')) {
       progress('latency, idle');
       latencies.push(['idle', await latency(app.browser, 't1', settings.latencySamples)]);
+      for (const kind of ['webgl', 'dom']) {
+        progress(`latency, idle, panes drawn with ${kind}`);
+        const { drawn } = await panesRenderer(app.browser, kind);
+        const many = drawn.filter((k) => k === kind).length;
+        latencies.push([`idle, ${kind} (${many} of ${drawn.length} panes)`, await latency(app.browser, 't1', settings.latencySamples)]);
+      }
+      await panesRenderer(app.browser, null);
       progress('latency, 3 panes flooding');
       latencies.push(['3 panes flooding', await latency(app.browser, 't1', settings.latencySamples, ids.slice(1))]);
     }
@@ -477,6 +501,8 @@ async function main() {
     const load = readFileSync('/proc/loadavg', 'utf8').trim().split(' ').slice(0, 3).join(' ');
     const ratio = (a, b) => (a / b).toFixed(2);
     console.log(`terminal pane benchmark${quick ? ' (quick)' : ''}: ${settings.bytes / MIB} MiB per run (load average ${load})`);
+    const { gl } = rendererState;
+    console.log(`  the panes draw with ${rendererState.inUse} (the page's GL: ${gl.available ? `${gl.renderer ?? 'renderer not told'}${gl.performanceCaveat ? ', with a major performance caveat' : ''}` : 'no WebGL 2 context'})`);
     for (const { kind, chars, fileBytes, floor, page, pane, bare } of throughput) {
       const rate = (bytes, ms) => bytes / ms; // the same unit on both sides of a ratio
       console.log(`  ${kind.padEnd(6)} pty floor ${mbps(floor.bytes, floor.ms).padStart(12)}`
@@ -530,7 +556,8 @@ async function main() {
     }
     if (mem) {
       const { withOne, withSixteen } = mem;
-      console.log(`  web process memory   1 pane ${mib(withOne)}   16 panes ${mib(withSixteen)}   (${mib((withSixteen - withOne) / 15)} per extra pane)`);
+      console.log(`  web process memory   1 pane ${mib(withOne)}   16 panes ${mib(withSixteen)}   (${mib((withSixteen - withOne) / 15)} per extra pane)`
+        + `   16 panes drawn with WebGL ${mib(mem.byRenderer.webgl)}, with DOM ${mib(mem.byRenderer.dom)}`);
     }
   } finally {
     await app.close();
