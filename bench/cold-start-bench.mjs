@@ -29,6 +29,9 @@ const settings = { runs: quick ? 2 : 7, panes: 4 };
 // ZARN_BENCH_MAPPINGS=1: each start also prints its processes' largest mappings.
 const mappings = process.env.ZARN_BENCH_MAPPINGS === '1';
 const release = process.env.ZARN_RELEASE_BINARY;
+// ZARN_BENCH_COMPARE=<program>: another build of the program, started in the
+// same turns on the same home, to see a change's effect within one run.
+const compared = process.env.ZARN_BENCH_COMPARE || null;
 
 const load = () => readFileSync('/proc/loadavg', 'utf8').split(' ').slice(0, 3).join(' ');
 const ms = (v) => `${v.toFixed(0)} ms`;
@@ -154,12 +157,12 @@ async function idlePss(pid) {
 // The program's terminals are up once `count` shells run below it.
 const shellsBelow = (pid) => descendantsOf(pid).filter((p) => p.comm === 'bash').length;
 
-async function measureProgram(seed) {
-  const run = await start(release, seed);
+async function measureProgram(seed, program = release) {
+  const run = await start(program, seed);
   try {
     await waitFor(`${settings.panes} shells below the program`, () => shellsBelow(run.pid) >= settings.panes, { timeout: 60_000 });
     const memory = await idlePss(run.pid);
-    if (mappings) printMappings('program', run.pid);
+    if (mappings) printMappings(program === release ? 'program' : 'compared build', run.pid);
     return { stages: { ...run.stages }, memory };
   } finally {
     await run.close();
@@ -207,13 +210,17 @@ async function main() {
       // One start of each first, so both meet warm file caches.
       await measureReference(reference);
       await measureProgram(seed);
+      if (compared) await measureProgram(seed, compared);
       const programRuns = [];
       const referenceRuns = [];
+      const comparedRuns = [];
       for (let i = 0; i < settings.runs; i += 1) {
         if (i % 2 === 0) {
           referenceRuns.push(await measureReference(reference));
           programRuns.push(await measureProgram(seed));
+          if (compared) comparedRuns.push(await measureProgram(seed, compared));
         } else {
+          if (compared) comparedRuns.push(await measureProgram(seed, compared));
           programRuns.push(await measureProgram(seed));
           referenceRuns.push(await measureReference(reference));
         }
@@ -226,10 +233,18 @@ async function main() {
       const r = painted(referenceRuns);
       console.log(`exec -> first painted main view: program p50 ${ms(p.p50)} (min ${ms(p.min)}), bare window p50 ${ms(r.p50)} (min ${ms(r.min)})`);
       console.log(`  ratio ${(p.p50 / r.p50).toFixed(2)} at p50, ${(p.min / r.min).toFixed(2)} at min (goal <= 1.5)`);
+      if (compared) {
+        const c = painted(comparedRuns);
+        console.log(`  compared build ${compared}: p50 ${ms(c.p50)} (min ${ms(c.min)}), ratio ${(c.p50 / r.p50).toFixed(2)} at p50, ${(c.min / r.min).toFixed(2)} at min`);
+      }
       console.log('idle PSS of every process (p50 of the starts):');
       const bare = printMemory('bare WebKitGTK window', referenceRuns);
       const program = printMemory(`program with ${settings.panes} terminal panes`, programRuns);
       console.log(`  ratio ${(program / bare).toFixed(2)} (goal <= 1.4)`);
+      if (compared) {
+        const other = printMemory(`compared build with ${settings.panes} terminal panes`, comparedRuns);
+        console.log(`  ratio ${(other / bare).toFixed(2)}`);
+      }
     } finally {
       rmSync(seed, { recursive: true, force: true });
     }
