@@ -1,6 +1,7 @@
 // The interface's log line, the health figures, the diagnostics report, the
-// build kind and the page's start-up marks. All five run on the main thread inside the dispatcher; none
-// of them fails once its arguments were read.
+// build kind, the page's start-up marks and whether web content has a GPU.
+// All six run on the main thread inside the dispatcher; none of them fails
+// once its arguments were read.
 #include <fmt/format.h>
 
 #include <cmath>
@@ -9,6 +10,7 @@
 #include "framework/core/Log.hpp"
 #include "framework/core/StartupMarks.hpp"
 #include "diagnostics/DiagnosticsReport.hpp"
+#include "diagnostics/GpuPresence.hpp"
 #include "diagnostics/PlainLog.hpp"
 #include "diagnostics/ProcessStats.hpp"
 #include "diagnostics/UtcTimestamp.hpp"
@@ -63,12 +65,23 @@ Reply startup_mark(CommandCall& call) {
   return nullptr;
 }
 
+// Whether the page's WebGL would run on a GPU (the terminals draw with it
+// only then), and the render nodes it went by.
+Reply graphics_info(CommandCall&) {
+  auto nodes = diagnostics::usable_render_nodes();
+  auto listed = ordered_json::array();
+  for (const auto& node : nodes) listed.push_back({{"name", node.name}, {"driver", node.driver}});
+  return ordered_json{{"gpu", diagnostics::gpu_for_web_content(nodes, diagnostics::process_environment)},
+                      {"render_nodes", std::move(listed)}};
+}
+
 const CommandSpec kCommands[] = {
     {"frontend_log", CommandMode::Sync, frontend_log},
     {"app_diag", CommandMode::Sync, app_diag},
     {"copy_diagnostics", CommandMode::Sync, copy_diagnostics},
     {"is_debug_build", CommandMode::Sync, is_debug_build},
     {"startup_mark", CommandMode::Sync, startup_mark},
+    {"graphics_info", CommandMode::Sync, graphics_info},
 };
 
 }  // namespace

@@ -116,6 +116,7 @@ const std::map<std::string, CommandMode> kExtras = {
     {"ext_catalog_url", Sync},  // the extension catalog's address, a build setting
     {"auth_configured", Sync},  // lets the sign-in card say a build cannot sign in
     {"startup_mark", Sync},     // the page's start-up stages, printed for the cold-start benchmark
+    {"graphics_info", Sync},    // whether web content has a GPU: the terminals' renderer
 };
 
 // Contract commands that run on the blocking pool here instead of the worker

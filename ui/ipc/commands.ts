@@ -47,6 +47,7 @@ export const COMMAND_NAMES = [
   'git_stash_pop',
   'git_status',
   'git_unstage',
+  'graphics_info',
   'install_harness',
   'is_debug_build',
   'list_extensions',
