@@ -501,8 +501,9 @@ async function main() {
     const load = readFileSync('/proc/loadavg', 'utf8').trim().split(' ').slice(0, 3).join(' ');
     const ratio = (a, b) => (a / b).toFixed(2);
     console.log(`terminal pane benchmark${quick ? ' (quick)' : ''}: ${settings.bytes / MIB} MiB per run (load average ${load})`);
-    const { gl } = rendererState;
-    console.log(`  the panes draw with ${rendererState.inUse} (the page's GL: ${gl.available ? `${gl.renderer ?? 'renderer not told'}${gl.performanceCaveat ? ', with a major performance caveat' : ''}` : 'no WebGL 2 context'})`);
+    const { gl, facts } = rendererState;
+    const gpu = facts.gpu === null ? 'not known' : facts.gpu ? 'yes' : 'none';
+    console.log(`  the panes draw with ${rendererState.inUse} (a GPU for web content: ${gpu}; the page's WebGL 2: ${gl.available ? `${gl.renderer ?? 'renderer not told'}${gl.performanceCaveat ? ', with a major performance caveat' : ''}` : 'no context'})`);
     for (const { kind, chars, fileBytes, floor, page, pane, bare } of throughput) {
       const rate = (bytes, ms) => bytes / ms; // the same unit on both sides of a ratio
       console.log(`  ${kind.padEnd(6)} pty floor ${mbps(floor.bytes, floor.ms).padStart(12)}`

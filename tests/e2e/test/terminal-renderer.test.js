@@ -1,7 +1,8 @@
-// How terminal panes draw in the real window: under the display's software
-// GL (Xvfb has no GPU) the panes draw with the DOM renderer, their rows as
-// text in the document; drawn with WebGL instead, a pane whose GL context is
-// lost goes on drawing with the DOM renderer and keeps its text and shell.
+// How terminal panes draw in the real window: on a machine without a GPU
+// render node (the web engine's GL is then software) the panes draw with the
+// DOM renderer, their rows as text in the document; drawn with WebGL
+// instead, a pane whose GL context is lost goes on drawing with the DOM
+// renderer and keeps its text and shell.
 
 import assert from 'node:assert/strict';
 import { mkdtempSync, rmSync } from 'node:fs';
@@ -71,10 +72,12 @@ describe('terminal renderer', () => {
     if (folder) rmSync(folder, { recursive: true, force: true });
   });
 
-  it('draws with the DOM renderer under the software GL', async () => {
+  it('draws with the DOM renderer where the program finds no GPU', async (t) => {
     const state = await renderer(app.browser);
-    const software = !state.gl.available || state.gl.performanceCaveat || /llvmpipe|softpipe|swrast|swiftshader/i.test(state.gl.renderer ?? '');
-    assert.ok(software, `the display's GL: ${JSON.stringify(state.gl)}`);
+    if (state.facts.gpu !== false) {
+      t.skip(`this machine has a GPU render node: ${JSON.stringify(state.facts)}`);
+      return;
+    }
     assert.deepEqual({ inUse: state.inUse, drawn: state.drawn }, { inUse: 'dom', drawn: ['dom', 'dom'] });
     await typeLine(app.browser, 'r1', 'echo "dom=$((20+3))"');
     const shown = await waitForRows(app.browser, 'r1', 'the answer in the rows', (d) => d.rows.includes('dom=23'));
@@ -98,8 +101,10 @@ describe('terminal renderer', () => {
         return lose !== undefined && lose !== null;
       }, 'r1');
       assert.ok(lost, 'the pane\'s canvas has a WebGL 2 context to lose');
+      await typeLine(app.browser, 'r1', 'echo "lost=$((30+3))"');
+      await waitFor('the answer while the context is lost', async () => ((await screenText(app.browser, 'r1')) ?? '').includes('lost=33'));
       // The widget waits a few seconds for the context to come back first.
-      await waitForRows(app.browser, 'r1', 'the DOM renderer again', (d) => d.canvases === 0 && d.rows.includes('dom=23'));
+      await waitForRows(app.browser, 'r1', 'the DOM renderer again', (d) => d.canvases === 0 && d.rows.includes('lost=33'));
       assert.deepEqual((await renderer(app.browser)).drawn, ['dom', 'webgl']);
       await typeLine(app.browser, 'r1', 'echo "after=$((40+2))"');
       await waitForRows(app.browser, 'r1', 'the shell answering in the rows', (d) => d.rows.includes('after=42'));

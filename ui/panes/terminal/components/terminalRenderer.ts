@@ -1,10 +1,14 @@
-// How the panes' terminals draw: the page's GL is looked at once (one small
-// context, released at once) and the renderer chosen from it; every pane's
-// widget then draws with that renderer. A WebGL context that is lost goes
-// back to the DOM renderer for that widget.
+// How the panes' terminals draw. Once per page, the program is asked whether
+// the web engine's GL runs on a GPU, and only then is one small WebGL
+// context made (and released at once) to see what it reports; the renderer
+// is chosen from both. A pane's widget draws with its DOM renderer until the
+// choice is in (so its first frame never waits for a GL context), then with
+// the chosen one. A WebGL context that is lost goes back to the DOM
+// renderer for that widget.
 
 import type { Terminal } from '@xterm/xterm';
-import { chooseRenderer, type GlReport, type RendererKind } from '../model/rendererChoice';
+import { invoke } from '../../../ipc';
+import { chooseRenderer, needsGlLook, type GlReport, type GraphicsFacts, type RendererKind } from '../model/rendererChoice';
 import { loadWebgl } from './terminalWidget';
 
 const NO_GL: GlReport = { available: false, performanceCaveat: false, renderer: null };
@@ -15,7 +19,7 @@ function rendererString(gl: WebGL2RenderingContext): string | null {
   return typeof value === 'string' && value !== '' ? value : null;
 }
 
-function probeGl(): GlReport {
+function lookAtGl(): GlReport {
   try {
     // A context refused under this flag is one the engine knows to be slow.
     const strict = document.createElement('canvas').getContext('webgl2', { failIfMajorPerformanceCaveat: true });
@@ -29,13 +33,28 @@ function probeGl(): GlReport {
   }
 }
 
-let report: GlReport | null = null;
-export const glReport = (): GlReport => (report ??= probeGl());
+let glLook: GlReport | null = null;
+const glReport = (): GlReport => (glLook ??= lookAtGl());
+
+async function programGpu(): Promise<boolean | null> {
+  try {
+    const answer = await invoke<{ gpu?: unknown } | null>('graphics_info');
+    return typeof answer?.gpu === 'boolean' ? answer.gpu : null;
+  } catch {
+    return null;
+  }
+}
+
+let facts: Promise<GraphicsFacts> | null = null;
+export const graphicsFacts = (): Promise<GraphicsFacts> => (facts ??= programGpu().then((gpu) => ({
+  gpu, gl: needsGlLook(gpu) ? glReport() : null,
+})));
 
 // The window tests and the benchmark draw the panes with one renderer or the
 // other; null goes back to the choice.
 let forced: RendererKind | null = null;
-export const paneRenderer = (): RendererKind => forced ?? chooseRenderer(glReport());
+export const chosenRenderer = async (): Promise<RendererKind> => chooseRenderer(await graphicsFacts());
+export const paneRenderer = async (): Promise<RendererKind> => forced ?? (await chosenRenderer());
 
 interface DrawnTerminal {
   term: Terminal;
@@ -45,6 +64,7 @@ interface DrawnTerminal {
 const drawn = new Set<DrawnTerminal>();
 
 function apply(entry: DrawnTerminal, kind: RendererKind): void {
+  if (!drawn.has(entry)) return;
   if (kind === 'webgl' && !entry.dropWebgl) {
     entry.dropWebgl = loadWebgl(entry.term, () => { entry.dropWebgl = null; });
   } else if (kind === 'dom' && entry.dropWebgl) {
@@ -57,7 +77,7 @@ function apply(entry: DrawnTerminal, kind: RendererKind): void {
 export function drawWithPaneRenderer(term: Terminal): () => void {
   const entry: DrawnTerminal = { term, dropWebgl: null };
   drawn.add(entry);
-  apply(entry, paneRenderer());
+  void chosenRenderer().then((chosen) => apply(entry, forced ?? chosen));
   return () => {
     drawn.delete(entry);
     entry.dropWebgl?.();
@@ -65,12 +85,14 @@ export function drawWithPaneRenderer(term: Terminal): () => void {
   };
 }
 
-export function forcePaneRenderer(kind: RendererKind | null): RendererKind {
+export async function forcePaneRenderer(kind: RendererKind | null): Promise<RendererKind> {
   forced = kind;
-  const now = paneRenderer();
+  const now = await paneRenderer();
   for (const entry of drawn) apply(entry, now);
   return now;
 }
 
-// What each drawn widget draws with now (a lost context shows as 'dom').
+// What each drawn widget draws with now (a lost context shows as 'dom'),
+// and the page's look at WebGL (made now if the choice did not need it).
 export const drawnRenderers = (): RendererKind[] => [...drawn].map((entry) => (entry.dropWebgl ? 'webgl' : 'dom'));
+export const lookedAtGl = (): GlReport => glReport();

@@ -8,7 +8,7 @@ import { themeStore } from '../../../state/stores';
 import type { TypingShare } from '../model/outputScheduler';
 import { FlowControl, type FlowLimits } from '../model/flowControl';
 import { terminalOutput } from './pageOutput';
-import { chooseRenderer, type GlReport, type RendererKind } from '../model/rendererChoice';
+import type { GraphicsFacts, GlReport, RendererKind } from '../model/rendererChoice';
 
 // How the benchmark's bare widget draws: with the panes' renderer unless
 // told, with some of the pane's options changed.
@@ -33,10 +33,12 @@ export interface WidgetFeed {
 }
 
 export interface RendererState {
-  // What the panes draw with now, what the choice gave, from which GL, and
-  // what each drawn pane's widget draws with (a lost context shows as 'dom').
+  // What the panes draw with now, what the choice gave and from what, the
+  // page's look at WebGL, and what each drawn pane's widget draws with (a
+  // lost context shows as 'dom').
   inUse: RendererKind;
   chosen: RendererKind;
+  facts: GraphicsFacts;
   gl: GlReport;
   drawn: RendererKind[];
 }
@@ -78,11 +80,12 @@ declare global {
 async function bareWidget(element: HTMLElement, how: BareWidgetOptions = {}): Promise<BareWidget> {
   const { createTerminalWidget, loadWebgl, lookOf } = await import('./terminalWidget');
   const { paneRenderer } = await import('./terminalRenderer');
+  const drawWith = how.renderer ?? (await paneRenderer());
   const { themeId, customThemes } = themeStore.getState();
   const widget = createTerminalWidget(lookOf(themeId, customThemes), () => {});
   Object.assign(widget.term.options, how.options ?? {});
   widget.term.open(element);
-  const dropWebgl = (how.renderer ?? paneRenderer()) === 'dom' ? () => {} : loadWebgl(widget.term);
+  const dropWebgl = drawWith === 'dom' ? () => {} : loadWebgl(widget.term);
   widget.fit.fit();
   const write = (text: string, parsed: () => void) => widget.term.write(text, parsed);
   return {
@@ -111,9 +114,11 @@ async function bareWidget(element: HTMLElement, how: BareWidgetOptions = {}): Pr
 }
 
 async function renderer(kind?: RendererKind | null): Promise<RendererState> {
-  const { drawnRenderers, forcePaneRenderer, glReport, paneRenderer } = await import('./terminalRenderer');
-  if (kind !== undefined) forcePaneRenderer(kind);
-  return { inUse: paneRenderer(), chosen: chooseRenderer(glReport()), gl: glReport(), drawn: drawnRenderers() };
+  const { chosenRenderer, drawnRenderers, forcePaneRenderer, graphicsFacts, lookedAtGl, paneRenderer } = await import('./terminalRenderer');
+  if (kind !== undefined) await forcePaneRenderer(kind);
+  return {
+    inUse: await paneRenderer(), chosen: await chosenRenderer(), facts: await graphicsFacts(), gl: lookedAtGl(), drawn: drawnRenderers(),
+  };
 }
 
 export function exposeTerminalsToTests(): boolean {
