@@ -23,16 +23,19 @@ struct Machine {
     fs::create_directories(dev());
     fs::create_directories(dir.path() / "sys/bus/pci/drivers");
   }
-  // A node in sysfs with its device's driver link ("" for none), and in
-  // /dev/dri when `openable`.
+  // A node as sysfs shows it (class/drm/<name> a link to the node under its
+  // device, whose "device" link leads to the device and its "driver" link
+  // to the driver; "" for none), and in /dev/dri when `openable`.
   void node(const std::string& name, const std::string& driver, bool openable = true) const {
-    auto device = dir.path() / "sys/devices" / name;
-    fs::create_directories(device);
+    auto device = dir.path() / "sys/devices/pci0000:00" / ("device-of-" + name);
+    auto under_device = device / "drm" / name;
+    fs::create_directories(under_device);
     if (!driver.empty()) {
       fs::create_directories(dir.path() / "sys/bus/pci/drivers" / driver);
       fs::create_directory_symlink(dir.path() / "sys/bus/pci/drivers" / driver, device / "driver");
     }
-    fs::create_directory_symlink(device, drm() / name);
+    fs::create_directory_symlink(device, under_device / "device");
+    fs::create_directory_symlink(under_device, drm() / name);
     if (openable) dir.write("dev/dri/" + name, "");
   }
 };
