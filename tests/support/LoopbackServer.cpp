@@ -3,6 +3,8 @@
 // ever waits on a timer to stop it.
 #include "support/LoopbackServer.hpp"
 
+#include "base/process/SigpipeGuard.hpp"
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <openssl/err.h>
@@ -163,6 +165,10 @@ void LoopbackServer::accept_loop() {
 }
 
 void LoopbackServer::serve(int fd) {
+  // A client that gives up early (a timeout on a loaded machine) closes its
+  // end: the TLS handshake, writes and shutdown then fail with EPIPE instead
+  // of ending the test binary.
+  process::SigpipeGuard guard;
   Connection conn{fd, nullptr};
   if (tls_) {
     conn.ssl = SSL_new(tls_);
