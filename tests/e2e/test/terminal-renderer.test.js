@@ -11,6 +11,7 @@ import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
 import { launchApp } from '../lib/app.js';
 import { inPage, waitForTestBridge } from '../lib/page.js';
+import { screenText, waitForCleanPrompt } from '../lib/terminals.js';
 import { dismissWelcome, leaf, showWorkspace, split, terminal } from '../lib/ui.js';
 import { waitFor } from '../lib/wait.js';
 
@@ -22,7 +23,6 @@ const renderer = async (browser, kind) => {
   if (answer.thrown) throw new Error(answer.thrown);
   return answer.value;
 };
-const screenText = (browser, id) => browser.execute((blockId) => window.__zarnTestTerminals?.text(blockId) ?? null, id);
 // What the pane shows on screen: the DOM renderer's rows, and whether a
 // WebGL canvas draws it instead.
 const drawn = (browser, id) => browser.execute((blockId) => {
@@ -62,9 +62,7 @@ describe('terminal renderer', () => {
       root: split('s', 'horizontal', [50, 50], IDS.map(leaf)),
       blocks: Object.fromEntries(IDS.map((id) => [id, terminal(id, { cwd: folder })])),
     });
-    for (const id of IDS) {
-      await waitFor(`a prompt in ${id}`, async () => /[$#]\s*$/.test(((await screenText(app.browser, id)) ?? '').trimEnd()), { timeout: 30_000 });
-    }
+    for (const id of IDS) await waitForCleanPrompt(app.browser, id);
   });
 
   after(async () => {

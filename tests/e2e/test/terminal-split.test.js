@@ -13,6 +13,7 @@ import { after, before, describe, it } from 'node:test';
 import { launchApp } from '../lib/app.js';
 import { invoke, waitForTestBridge } from '../lib/page.js';
 import { decodePng, savePicture } from '../lib/pictures.js';
+import { atPrompt, screenText, waitForCleanPrompt } from '../lib/terminals.js';
 import { dismissWelcome } from '../lib/ui.js';
 import { waitFor } from '../lib/wait.js';
 import { mainWindowOf } from '../lib/x11.js';
@@ -23,19 +24,6 @@ const ROWS = 12;
 
 const paneIds = (browser) => browser.execute(() =>
   [...document.querySelectorAll('.zarn-pane[data-kind="terminal"][data-block-id]')].map((p) => p.dataset.blockId));
-const screenText = (browser, id) => browser.execute((blockId) => window.__zarnTestTerminals?.text(blockId) ?? null, id);
-const atPrompt = (text) => /[$#]\s*$/.test((text ?? '').trimEnd());
-// A little shorter than the snippet the page types into a new shell, which
-// the shell echoes: keys typed before it has run would mix with it.
-const SNIPPET_LENGTH = 140;
-const outputLength = (browser, id) => browser.execute((blockId) => window.__zarnTestTerminals?.outputLength(blockId) ?? 0, id);
-
-async function waitForCleanPrompt(browser, id) {
-  await waitFor('the shell snippet to run and leave a prompt', async () => {
-    const text = await screenText(browser, id);
-    return (await outputLength(browser, id)) > SNIPPET_LENGTH && !text?.includes('__zarn_osc7') && atPrompt(text);
-  }, { timeout: 30_000 });
-}
 
 async function click(browser, selector, within) {
   const element = within ? await (await browser.$(within)).$(selector) : await browser.$(selector);
