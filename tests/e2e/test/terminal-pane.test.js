@@ -11,14 +11,12 @@ import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
 import { launchApp } from '../lib/app.js';
 import { waitForTestBridge } from '../lib/page.js';
+import { atPrompt, waitForCleanPrompt } from '../lib/terminals.js';
 import { activeWorkspace, dismissWelcome, leaf, showWorkspace, terminal, withStores } from '../lib/ui.js';
 import { waitFor } from '../lib/wait.js';
 
 const ID = 't1';
 const ENTER = '\uE007';
-// A little shorter than the bash snippet the page types into a new session, which the
-// shell echoes: more output than this means the snippet has been typed.
-const SNIPPET_LENGTH = 140;
 
 const screenText = (browser) => browser.execute((id) => window.__zarnTestTerminals?.text(id) ?? null, ID);
 const outputLength = (browser) => browser.execute((id) => window.__zarnTestTerminals?.outputLength(id) ?? null, ID);
@@ -35,8 +33,6 @@ async function waitForText(browser, what, test, timeout = 15_000) {
   });
   return last;
 }
-
-const atPrompt = (text) => /[$#]\s*$/.test(text.trimEnd());
 
 // One key at a time: the driver presses all keys of one call before it
 // lets any go, so a key that comes twice in a call would be typed once.
@@ -59,16 +55,7 @@ describe('terminal pane', () => {
       id: 'w1', name: 'terminals', root: leaf(ID), blocks: { [ID]: terminal(ID, { cwd: folder }) },
     });
     await waitFor('the session to start', async () => (await blockOf(app.browser))?.ptyId, { timeout: 15_000 });
-    // The page types the shell snippet a moment after the start; it is echoed
-    // and clears the screen, and a prompt is left. Keys typed before that
-    // would mix with it, so the pane must have shown more than the first
-    // prompt (the echoed snippet) and be back at a clean prompt.
-    await waitFor('the shell snippet to run and leave a prompt', async () => {
-      const [text, length] = [await screenText(app.browser), await outputLength(app.browser)];
-      return text !== null && length > SNIPPET_LENGTH && !text.includes('__zarn_osc7') && atPrompt(text);
-    }, { timeout: 30_000 }).catch(async (error) => {
-      throw new Error(`${error.message}\nthe terminal shows:\n${await screenText(app.browser)}`);
-    });
+    await waitForCleanPrompt(app.browser, ID);
   });
 
   after(async () => {
