@@ -17,6 +17,7 @@ async function setup() {
   const list = [
     listed({ id: 'com.x.clock', name: 'Clock', description: 'Tells the time', surfaces: ['desktop.dock'], panel: { width: 300, height: 200, resizable: false } }),
     listed({ id: MEDIA_PLAYER_ID, name: 'Nimbrel', surfaces: ['desktop.dock'], source: 'resource' }),
+    listed({ id: 'com.x.notes', name: 'Notes', surfaces: ['desktop.dock'] }),
     listed({ id: 'com.x.pane-only', name: 'Pane only' }),
     listed({ id: 'com.example.demo', name: 'Demo', surfaces: ['desktop.dock'] }),
   ];
@@ -32,7 +33,7 @@ const icon = (id: string) => document.querySelector<HTMLElement>(`.zarn-desk-ico
 describe('desktop apps', () => {
   it('shows the dock apps with their tooltips, and toggles a panel or the player', async () => {
     const stores = await setup();
-    expect([...document.querySelectorAll('.zarn-desk-icon')].map((e) => e.getAttribute('data-app-id'))).toEqual(['com.x.clock', MEDIA_PLAYER_ID]);
+    expect([...document.querySelectorAll('.zarn-desk-icon')].map((e) => e.getAttribute('data-app-id'))).toEqual(['com.x.clock', MEDIA_PLAYER_ID, 'com.x.notes']);
     expect(icon('com.x.clock').getAttribute('title')).toBe('Clock — Tells the time · user');
     expect(icon(MEDIA_PLAYER_ID).getAttribute('title')).toBe('Nimbrel · resource');
 
@@ -50,6 +51,29 @@ describe('desktop apps', () => {
     fireEvent.click(icon(MEDIA_PLAYER_ID));
     expect(stores.player.getState()).toMatchObject({ open: true, expanded: false });
     expect(screen.queryByRole('dialog')).toBeNull();
+  });
+
+  // A frame moved in the document loads its page again, so raising a panel
+  // must restack it without moving its element.
+  it('raises a pressed panel above the others without moving any panel\'s element', async () => {
+    await setup();
+    fireEvent.click(icon('com.x.clock'));
+    fireEvent.click(icon('com.x.notes'));
+    const panel = (name: string) => screen.getByRole('dialog', { name });
+    const frames = [panel('Clock').querySelector('iframe'), panel('Notes').querySelector('iframe')];
+    const removed: Node[] = [];
+    const watcher = new MutationObserver((records) => { for (const r of records) removed.push(...r.removedNodes); });
+    watcher.observe(document.body, { childList: true, subtree: true });
+    const z = (name: string) => Number(panel(name).style.zIndex);
+    expect(z('Notes')).toBeGreaterThan(z('Clock'));
+    fireEvent.pointerDown(panel('Clock').querySelector('.zarn-ext-panel-body')!);
+    expect(z('Clock')).toBeGreaterThan(z('Notes'));
+    fireEvent.pointerDown(panel('Notes').querySelector('.zarn-ext-panel-body')!);
+    expect(z('Notes')).toBeGreaterThan(z('Clock'));
+    removed.push(...watcher.takeRecords().flatMap((r) => [...r.removedNodes]));
+    watcher.disconnect();
+    expect(removed).toEqual([]);
+    expect([panel('Clock').querySelector('iframe'), panel('Notes').querySelector('iframe')]).toEqual(frames);
   });
 
   it('resizes a panel on a request from its own frame only, and closes it with ×', async () => {

@@ -76,7 +76,7 @@ export function DesktopAppPanels({ stores }: { stores: DesktopAppStores }) {
   const panels = useSlice(stores.panels, (s) => s.panels);
   return (
     <div className="zarn-ext-panels">
-      {panels.map((panel, index) => <FloatingPanel key={panel.extension.id} panel={panel} z={index + 1} store={stores.panels} />)}
+      {panels.map((panel) => <FloatingPanel key={panel.extension.id} panel={panel} z={panel.z} store={stores.panels} />)}
     </div>
   );
 }

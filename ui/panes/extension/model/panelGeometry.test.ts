@@ -80,10 +80,14 @@ describe('the open panels', () => {
     const [a, b] = store.getState().panels;
     expect(b!.rect.x - a!.rect.x).toBe(30 + (360 - 500) / 2);
     expect(b!.rect).toMatchObject({ width: 500, height: 334 });
+    expect(store.getState().panels.map((p) => [p.extension.id, p.z])).toEqual([['com.x.a', 1], ['com.x.b', 2]]);
     store.getState().raise('com.x.a');
-    expect(store.getState().panels.map((p) => p.extension.id)).toEqual(['com.x.b', 'com.x.a']);
+    expect(store.getState().panels.map((p) => [p.extension.id, p.z])).toEqual([['com.x.a', 3], ['com.x.b', 2]]);
+    const raised = store.getState().panels;
+    store.getState().raise('com.x.a');
+    expect(store.getState().panels).toBe(raised);
     store.getState().request('com.x.b', { type: 'request-resize', height: 5000 }, win);
-    expect(store.getState().panels[0]!.rect.height).toBe(980);
+    expect(store.getState().panels[1]!.rect.height).toBe(980);
     store.getState().toggle(app('com.x.a', { version: '9' }), win);
     expect(store.getState().panels.map((p) => p.extension.id)).toEqual(['com.x.b']);
     expect(store.getState().panels[0]!.extension.panel.resizable).toBe(false);
