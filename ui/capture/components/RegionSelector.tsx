@@ -18,10 +18,15 @@ export function RegionSelector({ capture }: { capture: Capture }) {
     const crop = cropOf(d, { left: r.left, top: r.top, width: r.width, height: r.height }, capture);
     if (!crop) return;
     setCropping(true);
+    // Escape or Cancel while the crop is cut ends this selection: its answer,
+    // whatever it is, must not open the picker or close a later capture.
+    const stillSelecting = () => captureStore.getState().selecting === capture;
     invoke<Capture>('screenshot_crop', { path: capture.path, ...crop }).then((shot) => {
       if (!isCapture(shot)) throw new Error('the crop answered no image');
+      if (!stillSelecting()) return void invoke('capture_discard', { path: shot.path }).catch(() => {});
       captureStore.getState().pick(shot);
     }).catch((e) => {
+      if (!stillSelecting()) return;
       pushToast(`Crop failed: ${errorText(e)}`, 'error');
       captureStore.getState().close();
     });

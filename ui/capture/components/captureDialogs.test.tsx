@@ -65,6 +65,23 @@ describe('the paste-image dialog', () => {
     expect(fake.callsOf('capture_discard')).toEqual([]);
   });
 
+  it('a second paste while the first is asked about waits its turn: each is typed or discarded', async () => {
+    const { capture, terminal } = await mount();
+    const first = terminal({ ptyId: 'p1' });
+    const second = terminal({ ptyId: 'p2' });
+    act(() => capture.pasteImageStore.getState().open(shot('/data/one.png'), first));
+    act(() => capture.pasteImageStore.getState().open(shot('/data/two.png'), second));
+    const typed = () => screen.getByTitle('Exactly what will be typed at the prompt').textContent;
+    expect(typed()).toBe('/data/one.png');
+    fireEvent.keyDown(window, { key: 'Escape' });
+    expect(fake.callsOf('capture_discard')).toEqual([{ path: '/data/one.png' }]);
+    expect(typed()).toBe('/data/two.png');
+    fireEvent.keyDown(window, { key: 'Enter' });
+    await waitFor(() => expect(fake.callsOf('pty_write')).toEqual([{ id: 'p2', data: '/data/two.png ' }]));
+    expect(screen.queryByText('📎 PASTE IMAGE → THIS TERMINAL')).toBeNull();
+    expect(fake.callsOf('capture_discard')).toEqual([{ path: '/data/one.png' }]);
+  });
+
   it('keys wait while the start-up error overlay is up', async () => {
     const { capture, terminal } = await mount();
     const id = terminal({ ptyId: 'p1' });
@@ -154,6 +171,35 @@ describe('the region selector', () => {
     expect(fake.callsOf('screenshot_crop')).toEqual([]);
     fireEvent.click(screen.getByText('Cancel'));
     expect(capture.captureStore.getState().selecting).toBeNull();
+  });
+
+  it.each([
+    ['Escape', () => fireEvent.keyDown(window, { key: 'Escape' })],
+    ['Cancel', () => fireEvent.click(screen.getByText('Cancel'))],
+  ])('%s while the crop is cut stays cancelled: no picker, the late crop is discarded', async (_how, cancel) => {
+    let answer!: (value: unknown) => void;
+    const { capture } = await mount({ screenshot_crop: () => new Promise((resolve) => { answer = resolve; }) });
+    act(() => capture.captureStore.getState().beginSelect(shot('/data/captures/full.png')));
+    drag(150, 100, 250, 200);
+    await waitFor(() => expect(fake.callsOf('screenshot_crop')).toHaveLength(1));
+    cancel();
+    await act(async () => answer(shot('/data/captures/crop.png')));
+    await waitFor(() => expect(fake.callsOf('capture_discard')).toEqual([{ path: '/data/captures/crop.png' }]));
+    expect(capture.captureStore.getState()).toMatchObject({ selecting: null, picking: null });
+    expect(screen.queryByText('SEND IMAGE TO…')).toBeNull();
+  });
+
+  it('a crop failing after a cancel leaves the next capture open and says nothing', async () => {
+    let fail!: (reason: unknown) => void;
+    const { capture, toastTexts } = await mount({ screenshot_crop: () => new Promise((_resolve, reject) => { fail = reject; }) });
+    act(() => capture.captureStore.getState().beginSelect(shot('/data/captures/full.png')));
+    drag(150, 100, 250, 200);
+    await waitFor(() => expect(fake.callsOf('screenshot_crop')).toHaveLength(1));
+    fireEvent.keyDown(window, { key: 'Escape' });
+    act(() => capture.captureStore.getState().beginSelect(shot('/data/captures/next.png')));
+    await act(async () => fail('capture file is gone'));
+    expect(capture.captureStore.getState().selecting?.path).toBe('/data/captures/next.png');
+    expect(toastTexts()).toEqual([]);
   });
 
   it('a failed crop says why and closes the overlay', async () => {

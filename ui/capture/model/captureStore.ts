@@ -1,7 +1,7 @@
 // The capture flow's page-wide state: a screen capture being region-selected,
 // or a capture waiting for the terminal its path goes to (at most one of the
-// two), and an image pasted into a terminal waiting for the user's yes.
-// Not persisted.
+// two), and the images pasted into terminals waiting for the user's yes, one
+// asked at a time in the order they came. Not persisted.
 
 import { createStore } from 'zustand/vanilla';
 
@@ -34,15 +34,28 @@ export const captureStore = createCaptureStore();
 export interface PendingPaste { shot: Capture; blockId: string }
 
 export interface PasteImageState {
+  // The paste being asked about; `waiting` come after it.
   pending: PendingPaste | null;
+  waiting: PendingPaste[];
   open(shot: Capture, blockId: string): void;
+  // The pending paste is settled (typed or discarded): the next one is asked.
   close(): void;
 }
 
-export const createPasteImageStore = () => createStore<PasteImageState>()((set) => ({
+// A paste while another is being asked about waits its turn: replacing the
+// pending one would leave its file neither typed nor discarded.
+export const createPasteImageStore = () => createStore<PasteImageState>()((set, get) => ({
   pending: null,
-  open: (shot, blockId) => set({ pending: { shot, blockId } }),
-  close: () => set({ pending: null }),
+  waiting: [],
+  open(shot, blockId) {
+    const { pending, waiting } = get();
+    if (pending) set({ waiting: [...waiting, { shot, blockId }] });
+    else set({ pending: { shot, blockId } });
+  },
+  close() {
+    const [next = null, ...rest] = get().waiting;
+    set({ pending: next, waiting: rest });
+  },
 }));
 
 export const pasteImageStore = createPasteImageStore();

@@ -119,18 +119,19 @@ export function WebPane({ block, nodeId }: PaneBodyProps) {
 
   useEffect(() => sync.setVisibility({ hidden, obstructed }), [sync, hidden, obstructed]);
 
-  // The page's own navigation shows in the bar and becomes the block's address.
+  // The page's own navigation shows in the bar and becomes the block's
+  // address. The sync drops an answer that comes after polling stopped, and
+  // one it passes on is applied whole.
   useEffect(() => {
     if (hidden || obstructed) return;
-    let live = true;
     const timer = setInterval(() => {
       void sync.poll().then((next) => {
-        if (!live || next === null) return;
+        if (next === null) return;
         if (!editing.current) setText(next);
         workspaces.getState().updateBlock(block.id, { url: next });
       });
     }, POLL_MS);
-    return () => { live = false; clearInterval(timer); };
+    return () => clearInterval(timer);
   }, [sync, hidden, obstructed, workspaces, block.id]);
 
   useEffect(() => {

@@ -149,6 +149,25 @@ describe('WebViewSync', () => {
     expect(h.names()).toEqual(['web_url', 'web_url', 'web_navigate']);
   });
 
+  it('a poll answered after the view hid is dropped whole: the next poll reports the address', async () => {
+    let answer!: (url: string) => void;
+    const h = harness({ web_url: () => new Promise((resolve) => { answer = resolve; }) });
+    h.sync.setVisibility({ hidden: false, obstructed: false });
+    await h.settle();
+    const late = h.sync.poll();
+    await Promise.resolve();
+    h.sync.setVisibility({ hidden: false, obstructed: true });
+    answer('http://127.0.0.1:9/moved');
+    expect(await late).toBeNull();
+    expect(h.sync.lastUrl).toBe('http://127.0.0.1:9/a');
+    h.sync.setVisibility({ hidden: false, obstructed: false });
+    await h.settle();
+    const again = h.sync.poll();
+    await Promise.resolve();
+    answer('http://127.0.0.1:9/moved');
+    expect(await again).toBe('http://127.0.0.1:9/moved');
+  });
+
   it.each([[''], ['about:blank'], [42]])('a poll answer %j is ignored', async (answer) => {
     const h = harness({ web_url: answer });
     h.sync.setVisibility({ hidden: false, obstructed: false });

@@ -41,6 +41,8 @@ export class WebViewSync {
   private frame: number | null = null;
   private state: PaneVisibility = { hidden: true, obstructed: false };
   private disposed = false;
+  // Counts teardowns: a poll answered after one belongs to passes that ended.
+  private round = 0;
 
   constructor(private readonly deps: WebViewSyncDeps, url: string) {
     this.lastUrl = url;
@@ -97,6 +99,7 @@ export class WebViewSync {
   }
 
   private teardown(): void {
+    this.round += 1;
     if (this.frame !== null) this.deps.cancelFrame(this.frame);
     this.frame = null;
     this.shownKey = '';
@@ -139,16 +142,19 @@ export class WebViewSync {
     this.lastUrl = url;
   }
 
-  // One poll of the page's address: a new one is answered, else null.
+  // One poll of the page's address: a new one is answered, else null. An
+  // answer that comes after polling stopped (the view hid, the pane
+  // unmounted) is dropped whole, so the next poll reports it again.
   async poll(): Promise<string | null> {
     if (!this.created || this.deps.documentHidden()) return null;
+    const round = this.round;
     let answer: unknown;
     try {
       answer = await this.deps.invoke('web_url', { id: this.deps.id });
     } catch {
       return null;
     }
-    if (this.disposed || typeof answer !== 'string' || answer === '' || answer === 'about:blank' || answer === this.lastUrl) return null;
+    if (this.disposed || round !== this.round || typeof answer !== 'string' || answer === '' || answer === 'about:blank' || answer === this.lastUrl) return null;
     this.lastUrl = answer;
     return answer;
   }
