@@ -1,9 +1,13 @@
 // What reaches a page: everything sent before the main loop gets round to it
 // goes in one batch, nothing more goes while the page is busy with a batch,
 // each channel keeps its order across threads, and a channel stops working
-// once its page is gone or the page dropped it.
+// once its page is gone or the page dropped it. On a fake clock: a batch
+// after a quiet window goes at once, and continuous output makes at most one
+// batch per window.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <map>
 #include <thread>
 #include <vector>
@@ -191,6 +195,99 @@ TEST_F(Outbox, KeepsEachChannelsOrderAcrossThreads) {
     EXPECT_EQ(list, in_order);
   }
   EXPECT_LT(sent.size(), static_cast<std::size_t>(kThreads * kMessages)) << "sends were coalesced";
+}
+
+
+// An outbox on a fake clock whose page takes every batch at once.
+class PacedOutbox : public ::testing::Test {
+ protected:
+  using Clock = OutboxTimer::Clock;
+  struct Timed {
+    Clock::time_point due;
+    std::function<void()> task;
+  };
+  std::shared_ptr<ManualMainThread> main = std::make_shared<ManualMainThread>();
+  Clock::time_point clock{std::chrono::hours(1)};
+  std::vector<Timed> timers;
+  std::vector<Clock::time_point> sent_at;
+  std::vector<std::string> texts;
+  std::shared_ptr<PageOutbox> outbox = PageOutbox::create(
+      main, "page-1",
+      [this](const std::string&, Batch batch, BatchDone done) {
+        sent_at.push_back(clock);
+        for (auto& text : batch.texts) texts.push_back(text);
+        done(true, {});
+      },
+      kPageBatchBytes,
+      OutboxTimer{.now = [this] { return clock; },
+                  .after = [this](Clock::duration delay, std::function<void()> task) {
+                    timers.push_back({clock + delay, std::move(task)});
+                  }});
+  PageChannels channels{outbox};
+
+  // Moves the clock on, running the timers that come due and the main loop.
+  void advance(Clock::duration by) {
+    clock += by;
+    for (auto it = timers.begin(); it != timers.end();) {
+      if (it->due > clock) { ++it; continue; }
+      auto task = std::move(it->task);
+      it = timers.erase(it);
+      task();
+    }
+    main->run_pending();
+  }
+};
+
+TEST_F(PacedOutbox, ABatchAfterAQuietWindowGoesAtOnceAndOneInsideItWaitsForItsEnd) {
+  using namespace std::chrono_literals;
+  auto channel = channels.open(1);
+  struct Row {
+    const char* why;
+    Clock::duration since_last;  // since the last batch went
+    Clock::duration waits;
+  } rows[] = {
+      {"a key's echo after a quiet second", 1s, 0ms},
+      {"exactly a window after the last batch", kPageBatchWindow, 0ms},
+      {"right after a batch waits a whole window", 0ms, kPageBatchWindow},
+      {"two milliseconds after waits the rest", 2ms, 3ms},
+  };
+  channel->send("\"first\"");
+  main->run_pending();
+  ASSERT_EQ(sent_at.size(), 1u) << "the first message of a page goes at once";
+  EXPECT_TRUE(timers.empty());
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.why);
+    advance(row.since_last);
+    auto before = sent_at.size();
+    channel->send("\"key\"");
+    main->run_pending();
+    if (row.waits == 0ms) {
+      EXPECT_EQ(sent_at.size(), before + 1);
+      continue;
+    }
+    EXPECT_EQ(sent_at.size(), before) << "inside the window";
+    advance(row.waits - 1us);
+    EXPECT_EQ(sent_at.size(), before) << "just before the window ends";
+    advance(1us);
+    ASSERT_EQ(sent_at.size(), before + 1) << "at the window's end";
+  }
+}
+
+TEST_F(PacedOutbox, ContinuousOutputMakesAtMostOneBatchPerWindowAndKeepsEveryMessage) {
+  using namespace std::chrono_literals;
+  auto channel = channels.open(1);
+  int next = 0;
+  for (int tick = 0; tick < 10000; ++tick) {  // a message every 100 µs for a second
+    channel->send(std::to_string(next++));
+    advance(100us);
+  }
+  advance(kPageBatchWindow);
+  ASSERT_GE(sent_at.size(), 2u);
+  EXPECT_LE(sent_at.size(), 201u) << "one batch per window, the first at once";
+  EXPECT_GE(sent_at.size(), 190u) << "a batch at each window's end, not later";
+  for (std::size_t i = 1; i < sent_at.size(); ++i) EXPECT_GE(sent_at[i] - sent_at[i - 1], kPageBatchWindow) << i;
+  ASSERT_EQ(texts.size(), static_cast<std::size_t>(next));
+  for (int i = 0; i < next; ++i) ASSERT_EQ(texts[static_cast<std::size_t>(i)], std::to_string(i));
 }
 
 }  // namespace

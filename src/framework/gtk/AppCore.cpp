@@ -208,7 +208,10 @@ std::expected<void, std::string> AppCore::create_main_window() {
                                       [this](const std::string& page, Batch batch, BatchDone done) {
                                         if (window_) window_->send_batch(page, std::move(batch), std::move(done));
                                         else done(false, {});
-                                      });
+                                      },
+                                      OutboxTimer{.after = [main = main_](auto delay, auto task) {
+                                        main->post_after(delay, std::move(task));
+                                      }});
   ipc_->add_event_commands();
   add_plugin_commands();
 

@@ -2,7 +2,9 @@
 
 #include <glib.h>
 
+#include <algorithm>
 #include <exception>
+#include <utility>
 
 #include "framework/core/Log.hpp"
 
@@ -17,6 +19,20 @@ void GlibMainThread::post(std::function<void()> task) {
   auto* keep = new std::shared_ptr<GlibMainThread>(shared_from_this());
   g_idle_add_full(G_PRIORITY_DEFAULT, &GlibMainThread::run_queued, keep,
                   [](gpointer p) { delete static_cast<std::shared_ptr<GlibMainThread>*>(p); });
+}
+
+void GlibMainThread::post_after(std::chrono::steady_clock::duration delay, std::function<void()> task) {
+  auto ms = std::chrono::ceil<std::chrono::milliseconds>(delay).count();
+  // The source keeps this object alive until it has run.
+  auto* held = new std::pair<std::shared_ptr<GlibMainThread>, std::function<void()>>(shared_from_this(), std::move(task));
+  using Held = decltype(held);
+  g_timeout_add_full(
+      G_PRIORITY_DEFAULT, static_cast<guint>(std::max<long long>(ms, 0)),
+      [](gpointer p) {
+        static_cast<Held>(p)->first->post(std::move(static_cast<Held>(p)->second));
+        return G_SOURCE_REMOVE;
+      },
+      held, [](gpointer p) { delete static_cast<Held>(p); });
 }
 
 int GlibMainThread::run_queued(void* data) {

@@ -3,6 +3,7 @@
 // (one queue and one wake-up source, so order never depends on how the loop
 // orders separate sources).
 #pragma once
+#include <chrono>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -18,6 +19,9 @@ class GlibMainThread final : public MainThread, public std::enable_shared_from_t
   GlibMainThread() : owner_(std::this_thread::get_id()) {}
   void post(std::function<void()> task) override;
   bool is_current() const override { return std::this_thread::get_id() == owner_; }
+  // Runs `task` on the main loop once `delay` has passed (whole milliseconds,
+  // rounded up). Callable from any thread.
+  void post_after(std::chrono::steady_clock::duration delay, std::function<void()> task);
 
  private:
   static int run_queued(void* self);

@@ -13,8 +13,8 @@ constexpr const char* kLogTarget = "zarn_framework::ipc";
 constexpr const char* kPageGoneText = "the page that made this call has gone away";
 }  // namespace
 
-IpcSession::IpcSession(LaunchKey key, CallRouter& router, AppHandle& app, BatchSender send_batch)
-    : key_(std::move(key)), router_(router), app_(app), send_batch_(std::move(send_batch)) {}
+IpcSession::IpcSession(LaunchKey key, CallRouter& router, AppHandle& app, BatchSender send_batch, OutboxTimer timer)
+    : key_(std::move(key)), router_(router), app_(app), send_batch_(std::move(send_batch)), timer_(std::move(timer)) {}
 
 std::shared_ptr<PageOutbox> IpcSession::current_outbox() const { return current_ ? current_->outbox : nullptr; }
 
@@ -57,7 +57,7 @@ IpcSession::Page* IpcSession::page_for(const std::string& token) {
   retire_current();
   auto page = std::make_unique<Page>();
   page->token = token;
-  page->outbox = PageOutbox::create(app_.main_thread_ptr(), token, send_batch_);
+  page->outbox = PageOutbox::create(app_.main_thread_ptr(), token, send_batch_, kPageBatchBytes, timer_);
   page->channels = std::make_shared<PageChannels>(page->outbox);
   current_ = std::move(page);
   return current_.get();

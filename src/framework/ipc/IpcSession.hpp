@@ -28,7 +28,7 @@ using ReplyFn = std::function<void(std::string reply_text)>;
 
 class IpcSession {
  public:
-  IpcSession(LaunchKey key, CallRouter& router, AppHandle& app, BatchSender send_batch);
+  IpcSession(LaunchKey key, CallRouter& router, AppHandle& app, BatchSender send_batch, OutboxTimer timer = {});
   IpcSession(const IpcSession&) = delete;
   IpcSession& operator=(const IpcSession&) = delete;
 
@@ -69,6 +69,7 @@ class IpcSession {
   CallRouter& router_;
   AppHandle& app_;
   BatchSender send_batch_;
+  OutboxTimer timer_;
   std::unique_ptr<Page> current_;
   std::set<std::string> gone_pages_;
   std::uint64_t refused_ = 0;

@@ -7,12 +7,18 @@
 namespace zarn::framework {
 
 std::shared_ptr<PageOutbox> PageOutbox::create(std::shared_ptr<MainThread> main, std::string page, BatchSender send,
-                                               std::size_t batch_bytes) {
-  return std::shared_ptr<PageOutbox>(new PageOutbox(std::move(main), std::move(page), std::move(send), batch_bytes));
+                                               std::size_t batch_bytes, OutboxTimer timer) {
+  return std::shared_ptr<PageOutbox>(
+      new PageOutbox(std::move(main), std::move(page), std::move(send), batch_bytes, std::move(timer)));
 }
 
-PageOutbox::PageOutbox(std::shared_ptr<MainThread> main, std::string page, BatchSender send, std::size_t batch_bytes)
-    : main_(std::move(main)), page_(std::move(page)), send_(std::move(send)), batch_bytes_(batch_bytes) {}
+PageOutbox::PageOutbox(std::shared_ptr<MainThread> main, std::string page, BatchSender send, std::size_t batch_bytes,
+                       OutboxTimer timer)
+    : main_(std::move(main)),
+      page_(std::move(page)),
+      send_(std::move(send)),
+      batch_bytes_(batch_bytes),
+      timer_(std::move(timer)) {}
 
 bool PageOutbox::push(std::int64_t id, std::string text, MessageKind kind) {
   std::lock_guard lock(mutex_);
@@ -54,10 +60,13 @@ std::size_t PageOutbox::backlog_of(std::int64_t channel_id) const {
 void PageOutbox::schedule_locked() {
   if (scheduled_) return;
   scheduled_ = true;
-  // Everything pushed before the main loop gets to this task goes in one batch.
-  main_->post([weak = weak_from_this()] {
+  // Everything pushed before this task runs goes in one batch.
+  auto task = [weak = weak_from_this()] {
     if (auto self = weak.lock()) self->flush();
-  });
+  };
+  auto wait = last_sent_ ? *last_sent_ + kPageBatchWindow - timer_.now() : OutboxTimer::Clock::duration::zero();
+  if (wait > OutboxTimer::Clock::duration::zero() && timer_.after) timer_.after(wait, std::move(task));
+  else main_->post(std::move(task));
 }
 
 void PageOutbox::flush() {
@@ -68,6 +77,7 @@ void PageOutbox::flush() {
     if (retired_ || in_flight_ || queue_.empty()) return;
     batch = choose_batch(queue_, batch_bytes_);
     in_flight_ = true;
+    last_sent_ = timer_.now();
     in_flight_bytes_.clear();
     for (std::size_t i = 0; i < batch.ids.size(); ++i)
       if (batch.ids[i] != kEventEntryId) in_flight_bytes_[batch.ids[i]] += batch.texts[i].size();

@@ -3,17 +3,20 @@
 // thread hands the page what is pending in one web-engine call per loop turn,
 // at most a batch's worth of bytes, and sends nothing more until the page has
 // taken that batch, so a slow page paces its senders instead of piling up
-// calls. Small messages go first and the channels take turns (see
+// calls. A batch after a quiet window goes at once (a key's echo); under
+// continuous output at most one goes per window, so each carries more. Small messages go first and the channels take turns (see
 // BatchChoice.hpp); each channel's messages, and the events, keep their
 // order. Each channel's untaken bytes are counted, so its sender can wait on
 // a slow page instead of piling up messages here.
 #pragma once
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <span>
 #include <string>
@@ -31,6 +34,17 @@ inline constexpr std::int64_t kMaxChannelId = 9007199254740991;  // what a page 
 // so with many terminals streaming at once a small limit leaves the page
 // waiting between batches; a key's echo still goes first in the next one.
 inline constexpr std::size_t kPageBatchBytes = 2 * 1024 * 1024;
+// At most one batch per page in this time; one after a quiet window goes at once.
+inline constexpr auto kPageBatchWindow = std::chrono::milliseconds(5);
+
+// The outbox's time: the clock, and a way to run a task on the main thread
+// after a delay (callable from any thread). Without one, a batch inside the
+// window goes at the next main-loop turn instead.
+struct OutboxTimer {
+  using Clock = std::chrono::steady_clock;
+  std::function<Clock::time_point()> now = [] { return Clock::now(); };
+  std::function<void(Clock::duration, std::function<void()>)> after;
+};
 
 // How the page reads a channel message's text: as JSON, or as the string
 // it is (terminal output, which JSON's escaping would multiply).
@@ -58,7 +72,7 @@ using BatchSender = std::function<void(const std::string& page, Batch batch, Bat
 class PageOutbox : public std::enable_shared_from_this<PageOutbox> {
  public:
   static std::shared_ptr<PageOutbox> create(std::shared_ptr<MainThread> main, std::string page, BatchSender send,
-                                            std::size_t batch_bytes = kPageBatchBytes);
+                                            std::size_t batch_bytes = kPageBatchBytes, OutboxTimer timer = {});
 
   const std::string& page() const { return page_; }
   // Any thread. False once the page is gone or the page dropped this channel.
@@ -73,7 +87,8 @@ class PageOutbox : public std::enable_shared_from_this<PageOutbox> {
   std::size_t backlog_of(std::int64_t channel_id) const;
 
  private:
-  PageOutbox(std::shared_ptr<MainThread> main, std::string page, BatchSender send, std::size_t batch_bytes);
+  PageOutbox(std::shared_ptr<MainThread> main, std::string page, BatchSender send, std::size_t batch_bytes,
+             OutboxTimer timer);
   void flush();
   void delivered(bool ok, const std::vector<std::int64_t>& dropped);
   void schedule_locked();
@@ -82,6 +97,8 @@ class PageOutbox : public std::enable_shared_from_this<PageOutbox> {
   std::string page_;
   BatchSender send_;
   std::size_t batch_bytes_;
+  OutboxTimer timer_;
+  std::optional<OutboxTimer::Clock::time_point> last_sent_;  // none yet: any moment is quiet
   mutable std::mutex mutex_;
   std::deque<QueuedMessage> queue_;
   std::map<std::int64_t, std::size_t> backlog_;          // per channel: queued + in flight
