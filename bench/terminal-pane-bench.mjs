@@ -194,6 +194,50 @@ async function pageChannelThroughput(browser, folder, file) {
   }, folder, file);
 }
 
+// One byte to `cat` on a session of its own and back on a channel that
+// only looks for it, until it has come: the page's own echo path with no
+// pane. Next to it, in the same turns, a call that only answers (the round
+// trip every echo makes at least). The clock ticks in whole milliseconds, so
+// each figure also gives the mean of all samples.
+async function pageEcho(browser, folder, samples) {
+  return reader(browser, async (t, cwd, n) => {
+    const { invoke, Channel } = window.__zarnTest;
+    const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+    let seen = '';
+    let waiting = null;
+    const channel = new Channel((text) => {
+      seen += text;
+      if (waiting && seen.includes(waiting.marker)) { const w = waiting; waiting = null; w.resolve(performance.now()); }
+    });
+    const answer = await invoke('pty_spawn', { shell: 'bash', cwd, distro: null, env: null });
+    const id = typeof answer === 'string' ? answer : answer.id;
+    await invoke('pty_attach_stream', { id, channel, replay: false });
+    await sleep(1500); // the shell's start-up output
+    await invoke('pty_write', { id, data: "stty raw -echo; printf 'READY-%s' CAT; cat\r" });
+    await new Promise((resolve) => { waiting = { marker: 'READY-CAT', resolve }; if (seen.includes('READY-CAT')) { waiting = null; resolve(); } });
+    await sleep(200);
+    const echo = [];
+    const call = [];
+    for (let i = 0; i < n; i += 1) {
+      seen = '';
+      const key = String.fromCharCode(97 + (i % 26));
+      const arrived = new Promise((resolve) => { waiting = { marker: key, resolve }; });
+      const t0 = performance.now();
+      void invoke('pty_write', { id, data: key });
+      const at = await Promise.race([arrived, sleep(5000).then(() => null)]);
+      if (at !== null) echo.push(at - t0);
+      await sleep(20); // quiet again, as between two keys
+      const c0 = performance.now();
+      await invoke('pty_list', {});
+      call.push(performance.now() - c0);
+      await sleep(20);
+    }
+    await invoke('pty_kill', { id });
+    channel.close?.();
+    return { echo, call };
+  }, folder, samples);
+}
+
 // A session of its own printing `file` into a bare widget over the pane
 // through the pane's output path with only some of its stages (see
 // FeedStages in the page): from the command until the widget has parsed the
@@ -407,6 +451,8 @@ async function main() {
       { name: 'WebGL, no smooth scrolling, 128 KiB writes', how: { renderer: 'webgl', options: { smoothScrollDuration: 0 } }, size: 131072 },
       { name: 'DOM renderer, no smooth scrolling', how: { renderer: 'dom', options: { smoothScrollDuration: 0 } }, size: 524288 },
       { name: 'DOM renderer, no smooth scrolling, opaque', how: { renderer: 'dom', options: { smoothScrollDuration: 0, allowTransparency: false } }, size: 524288 },
+      // The first row again, last: what the order of the runs alone does.
+      { name: `the pane's (${rendererState.inUse}) again, last`, how: {}, size: 524288 },
     ];
     const widgetRuns = [];
     for (const kind of parts.has('widget') ? ['plain', 'escape'] : []) {
@@ -427,6 +473,11 @@ async function main() {
       { name: '+ the output scheduler', stages: { limits: unlimited } },
       { name: 'flow control alone', stages: { scheduler: false } },
       { name: 'flow control + scheduler', stages: {} },
+      // The pane's own work, one piece more each: what is left to the pane
+      // after these is its React tree and stores.
+      { name: '+ status detector', stages: { status: true } },
+      { name: '+ scroll handling', stages: { status: true, scrolling: true } },
+      { name: '+ parser hooks', stages: { status: true, scrolling: true, parserHooks: true } },
       { name: 'the same, resume below 2M, pause above 4M', stages: { limits: { pauseAbove: 4_000_000, resumeBelow: 2_000_000, widgetLimit: 4_000_000 } } },
       { name: 'the same, resume below 4M, pause above 8M', stages: { limits: { pauseAbove: 8_000_000, resumeBelow: 4_000_000, widgetLimit: 8_000_000 } } },
     ];
@@ -471,7 +522,10 @@ async function main() {
     await waitForPrompt(app.browser, 't1');
 
     const latencies = [];
+    let pageEchoRun = null;
     if (parts.has('latency')) {
+      progress('echo through the page, idle');
+      pageEchoRun = await pageEcho(app.browser, folder, settings.latencySamples);
       progress('latency, idle');
       latencies.push(['idle', await latency(app.browser, 't1', settings.latencySamples)]);
       for (const kind of ['webgl', 'dom']) {
@@ -539,6 +593,15 @@ async function main() {
       console.log(`  16 panes at once   ${mbps(allPanes.chars, allPanes.ms).padStart(12)} in total`
         + `   one pane ${mbps(onePane.chars, onePane.ms).padStart(12)}   ${ratio(allPanes.chars / allPanes.ms, onePane.chars / onePane.ms)} of one pane's`
         + `   (${(settings.perPaneOfSixteen / MIB).toFixed(2)} MiB each)`);
+    }
+    if (pageEchoRun) {
+      const figures = (values) => {
+        const v = [...values].sort((a, b) => a - b);
+        const mean = v.reduce((a, b) => a + b, 0) / Math.max(1, v.length);
+        return v.length > 0 ? `p50 ${percentile(v, 50).toFixed(0)} ms  p99 ${percentile(v, 99).toFixed(0)} ms  mean ${mean.toFixed(2)} ms` : 'none';
+      };
+      console.log(`  echo through the page, idle   ${figures(pageEchoRun.echo)}   a call's round trip ${figures(pageEchoRun.call)}`
+        + `  (n=${pageEchoRun.echo.length} of ${settings.latencySamples})`);
     }
     for (const [name, { times, steps, frames, gaveUp, maxBacklog }] of latencies) {
       const sorted = [...times].sort((a, b) => a - b);

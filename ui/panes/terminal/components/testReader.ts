@@ -20,10 +20,14 @@ export interface BareWidgetOptions {
 // The pane's output path rebuilt around a bare widget, each stage on or off,
 // so the benchmark finds what each one costs: a session's messages go
 // through flow control with these limits (the pane's when left out) and,
-// unless `scheduler` is false, through the page's output scheduler.
+// unless `scheduler` is false, through the page's output scheduler; the
+// pane's own work on its output can be added one piece at a time.
 export interface FeedStages {
   scheduler?: boolean;
   limits?: FlowLimits;
+  status?: boolean; // the status detector reads each message
+  scrolling?: boolean; // smooth scrolling off while output streams
+  parserHooks?: boolean; // the pane's escape-sequence handlers
 }
 
 export interface WidgetFeed {
@@ -87,10 +91,29 @@ async function bareWidget(element: HTMLElement, how: BareWidgetOptions = {}): Pr
   widget.term.open(element);
   const dropWebgl = drawWith === 'dom' ? () => {} : loadWebgl(widget.term);
   widget.fit.fit();
-  const write = (text: string, parsed: () => void) => widget.term.write(text, parsed);
+  const { StatusDetector } = await import('../model/statusDetector');
+  const { ScrollWhileStreaming } = await import('../model/scrollWhileStreaming');
+  const { installParserHooks } = await import('../model/parserHooks');
   return {
     write: (text) => new Promise<void>((resolve) => widget.term.write(text, resolve)),
     feed(stages, session) {
+      const scrolling = stages.scrolling
+        ? new ScrollWhileStreaming((ms) => void (widget.term.options.smoothScrollDuration = ms), {
+          now: () => performance.now(),
+          after(ms, run) {
+            const timer = setTimeout(run, ms);
+            return () => clearTimeout(timer);
+          },
+        })
+        : null;
+      const write = (text: string, parsed: () => void) => {
+        scrolling?.onOutput();
+        widget.term.write(text, parsed);
+      };
+      const dropHooks = stages.parserHooks
+        ? installParserHooks(widget.term.parser, { folderChanged: () => {}, copyToClipboard: () => {} })
+        : () => {};
+      const status = stages.status ? new StatusDetector(undefined, () => {}) : null;
       const scheduled = stages.scheduler === false ? null : terminalOutput.add({ write });
       const flow = new FlowControl({
         write: (text, drawn) => (scheduled ? scheduled.push(text, drawn) : write(text, drawn)),
@@ -98,11 +121,17 @@ async function bareWidget(element: HTMLElement, how: BareWidgetOptions = {}): Pr
         resume: () => session.resume(),
       }, stages.limits);
       return {
-        push: (text) => flow.push(text),
+        push(text) {
+          flow.push(text);
+          status?.onOutput(text);
+        },
         get queued() { return flow.queued; },
         dispose() {
           flow.dispose();
           scheduled?.dispose();
+          status?.stop();
+          scrolling?.dispose();
+          dropHooks();
         },
       };
     },
