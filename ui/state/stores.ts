@@ -36,6 +36,7 @@ import { vrStore } from '../vr/model/vrStore';
 import { createExtensionStore } from '../panes/extension/model/extensionStore';
 import { createMediaPlayerStore } from '../panes/extension/model/mediaPlayerStore';
 import { createDesktopPanelsStore } from '../panes/extension/model/desktopPanels';
+import { keepObjectUrlsShownBy, objectUrls } from '../panes/media/model/objectUrls';
 
 const storage = pageStorage();
 const logError = (m: string) => console.error(m);
@@ -91,7 +92,9 @@ export const libraryStore = createLibraryStore(
 );
 export const bookmarkStore = createBookmarkStore(newId, syncDeps);
 export const themeStore = createThemeStore(syncDeps);
-export const wallpaperStore = createWallpaperStore({ revokeObjectUrl: (url) => URL.revokeObjectURL(url) }, syncDeps);
+// A picked file's URL is revoked once neither the backdrop nor a pane shows it.
+export const wallpaperStore = createWallpaperStore({ revokeObjectUrl: (url) => objectUrls.release(url) }, syncDeps);
+keepObjectUrlsShownBy(objectUrls, workspaceStore, wallpaperStore);
 export const wizardPresetStore = createWizardPresetStore({ newId, now: () => Date.now() }, syncDeps);
 export const taskQueue = createTaskQueueStore({ newId, now: () => Date.now() }, syncDeps);
 export const taskQueueStore = taskQueue.store;

@@ -8,6 +8,7 @@ import type { StoreApi } from 'zustand/vanilla';
 import { useOverlay } from '../../base/components/useOverlay';
 import { useSlice } from '../../base/components/useSlice';
 import { useDismiss } from '../../base/components/Menu';
+import { objectUrls } from '../../panes/media/model/objectUrls';
 import {
   BACKDROP_ANIMATIONS, effectiveVideo, nextFit, percent, type BorderFx, type WallpaperSettings, type WallpaperState,
 } from '../model/wallpaper';
@@ -53,7 +54,7 @@ function FilePick({ label, accept, onFile }: { label: string; accept: string; on
   );
 }
 
-export function BackdropPanel({ store, onClose, onVideoToPane, createObjectUrl = (f) => URL.createObjectURL(f) }: BackdropPanelProps) {
+export function BackdropPanel({ store, onClose, onVideoToPane, createObjectUrl = (f) => objectUrls.make(f) }: BackdropPanelProps) {
   const ref = useRef<HTMLDivElement>(null);
   useOverlay(true);
   useDismiss(ref, onClose);

@@ -10,7 +10,8 @@ import { useWorkspaceEnv } from '../../../workspace/components/workspaceContext'
 import type { PaneBodyProps } from '../../../workspace/components/paneSlots';
 import { listeningMessage, playerInfo, resolveVideoSource } from '../model/videoSource';
 import { playbackClock } from '../model/playbackClock';
-import { embedBox, forgetObjectUrl, isLiveSource, rememberObjectUrl, videoTitleFromUrl, type Fit } from '../model/mediaSource';
+import { embedBox, isLiveSource, videoTitleFromUrl, type Fit } from '../model/mediaSource';
+import { objectUrls } from '../model/objectUrls';
 import './media.css';
 
 const LISTENING_DELAY_MS = 800;
@@ -35,27 +36,19 @@ export function MediaPane({ block }: PaneBodyProps) {
   const backdrop = wallpaper ?? NO_BACKDROP;
   const synced = useSlice(backdrop, (s) => s.sync);
   const backdropSource = useSlice(backdrop, (s) => s.objectUrl ?? (s.url || null));
-  const ownUrl = useRef<string | null>(null);
   const source = synced ? backdropSource : block.src;
 
-  useEffect(() => () => {
-    if (!ownUrl.current) return;
-    URL.revokeObjectURL(ownUrl.current);
-    forgetObjectUrl(ownUrl.current);
-  }, []);
-
+  // A picked file's URL lives while the block or the backdrop holds it, not
+  // while this view is mounted: desktop mode and the VR view mount panes
+  // anew, and a pane and the backdrop can show the same file.
   const loadUrl = (text: string) => {
     if (synced && wallpaper) return wallpaper.getState().update({ url: text });
     workspaces.getState().updateBlock(block.id, { src: text, fileName: undefined, title: videoTitleFromUrl(text) });
   };
   const loadFile = (file: File) => {
-    if (synced && wallpaper) return wallpaper.getState().setLocalVideo(URL.createObjectURL(file), file.name);
-    if (ownUrl.current) {
-      URL.revokeObjectURL(ownUrl.current);
-      forgetObjectUrl(ownUrl.current);
-    }
-    ownUrl.current = rememberObjectUrl(URL.createObjectURL(file));
-    workspaces.getState().updateBlock(block.id, { src: ownUrl.current, fileName: file.name, title: file.name });
+    const url = objectUrls.make(file);
+    if (synced && wallpaper) return wallpaper.getState().setLocalVideo(url, file.name);
+    workspaces.getState().updateBlock(block.id, { src: url, fileName: file.name, title: file.name });
   };
 
   if (!isLiveSource(source)) return <EmptyState synced={synced} onUrl={loadUrl} onFile={loadFile} />;

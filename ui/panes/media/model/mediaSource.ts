@@ -4,18 +4,10 @@
 // its empty state instead of a broken player.
 
 import { parseUrl } from '../../../base/model/webUrl';
+import { objectUrls } from './objectUrls';
 
-const madeHere = new Set<string>();
-
-export const rememberObjectUrl = (url: string): string => {
-  madeHere.add(url);
-  return url;
-};
-
-export const forgetObjectUrl = (url: string): void => void madeHere.delete(url);
-
-export const isLiveSource = (src: string | undefined | null, created: ReadonlySet<string> = madeHere): src is string =>
-  !!src && (!src.startsWith('blob:') || created.has(src));
+export const isLiveSource = (src: string | undefined | null, live: { has(url: string): boolean } = objectUrls): src is string =>
+  !!src && (!src.startsWith('blob:') || live.has(src));
 
 export function videoTitleFromUrl(text: string): string {
   return parseUrl(text)?.host || 'video';
