@@ -10,22 +10,17 @@
 //   workspace of 4 terminal panes, their shells running (shells not counted).
 // Runs alternate between the two, so both meet the same load.
 
-import { spawn, execFileSync } from 'node:child_process';
-import { cpSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { availableParallelism, tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { createInterface } from 'node:readline';
 import { setTimeout as delay } from 'node:timers/promises';
-import { freshEnvironment, launchApp, makeHomeFolder } from '../tests/e2e/lib/app.js';
-import { waitForTestBridge } from '../tests/e2e/lib/page.js';
-import { descendantsOf, stopProcess } from '../tests/e2e/lib/processes.js';
-import { dismissWelcome, leaf, showWorkspace, split, terminal } from '../tests/e2e/lib/ui.js';
+import { descendantsOf } from '../tests/e2e/lib/processes.js';
 import { waitFor } from '../tests/e2e/lib/wait.js';
+import { buildReference, seedHome, SEEDED_PANES, shellsBelow, startDriverless as start } from './lib/driverlessStart.mjs';
 import { summary } from './lib/figures.mjs';
 
-const here = new URL('.', import.meta.url).pathname;
 const quick = process.env.ZARN_BENCH_QUICK === '1';
-const settings = { runs: quick ? 2 : 7, panes: 4 };
+const settings = { runs: quick ? 2 : 7, panes: SEEDED_PANES };
 // ZARN_BENCH_MAPPINGS=1: each start also prints its processes' largest mappings.
 const mappings = process.env.ZARN_BENCH_MAPPINGS === '1';
 const release = process.env.ZARN_RELEASE_BINARY;
@@ -36,70 +31,6 @@ const compared = process.env.ZARN_BENCH_COMPARE || null;
 const load = () => readFileSync('/proc/loadavg', 'utf8').split(' ').slice(0, 3).join(' ');
 const ms = (v) => `${v.toFixed(0)} ms`;
 const mib = (kib) => `${(kib / 1024).toFixed(1)} MiB`;
-
-function buildReference(work) {
-  const program = join(work, 'bare-webkit');
-  const flags = execFileSync('pkg-config', ['--cflags', '--libs', 'gtk+-3.0', 'webkit2gtk-4.1'], { encoding: 'utf8' });
-  execFileSync('cc', ['-O2', '-o', program, join(here, 'cold-start-refs/bare-webkit.c'), ...flags.trim().split(/\s+/)]);
-  return program;
-}
-
-// A home with one workspace of 4 terminal panes in a 2×2 grid, left behind
-// by the test-mode build: past the sign-in card as a guest, past the welcome.
-async function seedHome() {
-  const home = makeHomeFolder();
-  const app = await launchApp({ home });
-  try {
-    await waitForTestBridge(app.browser);
-    await dismissWelcome(app.browser);
-    const ids = Array.from({ length: settings.panes }, (_, i) => `t${i + 1}`);
-    const row = (pair, i) => split(`row${i}`, 'horizontal', [50, 50], pair.map(leaf));
-    const root = split('rows', 'vertical', [50, 50], [row(ids.slice(0, 2), 0), row(ids.slice(2), 1)]);
-    const blocks = Object.fromEntries(ids.map((id) => [id, terminal(id, { cwd: home })]));
-    await showWorkspace(app.browser, { id: 'bench', name: 'bench', root, blocks });
-    await delay(1500); // the layout's debounced write
-  } finally {
-    await app.close();
-  }
-  return home;
-}
-
-// Starts `command` on a copy of `seed` (or an empty home) and resolves with
-// the wall clock at the spawn and each start-up stage's time after it.
-async function start(command, seed) {
-  const home = mkdtempSync(join(tmpdir(), 'zarn-cold-home-'));
-  if (seed) cpSync(seed, home, { recursive: true });
-  const fresh = await freshEnvironment({ home });
-  const env = { ...fresh.env, ZARN_STARTUP_MARKS: '1' };
-  const stages = {};
-  const spawnedAt = Date.now();
-  const child = spawn(command, [], { env, stdio: ['ignore', 'ignore', 'pipe'] });
-  const lines = createInterface({ input: child.stderr });
-  lines.on('line', (line) => {
-    const match = /^zarn-startup (\S+) (\d+(?:\.\d+)?)$/.exec(line);
-    if (match && !(match[1] in stages)) stages[match[1]] = Number(match[2]) - spawnedAt;
-  });
-  const ended = new Promise((resolve) => child.once('exit', resolve));
-  const run = {
-    pid: child.pid,
-    stages,
-    async close() {
-      await stopProcess(child.pid, command);
-      await ended;
-      await fresh.close();
-      rmSync(home, { recursive: true, force: true });
-    },
-  };
-  try {
-    await waitFor(`${command} to print its painted main view (is the home seeded past the sign-in card?)`,
-      () => 'main-view-painted' in stages || child.exitCode !== null, { timeout: 60_000 });
-    if (child.exitCode !== null) throw new Error(`${command} ended with ${child.exitCode} before its first frame`);
-  } catch (error) {
-    await run.close();
-    throw error;
-  }
-  return run;
-}
 
 function pssKiB(pid) {
   try {
@@ -153,9 +84,6 @@ async function idlePss(pid) {
   }
   return last;
 }
-
-// The program's terminals are up once `count` shells run below it.
-const shellsBelow = (pid) => descendantsOf(pid).filter((p) => p.comm === 'bash').length;
 
 async function measureProgram(seed, program = release) {
   const run = await start(program, seed);

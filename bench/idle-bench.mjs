@@ -1,0 +1,157 @@
+// What an idle window costs, measured as a user runs the program: started
+// without a driver under a window manager (openbox) on a home with one
+// workspace of 4 terminal panes at a prompt, then a click into one pane so
+// its cursor blinks. CPU time from /proc over a still period, in % of one
+// core, for the program's own process, its web process and the rest of the
+// web engine's helpers, next to the bare WebKitGTK window of bench/cold-start
+// idling in the same run:
+// - focused: the default look, a pane focused;
+// - animated backdrop: the same after the backdrop cycle key turned the
+//   backdrop animation on;
+// - minimised: the same window minimised through the window manager.
+// Started by bench/idle, which provides the display, the bus and the paths.
+
+import { execFile } from 'node:child_process';
+import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { availableParallelism, tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { setTimeout as delay } from 'node:timers/promises';
+import { promisify } from 'node:util';
+import { descendantsOf } from '../tests/e2e/lib/processes.js';
+import { waitFor } from '../tests/e2e/lib/wait.js';
+import { startWindowManager } from '../tests/e2e/lib/windowManager.js';
+import { geometry, mainWindowOf } from '../tests/e2e/lib/x11.js';
+import { buildReference, seedHome, SEEDED_PANES, shellsBelow, startDriverless } from './lib/driverlessStart.mjs';
+
+const quick = process.env.ZARN_BENCH_QUICK === '1';
+const settings = { seconds: quick ? 8 : 30, settle: quick ? 3 : 6, rounds: quick ? 1 : 2 };
+const program = process.env.ZARN_IDLE_BINARY;
+const run = promisify(execFile);
+const xdotool = (...args) => run('xdotool', args.map(String), { env: process.env, timeout: 10_000 });
+const load = () => readFileSync('/proc/loadavg', 'utf8').split(' ').slice(0, 3).join(' ');
+// As a user's desktop starts them: the window tests' display turns the web
+// engine's DMA-BUF renderer off, which a user's session does not, and with
+// it on the engine composites with GL (the software rasteriser here).
+const USER_ENV = { WEBKIT_DISABLE_DMABUF_RENDERER: null };
+
+const TICK_MS = 10; // USER_HZ is 100
+function cpuMs(pid) {
+  try {
+    const text = readFileSync(`/proc/${pid}/stat`, 'utf8');
+    const fields = text.slice(text.lastIndexOf(')') + 2).split(' ');
+    return (Number(fields[11]) + Number(fields[12])) * TICK_MS;
+  } catch {
+    return 0;
+  }
+}
+
+// CPU time so far of the process, its web process(es) and its other web
+// engine helpers (network, GPU), each in ms.
+function cpuParts(pid) {
+  const helpers = descendantsOf(pid).filter((p) => p.comm.startsWith('WebKit'));
+  const web = helpers.filter((p) => p.comm.startsWith('WebKitWebProces'));
+  const others = helpers.filter((p) => !p.comm.startsWith('WebKitWebProces'));
+  const sum = (list) => list.reduce((total, p) => total + cpuMs(p.pid), 0);
+  return { own: cpuMs(pid), web: sum(web), helpers: sum(others) };
+}
+
+// The share of one core each part used over `seconds` of stillness.
+async function idleShare(pid, seconds) {
+  const before = cpuParts(pid);
+  const startedAt = performance.now();
+  await delay(seconds * 1000);
+  const after = cpuParts(pid);
+  const elapsed = performance.now() - startedAt;
+  const share = (key) => (100 * (after[key] - before[key])) / elapsed;
+  return { own: share('own'), web: share('web'), helpers: share('helpers') };
+}
+
+// A click into the top-left pane of the 2×2 grid (below the 36 px title bar,
+// above the 32 px status bar), as a user gives a terminal the focus.
+async function clickIntoPane(window) {
+  const { width, height } = await geometry(window);
+  await xdotool('mousemove', '--window', window, Math.round(width * 0.25), Math.round(36 + (height - 68) * 0.4));
+  await xdotool('click', 1);
+}
+
+async function measureProgram(seed) {
+  const app = await startDriverless(program, seed, { env: USER_ENV });
+  try {
+    await waitFor(`${SEEDED_PANES} shells below the program`, () => shellsBelow(app.pid) >= SEEDED_PANES, { timeout: 60_000 });
+    const window = await mainWindowOf(app.pid);
+    await delay(settings.settle * 1000); // the prompts, the first gauges
+    await clickIntoPane(window);
+    await delay(2000);
+    const focused = await idleShare(app.pid, settings.seconds);
+    await xdotool('key', 'ctrl+shift+m'); // backdrop cycle: off → animation
+    await delay(2000);
+    const animated = await idleShare(app.pid, settings.seconds);
+    await xdotool('windowminimize', window);
+    await delay(2000);
+    const hidden = await idleShare(app.pid, settings.seconds);
+    return { focused, animated, hidden };
+  } finally {
+    await app.close();
+  }
+}
+
+async function measureReference(reference) {
+  const app = await startDriverless(reference, null, { env: USER_ENV });
+  try {
+    const window = await mainWindowOf(app.pid);
+    await delay(settings.settle * 1000);
+    await clickIntoPane(window);
+    await delay(2000);
+    return { focused: await idleShare(app.pid, settings.seconds) };
+  } finally {
+    await app.close();
+  }
+}
+
+const pct = (v) => `${v.toFixed(2)} %`;
+const median = (values) => [...values].sort((a, b) => a - b)[Math.floor((values.length - 1) / 2)];
+function line(label, samples, goal) {
+  const part = (key) => pct(median(samples.map((s) => s[key])));
+  const each = samples.map((s) => `${s.web.toFixed(1)}/${s.own.toFixed(1)}`).join(', ');
+  console.log(`  ${label.padEnd(34)} web process ${part('web').padStart(8)}  program ${part('own').padStart(7)}  other helpers ${part('helpers').padStart(7)}${goal ? `  (goal ${goal})` : ''}  [web/program each round: ${each}]`);
+}
+
+async function main() {
+  console.log(`idle benchmark: ${program}${quick ? ' (quick)' : ''}`);
+  console.log(`machine: ${availableParallelism()} cores, load average ${load()}`);
+  const work = mkdtempSync(join(tmpdir(), 'zarn-idle-'));
+  const wm = await startWindowManager();
+  try {
+    const reference = buildReference(work);
+    const seed = await seedHome();
+    try {
+      const programRuns = [];
+      const referenceRuns = [];
+      for (let i = 0; i < settings.rounds; i += 1) {
+        if (i % 2 === 0) {
+          referenceRuns.push(await measureReference(reference));
+          programRuns.push(await measureProgram(seed));
+        } else {
+          programRuns.push(await measureProgram(seed));
+          referenceRuns.push(await measureReference(reference));
+        }
+      }
+      console.log(`load average after the runs ${load()}`);
+      console.log(`CPU over ${settings.seconds} s of stillness, % of one core (median of ${settings.rounds} rounds), under openbox, software GL:`);
+      line('bare WebKitGTK window, clicked', referenceRuns.map((r) => r.focused));
+      line(`program, ${SEEDED_PANES} panes, one focused`, programRuns.map((r) => r.focused), 'web <= 2 %, program <= 1 %');
+      line('  with the backdrop animation', programRuns.map((r) => r.animated), 'web <= 15 %');
+      line('  minimised (animation on)', programRuns.map((r) => r.hidden), '<= 0.5 % beyond the bare window');
+    } finally {
+      rmSync(seed, { recursive: true, force: true });
+    }
+  } finally {
+    wm.kill();
+    rmSync(work, { recursive: true, force: true });
+  }
+}
+
+main().catch((error) => {
+  console.error(`idle benchmark failed: ${error.message}`);
+  process.exitCode = 1;
+});
