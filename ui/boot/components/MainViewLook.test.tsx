@@ -59,6 +59,21 @@ describe('the look of the main view', () => {
     expect(root().hasAttribute('data-borderfx-spectrum')).toBe(false);
   });
 
+  it('says how frosted panes blur: a still copy over the image, live over a moving layer', async () => {
+    const { wallpaperStore } = await mount();
+    const steps: [object, string][] = [
+      [{}, 'image'],
+      [{ animationOn: true }, 'live'],
+      [{ animationOn: false, videoOn: true }, 'live'],
+      [{ videoOn: false, imageOn: false }, 'plain'],
+      [{ frostedPanes: false }, 'off'],
+    ];
+    for (const [change, frost] of steps) {
+      act(() => wallpaperStore.getState().update(change));
+      expect(root().getAttribute('data-frost')).toBe(frost);
+    }
+  });
+
   it('Ctrl+Shift+M cycles the backdrop through its four states and back', async () => {
     const { wallpaperStore } = await mount();
     const seen: string[] = [];

@@ -3,11 +3,12 @@
 // ignores the mouse and draws nothing while all three layers are off. The
 // image address only ever reaches the page as an element attribute.
 
-import { lazy, Suspense } from 'react';
+import { lazy, Suspense, useRef } from 'react';
 import type { StoreApi } from 'zustand/vanilla';
 import { useSlice } from '../../base/components/useSlice';
 import { anyLayerOn, effectiveImage, type WallpaperState } from '../model/wallpaper';
 import defaultWallpaper from '../assets/wallpaper-default.png';
+import { useStillFrost } from './stillFrost';
 
 const VideoLayer = lazy(() => import('./VideoLayer'));
 const AnimationLayer = lazy(() => import('./AnimationLayer'));
@@ -18,7 +19,9 @@ function ImageLayer({ store }: { store: StoreApi<WallpaperState> }) {
   const src = useSlice(store, (s) => effectiveImage(s, DEFAULT_WALLPAPER));
   const opacity = useSlice(store, (s) => s.imageOpacity);
   const fit = useSlice(store, (s) => s.imageFit);
-  return <img className="zarn-backdrop-image" src={src} alt="" draggable={false} style={{ opacity, objectFit: fit }} />;
+  const image = useRef<HTMLImageElement>(null);
+  useStillFrost(image, src, fit, opacity);
+  return <img ref={image} className="zarn-backdrop-image" src={src} alt="" draggable={false} style={{ opacity, objectFit: fit }} />;
 }
 
 export default function Backdrop({ store }: { store: StoreApi<WallpaperState> }) {

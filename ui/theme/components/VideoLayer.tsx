@@ -8,6 +8,7 @@
 import { useEffect, useRef, useState } from 'react';
 import type { StoreApi } from 'zustand/vanilla';
 import { useSlice } from '../../base/components/useSlice';
+import { startFrameLoop } from '../../base/model/frameLoop';
 import {
   commandMessage, resolveVideoSource, VIMEO_PLAYER_ORIGIN, YOUTUBE_EMBED_ORIGIN,
 } from '../../panes/media/model/videoSource';
@@ -100,8 +101,7 @@ function FileVideo({ url, store }: { url: string; store: StoreApi<WallpaperState
   }, [muted, volume]);
   useEffect(() => {
     if (!sync) return;
-    let frameId = 0;
-    const follow = () => {
+    return startFrameLoop(() => {
       const el = video.current;
       const clock = playbackClock.getState();
       if (el && isFresh(clock, Date.now())) {
@@ -109,10 +109,7 @@ function FileVideo({ url, store }: { url: string; store: StoreApi<WallpaperState
         if (clock.paused && !el.paused) el.pause();
         else if (!clock.paused && el.paused) void el.play()?.catch(() => {});
       }
-      frameId = requestAnimationFrame(follow);
-    };
-    frameId = requestAnimationFrame(follow);
-    return () => cancelAnimationFrame(frameId);
+    });
   }, [sync]);
   return (
     <video ref={video} className="zarn-backdrop-video" src={url} autoPlay playsInline loop={loop} muted={muted}

@@ -1,6 +1,7 @@
 // The document element follows the stores: the selected theme's CSS
 // variables, and the pane look of the backdrop settings ("panes-solid",
-// "--pane-bg-alpha", "data-borderfx", "data-borderfx-spectrum"). The
+// "--pane-bg-alpha", "data-borderfx", "data-borderfx-spectrum", and
+// "data-frost", how frosted panes get their blur). The
 // terminal panes read their colours with useTerminalColors.
 
 import { useEffect, useMemo } from 'react';
@@ -32,12 +33,16 @@ export function useDocumentLook(store: StoreApi<WallpaperState>, root: HTMLEleme
   const opacity = useSlice(store, (s) => s.paneOpacity);
   const fx = useSlice(store, (s) => s.borderFx);
   const spectrumOn = useSlice(store, (s) => s.borderFxSpectrum);
+  const imageOn = useSlice(store, (s) => s.imageOn);
+  const videoOn = useSlice(store, (s) => s.videoOn);
+  const animationOn = useSlice(store, (s) => s.animationOn);
   useEffect(() => {
-    const look = documentLook({ frostedPanes: frosted, paneOpacity: opacity, borderFx: fx, borderFxSpectrum: spectrumOn });
+    const look = documentLook({ frostedPanes: frosted, paneOpacity: opacity, borderFx: fx, borderFxSpectrum: spectrumOn, imageOn, videoOn, animationOn });
     root.classList.toggle('panes-solid', look.panesSolid);
+    root.setAttribute('data-frost', look.frost);
     root.style.setProperty('--pane-bg-alpha', look.paneBgAlpha);
     root.setAttribute('data-borderfx', look.borderFx);
     if (look.spectrum) root.setAttribute('data-borderfx-spectrum', '');
     else root.removeAttribute('data-borderfx-spectrum');
-  }, [frosted, opacity, fx, spectrumOn, root]);
+  }, [frosted, opacity, fx, spectrumOn, imageOn, videoOn, animationOn, root]);
 }

@@ -6,6 +6,7 @@
 import type { StoreApi } from 'zustand/vanilla';
 import { createPersistedStore, type PersistDeps, type PersistSpec } from '../../base/model/persisted';
 import { STORE_KEYS } from '../../base/model/storeKeys';
+import { frostMode } from './stillFrost';
 import { migrateWallpaper } from './wallpaperMigrations';
 
 export type Fit = 'cover' | 'contain' | 'fill';
@@ -157,9 +158,10 @@ export const anyLayerOn = (s: Pick<WallpaperSettings, 'imageOn' | 'videoOn' | 'a
   s.imageOn || s.videoOn || s.animationOn;
 
 // The attributes and variables the document element carries for the panes.
-export function documentLook(s: Pick<WallpaperSettings, 'frostedPanes' | 'paneOpacity' | 'borderFx' | 'borderFxSpectrum'>) {
+export function documentLook(s: Pick<WallpaperSettings, 'frostedPanes' | 'paneOpacity' | 'borderFx' | 'borderFxSpectrum' | 'imageOn' | 'videoOn' | 'animationOn'>) {
   return {
     panesSolid: !s.frostedPanes,
+    frost: frostMode(s),
     paneBgAlpha: String(s.paneOpacity),
     borderFx: s.borderFx,
     spectrum: s.borderFxSpectrum && s.borderFx !== 'off',
