@@ -7,6 +7,7 @@ import { useEffect, useRef, useState, type ReactNode } from 'react';
 import type { StoreApi } from 'zustand/vanilla';
 import { useOverlay } from '../../base/components/useOverlay';
 import { useSlice } from '../../base/components/useSlice';
+import { startFrameLoop } from '../../base/model/frameLoop';
 import { flags } from '../../base/model/uiFlags';
 import { agentName, hasAgent } from '../../workspace/model/agentClis';
 import {
@@ -82,10 +83,7 @@ function Constellation() {
     rebuild();
     const observer = typeof ResizeObserver === 'function' ? new ResizeObserver(rebuild) : null;
     observer?.observe(el);
-    let frame = 0;
     const draw = (t: number) => {
-      frame = requestAnimationFrame(draw);
-      if (document.hidden) return;
       ctx.clearRect(0, 0, size.w, size.h);
       for (const star of field.stars) {
         ctx.fillStyle = `rgba(198, 222, 233, ${starOpacity(star, t)})`;
@@ -108,9 +106,9 @@ function Constellation() {
         ctx.stroke();
       }
     };
-    frame = requestAnimationFrame(draw);
+    const stop = startFrameLoop(draw);
     return () => {
-      cancelAnimationFrame(frame);
+      stop();
       observer?.disconnect();
     };
   }, []);
