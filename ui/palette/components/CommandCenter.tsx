@@ -7,7 +7,7 @@ import { useEffect, useRef, useState, type ReactNode } from 'react';
 import type { StoreApi } from 'zustand/vanilla';
 import { useOverlay } from '../../base/components/useOverlay';
 import { useSlice } from '../../base/components/useSlice';
-import { startFrameLoop } from '../../base/model/frameLoop';
+import { startFrameLoop } from '../../base/components/frameLoop';
 import { flags } from '../../base/model/uiFlags';
 import { agentName, hasAgent } from '../../workspace/model/agentClis';
 import {

@@ -8,7 +8,7 @@
 import { useEffect, useRef, useState } from 'react';
 import type { StoreApi } from 'zustand/vanilla';
 import { useSlice } from '../../base/components/useSlice';
-import { startFrameLoop } from '../../base/model/frameLoop';
+import { startFrameLoop } from '../../base/components/frameLoop';
 import {
   commandMessage, resolveVideoSource, VIMEO_PLAYER_ORIGIN, YOUTUBE_EMBED_ORIGIN,
 } from '../../panes/media/model/videoSource';
