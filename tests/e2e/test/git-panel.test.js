@@ -6,11 +6,13 @@
 // some rows leaves the others as they were; an untracked folder is
 // discarded; push and pull go through the bare repository; the branch badge
 // follows branches made in the pane and by the panel, and a detached head;
-// the build badge types the line for the shell that really runs.
+// the build badge types the line for the shell that really runs; a staged
+// row's discard brings it back to the last commit; a commit reads the index
+// when pressed; the badges clear once the shell leaves the repository.
 
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { existsSync, mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
@@ -270,5 +272,51 @@ describe('git manager panel', () => {
     await click(app.browser, '.zarn-git-badge.is-build');
     await waitFor('the build line in the terminal', async () =>
       ((await screenText(app.browser, paneId)) ?? '').includes('cmake -S . -B build && cmake --build build'), { timeout: 20_000 });
+  });
+
+  it('discard of a staged-only row brings the file back to the last commit', async () => {
+    writeFileSync(join(repo, 'a.txt'), 'a staged again\n');
+    git(repo, 'add', 'a.txt');
+    await openPanel();
+    await waitFor('the staged row', async () => (await rows(app.browser)).includes('M a.txt staged ticked'));
+    await click(app.browser, `${rowSelector('a.txt')} .zarn-git-discard`);
+    await click(app.browser, `${rowSelector('a.txt')} .zarn-git-confirm`);
+    await waitForToast(app.browser, (t) => t === 'Discarded a.txt', 'the discard');
+    assert.equal(git(repo, 'show', 'HEAD:a.txt'), 'a staged\n');
+    assert.equal(readFileSync(join(repo, 'a.txt'), 'utf8'), 'a staged\n');
+    assert.equal(porcelain(repo).some((l) => l.endsWith(' a.txt')), false, porcelain(repo).join('\n'));
+    await waitFor('the row to go', async () => !(await exists(app.browser, rowSelector('a.txt'))));
+    await closePanel();
+  });
+
+  it('a commit of some rows reads the index when Commit is pressed', async () => {
+    writeFileSync(join(repo, 'b.txt'), 'b once more\n');
+    await openPanel();
+    await waitFor('the changed row', async () => (await rows(app.browser)).includes('M b.txt unstaged -'));
+    await click(app.browser, `${rowSelector('renamed.txt')} input`);
+    await click(app.browser, `${rowSelector('b.txt')} input`);
+    // Staged behind the panel's back, after its last refresh.
+    writeFileSync(join(repo, 'CMakeLists.txt'), 'project(y)\n');
+    git(repo, 'add', 'CMakeLists.txt');
+    await click(app.browser, '.zarn-git-message');
+    await typeKeys(app.browser, 'only b');
+    await click(app.browser, '.zarn-git-commit-button');
+    await waitForToast(app.browser, (t) => t === 'Committed', 'the commit');
+    assert.deepEqual(git(repo, 'show', '--name-status', '--format=%s', 'HEAD').trim().split('\n').filter(Boolean),
+      ['only b', 'M\tb.txt']);
+    assert.ok(porcelain(repo).includes('M  CMakeLists.txt'), porcelain(repo).join('\n'));
+    assert.ok(porcelain(repo).includes('R  old.txt -> renamed.txt'), porcelain(repo).join('\n'));
+    await closePanel();
+  });
+
+  it('the badges clear within one poll once the shell leaves the repository', async () => {
+    assert.equal(await exists(app.browser, '.zarn-git-badge.is-build'), true);
+    assert.equal(await exists(app.browser, '.zarn-git-branch'), true);
+    await typeInPane(`cd '${root}'`);
+    const start = Date.now();
+    await waitFor('the badges to go', async () => !(await exists(app.browser, '.zarn-git-badge'))
+      && !(await exists(app.browser, '.zarn-git-branch')), { timeout: 20_000 });
+    // One branch poll is 4 s; the new folder reaches the page with the next prompt.
+    assert.ok(Date.now() - start < 8000, `the badges took ${Date.now() - start} ms to clear`);
   });
 });

@@ -125,6 +125,21 @@ describe('commit', () => {
     expect(panel.getState().message).toBe('');
   });
 
+  it('reads the status when Commit is pressed: a file staged since the last refresh stays out', async () => {
+    let status = statusOf(entry(' M', 'pick.txt'));
+    const { panel, changes } = setup({ git_status: () => status });
+    await panel.getState().open(ctx);
+    panel.getState().toggleSelected('pick.txt');
+    status = statusOf(entry(' M', 'pick.txt'), entry('M ', 'staged-in-terminal.txt'));
+    panel.getState().setMessage('only pick');
+    await panel.getState().commit();
+    expect(changes().map((c) => [c.cmd, c.args.files])).toEqual([
+      ['git_unstage', ['staged-in-terminal.txt']],
+      ['git_commit', ['pick.txt']],
+      ['git_stage', ['staged-in-terminal.txt']],
+    ]);
+  });
+
   it('a failed commit still puts the unticked rows back and keeps the message', async () => {
     const { panel, changes, toasts } = setup({
       git_status: () => statusOf(entry(' M', 'a'), entry('A ', 'b')),
@@ -161,18 +176,27 @@ describe('commit', () => {
 });
 
 describe('the other actions', () => {
+  // Each row comes back as in the last commit; staged paths leave the index
+  // first, and a file the last commit lacks is kept and named.
   it.each([
-    ['a tracked row', ' M', { tracked: ['f'], untracked: [] }],
-    ['an untracked folder', '??', { tracked: [], untracked: ['f'] }],
-  ])('discard of %s is confirmed first, then names its list', async (_why, columns, lists) => {
-    const { panel, changes, toasts } = setup({ git_status: () => statusOf(entry(columns, 'f')), git_file_diff: () => '+x' });
+    ['a work-tree change', entry(' M', 'f'), [['git_discard', [['f'], []]]], 'Discarded f'],
+    ['an untracked folder', entry('??', 'f'), [['git_discard', [[], ['f']]]], 'Discarded f'],
+    ['a staged-only change', entry('M ', 'f'), [['git_unstage', ['f']], ['git_discard', [['f'], []]]], 'Discarded f'],
+    ['a staged deletion', entry('D ', 'f'), [['git_unstage', ['f']], ['git_discard', [['f'], []]]], 'Discarded f'],
+    ['a staged new file', entry('AM', 'f'), [['git_unstage', ['f']]],
+      'Unstaged f: f is not in the last commit and stays as an untracked file'],
+    ['a staged rename', entry('R ', 'f', 'old'), [['git_unstage', ['old', 'f']], ['git_discard', [['old'], []]]],
+      'Unstaged f: restored old; f is not in the last commit and stays as an untracked file'],
+  ])('discard of %s is confirmed first, then runs what brings it back', async (_why, row, expected, text) => {
+    const { panel, changes, toasts } = setup({ git_status: () => statusOf(row), git_file_diff: () => '+x' });
     await panel.getState().open(ctx);
     await panel.getState().toggleDiff('f');
     panel.getState().askDiscard('f');
-    expect(changes().filter((c) => c.cmd === 'git_discard')).toEqual([]);
+    expect(changes().filter((c) => c.cmd !== 'git_file_diff')).toEqual([]);
     await panel.getState().confirmDiscard();
-    expect(changes().find((c) => c.cmd === 'git_discard')!.args).toMatchObject(lists);
-    expect(toasts).toEqual([['Discarded f', 'success']]);
+    expect(changes().filter((c) => c.cmd !== 'git_file_diff').map((c) =>
+      [c.cmd, c.cmd === 'git_discard' ? [c.args.tracked, c.args.untracked] : c.args.files])).toEqual(expected);
+    expect(toasts).toEqual([[text, 'success']]);
     expect(panel.getState()).toMatchObject({ pendingDiscard: null, diffPath: null });
   });
 

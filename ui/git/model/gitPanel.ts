@@ -7,7 +7,8 @@
 
 import { createStore } from 'zustand/vanilla';
 import { isStaged, isUntracked, selectionAfter } from './changeRows';
-import { leftUnstagedText, outcomeText, planCommit } from './commitPlan';
+import { discardedText, planDiscard } from './discardPlan';
+import { NO_MESSAGE, leftUnstagedText, outcomeText, planCommit } from './commitPlan';
 import type { GitBranches, GitContext, GitLogEntry, GitStatus, GitStatusEntry } from './gitTypes';
 import type { CommandName } from '../../ipc/commands';
 
@@ -172,11 +173,16 @@ export function createGitPanel(deps: GitPanelDeps) {
       },
 
       async commit() {
-        const { message, status, selected, busy, ctx } = get();
+        const { message, busy, ctx } = get();
         if (!ctx || busy) return;
-        const plan = planCommit(message, status, selected);
-        if (!plan.ok) return deps.toast(plan.error, 'error');
+        if (message.trim() === '') return deps.toast(NO_MESSAGE, 'error');
         await busyAction(async (ctx) => {
+          // The index as it is now: a file staged in a terminal since the
+          // last refresh must not slip into the commit unticked.
+          const status = await call<GitStatus>(ctx, 'git_status');
+          if (current(ctx)) set({ status });
+          const plan = planCommit(message, status, get().selected);
+          if (!plan.ok) return deps.toast(plan.error, 'error');
           if (plan.unstage.length > 0) await call(ctx, 'git_unstage', { files: plan.unstage });
           const notice = plan.leftUnstaged.length > 0 ? leftUnstagedText(plan.leftUnstaged) : null;
           try {
@@ -199,9 +205,12 @@ export function createGitPanel(deps: GitPanelDeps) {
         const entry = path === null ? undefined : entryOf(path);
         if (path === null || !entry) return;
         await busyAction(async (ctx) => {
-          const untracked = isUntracked(entry);
-          await call(ctx, 'git_discard', { tracked: untracked ? [] : [path], untracked: untracked ? [path] : [] });
-          deps.toast(`Discarded ${path}`, 'success');
+          const plan = planDiscard(entry);
+          if (plan.unstage.length > 0) await call(ctx, 'git_unstage', { files: plan.unstage });
+          if (plan.tracked.length > 0 || plan.untracked.length > 0) {
+            await call(ctx, 'git_discard', { tracked: plan.tracked, untracked: plan.untracked });
+          }
+          deps.toast(discardedText(path, plan), 'success');
           if (current(ctx)) {
             set({ pendingDiscard: null });
             if (get().diffPath === path) set({ diffPath: null, diffText: '' });

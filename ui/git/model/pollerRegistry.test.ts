@@ -85,6 +85,21 @@ describe('poller registry', () => {
     expect(seen).toEqual(['main', null]);
   });
 
+  it('tells a first answer equal to the initial value, so a pane that left a repository clears its badge', async () => {
+    const { registry, calls } = setup();
+    let shown: string | null = null;
+    const stop = registry.subscribe(repo, (v) => { shown = v; });
+    calls[0]!.resolve('main');
+    await flush();
+    expect(shown).toBe('main');
+    // The pane's folder changes: the hook moves to the new folder's entry.
+    registry.subscribe({ cwd: '/w' }, (v) => { shown = v; });
+    stop();
+    calls[1]!.resolve(null);
+    await flush();
+    expect(shown).toBeNull();
+  });
+
   it('makes no polls while the page is hidden and polls every entry at once when it shows again', async () => {
     const { registry, calls, hide, show } = setup();
     registry.subscribe(repo, () => {});

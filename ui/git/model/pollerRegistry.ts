@@ -15,6 +15,10 @@ interface Entry<T> {
   subscribers: Set<Subscriber<T>>;
   timer: unknown;
   inFlight: boolean;
+  // No answer yet: the first one is told even when it equals the initial
+  // value, since a subscriber that came from another folder still shows
+  // that folder's value.
+  answered: boolean;
 }
 
 export type Timers = IntervalTimers;
@@ -45,7 +49,8 @@ export function createPollerRegistry<T>(deps: PollerDeps<T>): PollerRegistry<T> 
   const store = (key: string, entry: Entry<T>, value: T) => {
     // A result for an entry that was dropped (or dropped and made anew)
     // in the meantime belongs to no one.
-    if (entries.get(key) !== entry || Object.is(value, entry.value)) return;
+    if (entries.get(key) !== entry || (entry.answered && Object.is(value, entry.value))) return;
+    entry.answered = true;
     entry.value = value;
     entry.subscribers.forEach((s) => s(value));
   };
@@ -68,7 +73,7 @@ export function createPollerRegistry<T>(deps: PollerDeps<T>): PollerRegistry<T> 
         entry.subscribers.add(subscriber);
         subscriber(entry.value);
       } else {
-        entry = { location: { ...location }, value: deps.initial, subscribers: new Set([subscriber]), timer: null, inFlight: false };
+        entry = { location: { ...location }, value: deps.initial, subscribers: new Set([subscriber]), timer: null, inFlight: false, answered: false };
         entries.set(key, entry);
         entry.timer = deps.timers.setInterval(() => poll(key), deps.intervalMs);
         stopVisible ??= deps.onVisible(() => [...entries.keys()].forEach(poll));
