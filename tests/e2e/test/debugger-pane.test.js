@@ -3,7 +3,8 @@
 // set with a click in the glyph margin; the launch stops there, shows the
 // stack and a variable's value, stops there again with the next values,
 // steps over a line, and continues to the end, after which neither the
-// program nor the adapter is left running.
+// program nor the adapter is left running; a stop while the adapter starts
+// leaves none running either.
 
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
@@ -24,6 +25,7 @@ import { mainWindowOf } from '../lib/x11.js';
 const here = dirname(fileURLToPath(import.meta.url));
 const debuggeeSource = join(here, '../../debugger/debuggee.c');
 
+// The names the program looks for on PATH.
 function hasLldbDap() {
   try {
     execFileSync('sh', ['-c', 'command -v lldb-dap || command -v lldb-dap-19'], { stdio: 'ignore' });
@@ -33,7 +35,19 @@ function hasLldbDap() {
   }
 }
 
-describe('debugger pane', { skip: hasLldbDap() ? false : 'lldb-dap is not installed (scripts/install-deps installs it)' }, () => {
+// scripts/install-deps serves Debian 12 and installs lldb-19 there: on such
+// a machine a missing adapter is a broken set-up, not a reason to skip.
+const installDepsServesThis = () => {
+  try {
+    return readFileSync('/etc/debian_version', 'utf8').startsWith('12');
+  } catch {
+    return false;
+  }
+};
+
+const skip = hasLldbDap() || installDepsServesThis() ? false : 'lldb-dap is not installed and scripts/install-deps does not serve this system';
+
+describe('debugger pane', { skip }, () => {
   const home = makeHomeFolder();
   const work = join(home, 'work');
   const source = join(work, 'debuggee.c');
@@ -57,6 +71,7 @@ describe('debugger pane', { skip: hasLldbDap() ? false : 'lldb-dap is not instal
   });
 
   before(async () => {
+    assert.ok(hasLldbDap(), 'neither lldb-dap nor lldb-dap-19 is on PATH; scripts/install-deps installs them with lldb-19');
     mkdirSync(work, { recursive: true });
     copyFileSync(debuggeeSource, source);
     execFileSync('gcc', ['-g', '-O0', '-o', program, source]);
@@ -132,6 +147,20 @@ describe('debugger pane', { skip: hasLldbDap() ? false : 'lldb-dap is not instal
       async () => /total 3[\s\S]*Debuggee terminated\./.test(await consoleText()), { timeout: 15_000 });
     await waitFor('the adapter and the program to be gone', () => descendantsOf(app.pid)
       .every((p) => !/lldb|debuggee/.test(p.comm)), { timeout: 15_000 });
+    assert.equal(await (await browser.$('button=▶ Debug')).isExisting(), true);
+  });
+
+  it('a double-click on ▶ Debug stops the session it starts and leaves no adapter running', async () => {
+    const { browser } = app;
+    // The second click lands on "■ Stop", which replaces the button at once,
+    // while the adapter is still being started.
+    await (await browser.$('button=▶ Debug')).doubleClick();
+    await waitStatus('idle');
+    await waitFor('no adapter left running', () => descendantsOf(app.pid).every((p) => !/lldb|debuggee/.test(p.comm)),
+      { timeout: 15_000 });
+    // And it stays gone: a start that outlived its stop would come back here.
+    await new Promise((r) => setTimeout(r, 3000));
+    assert.deepEqual(descendantsOf(app.pid).filter((p) => /lldb|debuggee/.test(p.comm)).map((p) => p.comm), []);
     assert.equal(await (await browser.$('button=▶ Debug')).isExisting(), true);
   });
 });

@@ -117,4 +117,25 @@ describe('DapClient', () => {
     await Promise.resolve();
     expect(sent.at(-1)).toMatchObject({ seq: 1, command: 'initialize' });
   });
+
+  it('a stop while the adapter is starting ends that session once it has an id', async () => {
+    const { bus, calls, listeners } = fakeBus();
+    let started: (id: string) => void = () => {};
+    const stopped: unknown[] = [];
+    const slow: DapBus = {
+      invoke<T>(cmd: string, args?: Record<string, unknown>) {
+        if (cmd === 'dap_start') return new Promise<T>((r) => { started = r as (id: string) => void; });
+        if (cmd === 'dap_stop') stopped.push(args!.id);
+        return bus.invoke<T>(cmd, args);
+      },
+      listen: bus.listen,
+    };
+    const client = new DapClient(slow);
+    const start = settle(client.start('lldb-dap', [], null, handlers().h));
+    client.stop();
+    started('s7');
+    expect(await start).toEqual({ ok: false, v: 'debug session stopped while starting' });
+    expect([stopped, client.running, listeners.size]).toEqual([['s7'], false, 0]);
+    expect(calls).not.toContain('dap_send');
+  });
 });

@@ -34,6 +34,9 @@ export class DapClient {
   #pending = new Map<number, Pending>();
   #unlisten: (() => void)[] = [];
   #handlers: DapHandlers | null = null;
+  // Raised by each stop, so a start still waiting for its adapter knows
+  // it was let go.
+  #stops = 0;
 
   constructor(bus: DapBus) {
     this.#bus = bus;
@@ -48,7 +51,14 @@ export class DapClient {
   }
 
   async start(command: string, args: string[], cwd: string | null, handlers: DapHandlers, transport?: string): Promise<void> {
+    const stops = this.#stops;
     const id = await this.#bus.invoke<string>('dap_start', { command, args, cwd: cwd ?? null, transport: transport ?? 'stdio' });
+    // Stopped while the adapter was starting: it is ended here, since no
+    // one else knows its session.
+    if (this.#stops !== stops) {
+      this.#bus.invoke('dap_stop', { id }).catch(() => {});
+      throw new Error('debug session stopped while starting');
+    }
     this.#id = id;
     this.#handlers = handlers;
     const listeners = await Promise.all([
@@ -83,6 +93,7 @@ export class DapClient {
   // Pending requests are left unsettled: their callers belong to a session
   // the pane has already let go.
   stop(): void {
+    this.#stops++;
     const id = this.#id;
     this.#detach();
     this.#pending.clear();
