@@ -57,6 +57,33 @@ describe('command palette', () => {
     expect(p.onClose).toHaveBeenCalledTimes(1);
   });
 
+  // A click on the list or the panel's edge leaves the focus off the field.
+  it.each([
+    ['the list', '.zarn-palette-list'],
+    ['a row', '.zarn-palette-item'],
+    ['the panel itself', '.zarn-palette-body'],
+  ])('arrows, Enter and Escape work with the focus on %s', (_where, selector) => {
+    const p = open();
+    const target = document.querySelector<HTMLElement>(selector)!;
+    fireEvent.keyDown(target, { key: 'ArrowDown' });
+    fireEvent.keyDown(target, { key: 'ArrowDown' });
+    fireEvent.keyDown(target, { key: 'ArrowUp' });
+    expect(p.selected()).toBe('Jump to pane: two');
+    fireEvent.keyDown(target, { key: 'Enter' });
+    expect(p.actions.setActivePane).toHaveBeenCalledWith('b');
+    cleanup();
+    const q = open();
+    fireEvent.keyDown(document.querySelector<HTMLElement>(selector)!, { key: 'Escape' });
+    expect(q.onClose).toHaveBeenCalledTimes(1);
+  });
+
+  it('the broadcast mode goes back on Escape with the focus off its field', () => {
+    open();
+    fireEvent.click(screen.getByText('Run command in all WSL panes…'));
+    fireEvent.keyDown(screen.getByText('⇉ BROADCAST TO 2 WSL PANES'), { key: 'Escape' });
+    expect(screen.getByPlaceholderText('Search commands & panes…')).toBeTruthy();
+  });
+
   it('broadcasts a command to every WSL pane that has a session, and Escape goes back to the list', () => {
     const p = open();
     fireEvent.click(screen.getByText('Run command in all WSL panes…'));

@@ -1,7 +1,8 @@
 // The command palette: a search field over every action and pane of the
 // active workspace, and the broadcast mode that types one command into
 // every WSL pane. Arrow keys move the selection, Enter runs it, Escape
-// closes (or goes back from a mode to the list).
+// closes (or goes back from a mode to the list), wherever the focus is in
+// the panel: each mode's body takes the focus a click leaves there.
 
 import { useEffect, useMemo, useRef, useState, type KeyboardEvent } from 'react';
 import { useOverlay } from '../../base/components/useOverlay';
@@ -37,11 +38,11 @@ function ListMode({ items, onRun, onClose }: { items: PaletteItem[]; onRun(item:
     e.stopPropagation();
   };
   return (
-    <>
+    <div className="zarn-palette-body" tabIndex={-1} onKeyDown={onKey}>
       <div className="zarn-palette-search">
         <span aria-hidden="true">⌕</span>
         <input autoFocus type="text" aria-label="Search commands and panes" placeholder="Search commands & panes…" value={query}
-          onChange={(e) => { setQuery(e.target.value); setSelected(0); }} onKeyDown={onKey} />
+          onChange={(e) => { setQuery(e.target.value); setSelected(0); }} />
         <kbd>ESC</kbd>
       </div>
       <ul className="zarn-palette-list" ref={list} role="listbox" aria-label="Commands">
@@ -56,7 +57,7 @@ function ListMode({ items, onRun, onClose }: { items: PaletteItem[]; onRun(item:
           </li>
         ))}
       </ul>
-    </>
+    </div>
   );
 }
 
@@ -77,10 +78,10 @@ function BroadcastMode({ context, write, back, close }: {
     e.stopPropagation();
   };
   return (
-    <div className="zarn-palette-mode">
+    <div className="zarn-palette-mode zarn-palette-body" tabIndex={-1} onKeyDown={onKey}>
       <h2>⇉ BROADCAST TO {n} WSL PANE{n === 1 ? '' : 'S'}</h2>
       <input autoFocus type="text" aria-label="Command for every WSL pane" placeholder="command to run in every WSL pane…"
-        value={command} onChange={(e) => setCommand(e.target.value)} onKeyDown={onKey} />
+        value={command} onChange={(e) => setCommand(e.target.value)} />
       <p className="zarn-palette-keys">↵ RUN · ESC BACK</p>
     </div>
   );

@@ -25,9 +25,9 @@ export function FleetMode({ members, addFleetTask, back, close }: {
     e.stopPropagation();
   };
   return (
-    <div className="zarn-palette-mode">
+    <div className="zarn-palette-mode zarn-palette-body" tabIndex={-1} onKeyDown={onKey}>
       <h2>◇ DISPATCH TO FLEET · {members} {members === 1 ? 'member' : 'members'}</h2>
-      <textarea autoFocus rows={2} aria-label="Task for the fleet" value={text} onChange={(e) => setText(e.target.value)} onKeyDown={onKey}
+      <textarea autoFocus rows={2} aria-label="Task for the fleet" value={text} onChange={(e) => setText(e.target.value)}
         placeholder="task for the fleet…  (prefix @claude / #wsl to require a capability)" />
       <p className="zarn-palette-keys">
         ↵ QUEUE · ⇧↵ NEW LINE · ESC BACK{members === 0 ? ' · no members yet — enlist a terminal via its ⛓ picker' : ''}
