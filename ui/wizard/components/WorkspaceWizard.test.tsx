@@ -100,6 +100,20 @@ describe('layout and agents', () => {
     expect(t.env.presets.getState().recents[0]!.agentSummary).toBe('2× Claude Code · 1× Codex');
   });
 
+  it('brings in "★ OpenCode (GLM)" when a GLM key arrives while it is open, keeping the ticks made, and drops it with the key', async () => {
+    const t = setup([ready('opencode'), ready('claude')]);
+    fireEvent.click(screen.getByRole('button', { name: '③ Agents' }));
+    await act(async () => {});
+    fireEvent.click(screen.getByLabelText('Claude Code'));
+    expect(screen.queryByText('★ OpenCode (GLM)')).toBeNull();
+    act(() => t.env.settings.setState({ providerKeys: { 'zai-glm': 'k-1' } }));
+    expect(screen.getByText('★ OpenCode (GLM)')).toBeTruthy();
+    expect((screen.getByLabelText('Claude Code') as HTMLInputElement).checked).toBe(true);
+    act(() => t.env.settings.setState({ providerKeys: {} }));
+    expect(screen.queryByText('★ OpenCode (GLM)')).toBeNull();
+    expect((screen.getByLabelText('Claude Code') as HTMLInputElement).checked).toBe(true);
+  });
+
   it('says when no agent is ready and points to the settings', async () => {
     const t = setup('not a list');
     fireEvent.click(screen.getByRole('button', { name: '③ Agents' }));

@@ -3,9 +3,9 @@
 // then the agents that run in the panes. Its choices live only while it is
 // shown; launching fills the workspace and so makes it disappear.
 
-import { useEffect, useMemo, useRef, useState } from 'react';
+import { useEffect, useMemo, useState } from 'react';
 import { useSlice } from '../../base/components/useSlice';
-import { agentEntries, configFromChoices, shellsOnly, type AgentEntry, type CustomRow, type LaunchConfig } from '../model/wizardRules';
+import { configFromChoices, followEntries, shellsOnly, type AgentEntry, type CustomRow, type LaunchConfig } from '../model/wizardRules';
 import { launchSetup } from '../model/wizardLaunch';
 import { harnessRecords, type HarnessInfo } from '../../workspace/model/agentClis';
 import { lastSegment } from '../../workspace/model/project';
@@ -51,12 +51,12 @@ export function WorkspaceWizard({ workspaceId, distros, env }: WorkspaceWizardPr
   const providerKeys = useSlice(env.settings, (s) => s.providerKeys);
   const providerCustomUrl = useSlice(env.settings, (s) => s.providerCustomUrl);
   const settings = useMemo(() => ({ providerKeys, providerCustomUrl }), [providerKeys, providerCustomUrl]);
-  const seeded = useRef(false);
+  // The entries follow the keys: one set while the wizard is open brings
+  // its entry in, with the choices already made kept.
   useEffect(() => {
-    if (!harnesses || seeded.current) return;
-    seeded.current = true;
-    setEntries(agentEntries(harnesses, env.settings.getState()));
-  }, [harnesses, env.settings]);
+    if (!harnesses) return;
+    setEntries((chosen) => followEntries(chosen, harnesses, settings));
+  }, [harnesses, settings]);
 
   const launch = (config: LaunchConfig) => launchSetup(workspaceId, config, {
     ...env.launch, workspaces: env.workspaces, presets: env.presets, settings: () => env.settings.getState(),

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import {
-  agentEntries, assignedCount, configFromChoices, launchPlan, quickFill, summaryText, type AgentEntry, type CustomRow,
+  agentEntries, assignedCount, configFromChoices, followEntries, launchPlan, quickFill, summaryText, type AgentEntry, type CustomRow,
 } from './wizardRules';
 
 const noKeys = { providerKeys: {}, providerCustomUrl: '' };
@@ -20,6 +20,16 @@ describe('the agents on offer', () => {
     expect(withGlm.map((e) => e.label)).toEqual(['OpenCode (GLM)', 'Claude Code', 'OpenCode']);
     expect(withGlm[0]).toMatchObject({ harnessId: 'opencode', provider: 'zai-glm', fixedProvider: true });
     expect(agentEntries([ready('claude')], glmKey).map((e) => e.label)).toEqual(['Claude Code']);
+  });
+
+  it('follows a key that comes or goes, keeping the choices made on the other entries', () => {
+    const list = [ready('opencode'), ready('claude')];
+    const chosen = agentEntries(list, noKeys).map((e) => (e.key === 'claude' ? { ...e, enabled: true, count: 2 } : e));
+    const withKey = followEntries(chosen, list, glmKey);
+    expect(withKey.map((e) => [e.label, e.enabled, e.count])).toEqual([
+      ['OpenCode (GLM)', false, 1], ['Claude Code', true, 2], ['OpenCode', false, 1],
+    ]);
+    expect(followEntries(withKey, list, noKeys)).toEqual(chosen);
   });
 });
 

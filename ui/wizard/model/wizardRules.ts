@@ -56,6 +56,16 @@ export function agentEntries(harnesses: readonly HarnessInfo[], settings: Provid
   return entries;
 }
 
+// The entries on offer now, in their order, each keeping the choices made
+// on it while the wizard was open: a GLM key set or cleared meanwhile adds
+// or drops the "OpenCode (GLM)" entry and changes nothing else.
+export function followEntries(
+  chosen: readonly AgentEntry[], harnesses: readonly HarnessInfo[], settings: ProviderSettings,
+): AgentEntry[] {
+  const byKey = new Map(chosen.map((e) => [e.key, e]));
+  return agentEntries(harnesses, settings).map((e) => byKey.get(e.key) ?? e);
+}
+
 const clampCount = (count: number, n: number) => Math.max(1, Math.min(Math.max(1, n), Math.floor(count) || 1));
 export const clampToPanes = clampCount;
 
