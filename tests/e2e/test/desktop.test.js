@@ -4,8 +4,9 @@
 // closed comes back from the dock; a title-bar drag moves it by the dragged
 // amount and a drag to the left edge snaps it to the left half; "⤡" leaves,
 // the window is no longer full screen and the tiled panes are as they were.
-// "◈ VR" draws the star map with a body per terminal, warps into one, and
-// Escape on the map leaves VR mode.
+// "◈ VR" draws the star map with a body per terminal, warps into one,
+// Escape in the warp goes back to the map, and Escape on the map leaves VR
+// mode.
 
 import assert from 'node:assert/strict';
 import { after, before, beforeEach, describe, it } from 'node:test';
@@ -164,6 +165,13 @@ describe('desktop mode', () => {
     await click(browser, label);
     await browser.$(`.zarn-vr-warped .zarn-pane[data-block-id="${term.id}"]`).waitForDisplayed({ timeout: 10_000 });
     assert.equal(await browser.$('.zarn-vr-canvas').isExisting(), false, 'no map is drawn behind the warped pane');
+    // The warp gives the pane's terminal the keyboard; Escape still goes back to the orbit.
+    await waitFor('the warped terminal to have the focus', () => browser.execute((id) =>
+      document.activeElement?.closest('.zarn-pane')?.getAttribute('data-block-id') === id, term.id), { timeout: 10_000 });
+    await browser.keys('\uE00C');
+    await browser.$('.zarn-vr-canvas').waitForDisplayed({ timeout: 10_000 });
+    await click(browser, label);
+    await browser.$(`.zarn-vr-warped .zarn-pane[data-block-id="${term.id}"]`).waitForDisplayed({ timeout: 10_000 });
     await click(browser, 'button[title^="Return to the star-map"]');
     await browser.$('.zarn-vr-canvas').waitForDisplayed({ timeout: 10_000 });
 

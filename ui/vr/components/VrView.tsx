@@ -94,8 +94,8 @@ export default function VrView({ renderWarped }: VrViewProps) {
     });
     if (!action) return;
     if (action.kind === 'escape') {
-      // Escape typed into a pane's terminal or a field stays there.
-      if (isTypingTarget(document.activeElement) && !(v === 'ambient')) return;
+      // Even from the warped pane's terminal, which the warp focuses: the
+      // footer and the return button promise Escape as the way back.
       if (state.current.panelOpen) setPanelOpen(false);
       else if (v === 'warped') vrStore.getState().returnToOrbit();
       else vrStore.getState().disable();
