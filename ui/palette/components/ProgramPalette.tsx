@@ -61,9 +61,10 @@ export default function ProgramPalette({ onClose }: { onClose(): void }) {
   const fleet = useSlice(taskQueueStore, (s) => s.fleet);
   const members = fleetMembers(fleet, allWorkspaces).length;
   const vrStatus = useSlice(vrStore, (s) => s.status);
+  const vrOn = useSlice(vrStore, (s) => s.enabled);
   const context = useMemo<PaletteContext>(() => ({
-    workspace, activeBlockId, bookmarks, defaultDistro, fleetMembers: members, vrStatus, actions: programActions,
-  }), [workspace, activeBlockId, bookmarks, defaultDistro, members, vrStatus]);
+    workspace, activeBlockId, bookmarks, defaultDistro, fleetMembers: members, vrStatus, vrOn, actions: programActions,
+  }), [workspace, activeBlockId, bookmarks, defaultDistro, members, vrStatus, vrOn]);
   const items = useMemo(() => paletteItems(context), [context]);
   return (
     <CommandPalette context={context} items={items} write={write} onClose={onClose}

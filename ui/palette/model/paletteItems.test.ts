@@ -29,7 +29,7 @@ describe('palette items', () => {
       'code:open', 'console:open', 'snapshot', 'workspaces',
     ]);
     const full = context({
-      fleetMembers: 2,
+      fleetMembers: 2, vrOn: true,
       actions: { ...actions(), pasteImage: vi.fn(), toggleCommandCenter: vi.fn(), openFleetPane: vi.fn(), toggleVr: vi.fn() },
     });
     expect(ids(full)).toEqual([
@@ -53,15 +53,27 @@ describe('palette items', () => {
   it.each([
     // [probe status, hint of the VR toggle]
     [null, 'no headset detected'],
-    [{ system_name: null, headset_live: false }, 'no headset detected'],
-    [{ system_name: null, headset_live: true }, 'headset live'],
-    [{ system_name: 'Vive Focus', headset_live: true }, 'Vive Focus'],
+    [{ system_name: null, headset_live: false, runtime_installed: true }, 'no headset detected'],
+    [{ system_name: null, headset_live: true, runtime_installed: true }, 'headset live'],
+    [{ system_name: 'Vive Focus', headset_live: true, runtime_installed: true }, 'Vive Focus'],
   ])('the VR toggle with status %j reads %s', (vrStatus, hint) => {
     const toggleVr = vi.fn();
-    const item = paletteItems(context({ vrStatus, actions: { ...actions(), toggleVr } })).find((i) => i.id === 'vr:toggle')!;
+    const item = paletteItems(context({ vrStatus, vrOn: vrStatus === null, actions: { ...actions(), toggleVr } }))
+      .find((i) => i.id === 'vr:toggle')!;
     expect([item.label, item.hint, item.dot]).toEqual(['VR mode: toggle (Preview)', hint, '#FF4DD2']);
     if (item.run.kind === 'action') item.run.action();
     expect(toggleVr).toHaveBeenCalledOnce();
+  });
+
+  it.each([
+    // [probe status, VR mode on, listed]
+    [null, false, false],
+    [{ system_name: null, headset_live: false, runtime_installed: false }, false, false],
+    [{ system_name: null, headset_live: false, runtime_installed: true }, false, true],
+    [{ system_name: null, headset_live: false, runtime_installed: false }, true, true],
+    [null, true, true],
+  ])('the VR toggle with status %j and the mode on: %s is listed: %s', (vrStatus, vrOn, listed) => {
+    expect(ids(context({ vrStatus, vrOn, actions: { ...actions(), toggleVr: vi.fn() } })).includes('vr:toggle')).toBe(listed);
   });
 
   it('offer agent switches only for an active terminal of this workspace, without its current agent', () => {

@@ -47,7 +47,9 @@ export interface PaletteContext {
   // The fleet's member count, when the fleet exists in this build.
   fleetMembers?: number;
   // What the headset probe last reported (null before it answered).
-  vrStatus?: { system_name: string | null; headset_live: boolean } | null;
+  vrStatus?: { system_name: string | null; headset_live: boolean; runtime_installed: boolean } | null;
+  // Whether VR mode is on.
+  vrOn?: boolean;
   actions: PaletteActions;
 }
 
@@ -129,7 +131,9 @@ export function paletteItems(ctx: PaletteContext): PaletteItem[] {
     id: 'console:open', label: 'Open AI console pane', hint: 'ask an AI about the file open in a Code pane', dot: DOT.magenta,
     run: action(() => a.addPane({ kind: 'console', title: 'console' })),
   });
-  if (a.toggleVr) {
+  // Offered where it can do something: a VR runtime is there, or the mode
+  // is on and must be left.
+  if (a.toggleVr && (ctx.vrOn || ctx.vrStatus?.runtime_installed)) {
     const vr = ctx.vrStatus;
     const hint = vr?.system_name || (vr?.headset_live ? 'headset live' : 'no headset detected');
     items.push({ id: 'vr:toggle', label: 'VR mode: toggle (Preview)', hint, dot: DOT.magenta, run: action(a.toggleVr) });
