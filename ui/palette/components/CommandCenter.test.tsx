@@ -92,3 +92,43 @@ describe('the constellation', () => {
     for (const s of big.stars) expect(s.r >= 0.3 && s.r <= 1.4 && s.strength >= 0.15 && s.strength <= 0.55).toBe(true);
   });
 });
+
+describe('dispatch tracers', () => {
+  // jsdom lays nothing out: each box is given where a window would put it.
+  const boxes: Record<string, DOMRect> = {
+    center: new DOMRect(0, 0, 1000, 600),
+    backlog: new DOMRect(700, 100, 300, 200),
+    t1: new DOMRect(10, 50, 200, 30),
+    t2: new DOMRect(10, 900, 200, 30),
+  };
+  const place = () => vi.spyOn(Element.prototype, 'getBoundingClientRect').mockImplementation(function (this: Element) {
+    if (this.classList.contains('zarn-cc')) return boxes.center!;
+    if (this.classList.contains('zarn-cc-backlog')) return boxes.backlog!;
+    return boxes[(this as HTMLElement).dataset.blockId ?? ''] ?? new DOMRect();
+  });
+  const tower = <aside><div className="zarn-cc-backlog">BACKLOG</div></aside>;
+  const tracers = () => [...document.querySelectorAll<HTMLElement>('.zarn-cc-tracer')]
+    .map((t) => [t.style.left, t.style.top, t.style.getPropertyValue('--tracer-dx'), t.style.getPropertyValue('--tracer-dy')]);
+
+  it('draw one dot per dispatch after the opening, from the backlog to the member row inside the view, for 760 ms', () => {
+    vi.useFakeTimers();
+    place();
+    const spaces = [ws('a', [term('t1'), term('t2')])];
+    const earlier = [{ workerId: 't1', taskId: 'old', at: 900 }];
+    const view = (events: { workerId: string; taskId: string; at: number }[]) =>
+      <CommandCenter workspaces={spaces} status={paneStatus} now={() => 1000} onJump={vi.fn()} onExit={vi.fn()} tower={tower} dispatchEvents={events} />;
+    const { rerender } = render(view(earlier));
+    expect(tracers()).toEqual([]);
+    // t2's row is scrolled out of the view: no dot for it.
+    rerender(view([...earlier, { workerId: 't1', taskId: 'a', at: 1500 }, { workerId: 't2', taskId: 'b', at: 1500 }]));
+    expect(tracers()).toEqual([['850px', '200px', '-740px', '-135px']]);
+    act(() => void vi.advanceTimersByTime(759));
+    expect(tracers()).toHaveLength(1);
+    act(() => void vi.advanceTimersByTime(1));
+    expect(tracers()).toEqual([]);
+    // The same events again draw nothing more.
+    rerender(view([...earlier, { workerId: 't1', taskId: 'a', at: 1500 }, { workerId: 't2', taskId: 'b', at: 1500 }]));
+    expect(tracers()).toEqual([]);
+    vi.useRealTimers();
+  });
+});

@@ -18,6 +18,8 @@ import type { Block, Workspace } from '../../workspace/model/types';
 import {
   PRESSURE_WARN, allIdle, blocksInLayoutOrder, moveStreak, needingAttention, starOpacity, starfield, summaryOf, type Summary,
 } from '../model/commandCenter';
+import type { DispatchEvent } from '../../tasks/model/task';
+import { DispatchTracers } from './DispatchTracers';
 import './commandCenter.css';
 
 export interface CommandCenterProps {
@@ -35,6 +37,9 @@ export interface CommandCenterProps {
   attentionExtra?: ReactNode;
   // Failed tasks of any queue: they too need the user.
   failedCount?: number;
+  // The fleet's dispatches, each drawn as a tracer once it is newer than
+  // the opening.
+  dispatchEvents?: readonly DispatchEvent[];
 }
 
 const isTextField = (el: Element | null) =>
@@ -193,8 +198,9 @@ export function CommandCenter(props: CommandCenterProps) {
   useOverlay(true);
   const summary = summaryOf(workspaces, byId, props.queuedCount ?? 0);
   const attention = needingAttention(workspaces, byId);
+  const root = useRef<HTMLElement>(null);
   return (
-    <section className="zarn-cc" aria-label="Command center">
+    <section className="zarn-cc" aria-label="Command center" ref={root}>
       <Constellation />
       <header className="zarn-cc-head">
         <span className="zarn-cc-mark">◎</span>
@@ -229,6 +235,7 @@ export function CommandCenter(props: CommandCenterProps) {
           {props.attentionExtra}
         </footer>
       )}
+      {props.dispatchEvents && <DispatchTracers events={props.dispatchEvents} center={root} now={props.now} />}
     </section>
   );
 }

@@ -19,11 +19,12 @@ export default function ProgramCommandCenter() {
   }, []);
   const queues = useSlice(taskQueueStore, (s) => s.panes);
   const taskTextOf = useCallback((blockId: string) => runningTaskText(queues, blockId), [queues]);
+  const dispatchEvents = useSlice(taskQueueStore, (s) => s.dispatchEvents);
   return (
     <CommandCenter workspaces={workspaces} status={paneStatus} now={now} onJump={jump} onExit={exit}
       queuedCount={queuedCount(queues)} taskTextOf={taskTextOf} failedCount={failedTasks(queues).length}
       headerExtra={<DispatchToggle store={taskQueueStore} />}
       tower={<DispatchTower store={taskQueueStore} workspaces={workspaces} onJump={jump} />}
-      attentionExtra={<FailedChips store={taskQueueStore} />} />
+      attentionExtra={<FailedChips store={taskQueueStore} />} dispatchEvents={dispatchEvents} />
   );
 }
