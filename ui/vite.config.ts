@@ -3,8 +3,16 @@
 // Nothing is loaded from outside: every import is bundled.
 import { defineConfig } from 'vitest/config';
 
+// Settings of the build, read from its environment; unset keeps the
+// interface's own defaults (settings/model/addresses.ts).
+const buildSetting = (name: string) => JSON.stringify(process.env[name] ?? '');
+
 export default defineConfig({
   base: '/',
+  define: {
+    __ZARN_COMMUNITY_URL__: buildSetting('ZARN_COMMUNITY_URL'),
+    __ZARN_MAKER_SITE_URL__: buildSetting('ZARN_MAKER_SITE_URL'),
+  },
   esbuild: { jsx: 'automatic' },
   build: {
     outDir: 'dist',
