@@ -68,6 +68,9 @@ describe('forwarding', () => {
     ["Cannot read properties of undefined (reading '_renderer')", 'warn', '[xterm-disposed] ', false],
     ["cannot read properties of undefined (reading 'dimensions')", 'warn', '[xterm-disposed] ', false],
     ["Cannot read properties of undefined (reading 'length')", 'error', '[error] ', true],
+    ['ResizeObserver loop completed with undelivered notifications.', 'warn', '[browser-notice] ', false],
+    ['ResizeObserver loop limit exceeded', 'warn', '[browser-notice] ', false],
+    ['TypeError: ResizeObserver loop completed in my code', 'error', '[error] ', true],
   ])('%s → %s', (text, level, prefix, shown) => {
     const sent: [string, string][] = [];
     reporting = installErrorReporting((l, m) => void sent.push([l, m]));

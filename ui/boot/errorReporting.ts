@@ -6,7 +6,7 @@
 // guarded against re-entry, so a broken native log cannot loop.
 
 import {
-  DISPOSED_WIDGET_MARKER, ErrorLog, errorEventText, isDisposedWidgetError, lineText, rejectionText, type ReportKind,
+  BROWSER_NOTICE_MARKER, DISPOSED_WIDGET_MARKER, ErrorLog, errorEventText, isBrowserNotice, isDisposedWidgetError, lineText, rejectionText, type ReportKind,
 } from './model/errorLog';
 import { consoleLine } from './model/redact';
 import { openOverlayBox } from '../base/page/overlayBox';
@@ -94,6 +94,10 @@ export function installErrorReporting(send: LogSend, win: Window = window): Erro
   const report = (kind: ReportKind, text: string) => {
     if (isDisposedWidgetError(text)) {
       forward('warn', DISPOSED_WIDGET_MARKER + text);
+      return;
+    }
+    if (isBrowserNotice(text)) {
+      forward('warn', BROWSER_NOTICE_MARKER + text);
       return;
     }
     forward('error', `[${kind}] ${text}`);

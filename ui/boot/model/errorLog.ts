@@ -35,6 +35,13 @@ export const DISPOSED_WIDGET_MARKER = '[xterm-disposed] ';
 
 export const isDisposedWidgetError = (text: string): boolean => DISPOSED_WIDGET.test(text);
 
+// The web engine's note that a resize observer's callback changed sizes
+// again within the frame: the rest is delivered in the next frame, nothing
+// failed. It goes to the log as a warning, never to the overlay.
+const RESIZE_OBSERVER_NOTICE = /^ResizeObserver loop (completed with undelivered notifications|limit exceeded)/;
+export const BROWSER_NOTICE_MARKER = '[browser-notice] ';
+export const isBrowserNotice = (text: string): boolean => RESIZE_OBSERVER_NOTICE.test(text);
+
 export function errorEventText(e: { error?: unknown; message?: string }): string {
   const err = e.error as { stack?: unknown } | undefined;
   if (err && typeof err.stack === 'string' && err.stack) return err.stack;
