@@ -120,6 +120,9 @@ std::expected<CliResult, std::string> run_cli(const CliRequest& request, std::st
   capture.input = request.prompt;
   auto run = process::run_capture(std::move(options), capture);
   if (!run) return std::unexpected(fmt::format("failed to launch {}: {}", program, process::os_error_text(run.error().error)));
+  // Output cut by a failed read, or a run whose end is unknown, is no answer.
+  if (run->read_error != 0) return std::unexpected(process::os_error_text(run->read_error));
+  if (run->status.wait_error) return std::unexpected(process::os_error_text(*run->status.wait_error));
 
   std::string out(text::trim_white(text::decode_lossy_utf8(run->out)));
   std::string err = text::decode_lossy_utf8(run->err);

@@ -1,9 +1,12 @@
 // `install_harness` and `zarn_cli` with fake npm, claude and codex programs on
 // a temporary PATH: the exact argument vectors and standard input they get,
 // the answer texts, the MCP file's bytes, rights and removal, and output far
-// larger than any pipe buffer on both streams at once.
+// larger than any pipe buffer on both streams at once, and a run whose end
+// could not be waited for.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+
+#include <csignal>
 
 #include <filesystem>
 #include <fstream>
@@ -241,6 +244,20 @@ TEST(ZarnCli, LargeInputAndOutputOnBothStreamsDoNotStall) {
   ASSERT_TRUE(answer) << answer.error().substr(0, 200);
   EXPECT_EQ(answer->text.size(), 10u * 1024 * 1024 + 6);  // the o's, then "204800"
   EXPECT_TRUE(answer->text.ends_with("204800"));
+}
+
+// With SIGCHLD ignored the kernel reaps the child itself, so the wait for
+// it fails with ECHILD: the answer it printed is not taken as a finished run.
+TEST(ZarnCli, AFailedWaitIsAnErrorNotAnAnswer) {
+  TempDir bin, temp;
+  fake(bin, "codex", "/bin/sleep 0.3; echo 'looks like an answer'");
+  struct sigaction ignore {}, before{};
+  ignore.sa_handler = SIG_IGN;
+  ::sigaction(SIGCHLD, &ignore, &before);
+  auto answer = run_cli({"codex", "q", std::nullopt, false}, bin.path().string(), temp.path());
+  ::sigaction(SIGCHLD, &before, nullptr);
+  ASSERT_FALSE(answer) << answer->text;
+  EXPECT_EQ(answer.error(), "No child processes (os error 10)");
 }
 
 TEST(ZarnCli, GoesThroughTheCommandWithItsArguments) {

@@ -16,7 +16,9 @@ std::optional<ExitStatus> ChildState::reap_if_ended() {
     if (rc < 0 && errno == EINTR) continue;
     if (rc < 0) {
       // ECHILD: something else in the process reaped it; the status is lost.
-      status_ = ExitStatus{};
+      ExitStatus lost;
+      lost.wait_error = errno;
+      status_ = lost;
       return status_;
     }
     if (info.si_pid == 0) return std::nullopt;  // still running

@@ -76,6 +76,9 @@ struct SpawnError {
 struct ExitStatus {
   std::optional<int> code;
   std::optional<int> signal;
+  // Waiting failed with this errno (ECHILD: something else reaped the
+  // child); neither code nor signal is known then.
+  std::optional<int> wait_error;
   bool success() const { return code == 0; }
 };
 
@@ -144,6 +147,9 @@ struct Captured {
   std::string out;
   std::string err;
   bool timed_out = false;  // the child was killed at the time-out
+  // A read of its output (or the poll over the pipes) failed with this
+  // errno: the output is cut there, not ended.
+  int read_error = 0;
 };
 
 // Runs a child to its end, writing the input and reading stdout and stderr

@@ -18,8 +18,9 @@ using Clock = std::chrono::steady_clock;
 
 void set_nonblocking(int fd) { ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK); }
 
-// Reads what is there; false at end of file or on an error.
-bool drain(UniqueFd& fd, std::string& into) {
+// Reads what is there; false at end of file or on an error, whose errno
+// goes to `error` (the first one is kept).
+bool drain(UniqueFd& fd, std::string& into, int& error) {
   char buffer[65536];
   while (true) {
     ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
@@ -29,6 +30,7 @@ bool drain(UniqueFd& fd, std::string& into) {
     }
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && errno == EAGAIN) return true;
+    if (n < 0 && error == 0) error = errno;
     fd.reset();
     return false;
   }
@@ -78,15 +80,18 @@ std::expected<Captured, SpawnError> run_capture(SpawnOptions options, const Capt
     }
     int ready = ::poll(fds, count, timeout);
     if (ready < 0 && errno == EINTR) continue;
-    if (ready < 0) break;
+    if (ready < 0) {
+      result.read_error = errno;
+      break;
+    }
     if (in_index >= 0 && fds[in_index].revents) {
       ssize_t n = ::write(in.get(), input.data(), input.size());
       if (n > 0) input.remove_prefix(static_cast<std::size_t>(n));
       // EPIPE (the child stopped reading) or done: close our end.
       if ((n < 0 && errno != EAGAIN && errno != EINTR) || input.empty()) in.reset();
     }
-    if (out_index >= 0 && fds[out_index].revents) drain(out, result.out);
-    if (err_index >= 0 && fds[err_index].revents) drain(err, result.err);
+    if (out_index >= 0 && fds[out_index].revents) drain(out, result.out, result.read_error);
+    if (err_index >= 0 && fds[err_index].revents) drain(err, result.err, result.read_error);
   }
 
   if (!result.timed_out) {
