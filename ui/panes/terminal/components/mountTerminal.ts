@@ -104,6 +104,10 @@ export function mountTerminal(element: HTMLElement, options: MountOptions): Moun
       const timer = setTimeout(run, ms);
       return () => clearTimeout(timer);
     },
+    frame(run) {
+      const frame = requestAnimationFrame(run);
+      return () => cancelAnimationFrame(frame);
+    },
   });
   const output = terminalOutput.add({
     write(text, parsed) {
@@ -266,12 +270,15 @@ export function mountTerminal(element: HTMLElement, options: MountOptions): Moun
       requestAnimationFrame(() => {
         if (unmounted) return;
         term.focus();
-        if (opened) fitWidget(widget, element);
+        if (!opened) return;
+        scrolling.onOutput();
+        fitWidget(widget, element);
       });
     },
     refresh() {
       requestAnimationFrame(() => requestAnimationFrame(() => {
         if (unmounted || !opened) return;
+        scrolling.onOutput();
         fitWidget(widget, element);
         term.scrollToBottom();
         term.refresh(0, term.rows - 1);

@@ -1,7 +1,11 @@
 // Smooth scrolling animates each scroll over several frames, and while output
 // streams every one of those frames redraws the whole widget: the widget then
 // parses far less per second. So it is off while output streams and comes
-// back once the output has been quiet for a moment, for the wheel.
+// back once the output has been quiet for a moment, for the wheel. It comes
+// back in a frame, after the widget's own frame work queued before it (the
+// scroll area's sync after a resize): on a loaded page the quiet timer can
+// fire before that frame, and a sync with smooth scrolling on animates the
+// view away from its rows, which then shows blank.
 
 export const SMOOTH_SCROLL_MS = 80;
 export const STREAM_QUIET_MS = 250;
@@ -9,6 +13,8 @@ export const STREAM_QUIET_MS = 250;
 export interface ScrollTimers {
   now(): number;
   after(ms: number, run: () => void): () => void; // returns the cancel
+  // Runs `run` in the next animation frame; returns the cancel.
+  frame(run: () => void): () => void;
 }
 
 export class ScrollWhileStreaming {
@@ -46,8 +52,16 @@ export class ScrollWhileStreaming {
         this.#wait(STREAM_QUIET_MS - quiet);
         return;
       }
-      this.#streaming = false;
-      this.setSmoothScroll(SMOOTH_SCROLL_MS);
+      this.#cancel = this.timers.frame(() => {
+        this.#cancel = null;
+        // Output (or a fit) since the timer: wait for quiet again.
+        if (this.timers.now() - this.#lastOutput < STREAM_QUIET_MS) {
+          this.#wait(STREAM_QUIET_MS - (this.timers.now() - this.#lastOutput));
+          return;
+        }
+        this.#streaming = false;
+        this.setSmoothScroll(SMOOTH_SCROLL_MS);
+      });
     });
   }
 }
