@@ -36,7 +36,8 @@ import { vrStore } from '../vr/model/vrStore';
 import { createExtensionStore } from '../panes/extension/model/extensionStore';
 import { createMediaPlayerStore } from '../panes/extension/model/mediaPlayerStore';
 import { createDesktopPanelsStore } from '../panes/extension/model/desktopPanels';
-import { keepObjectUrlsShownBy, objectUrls } from '../panes/media/model/objectUrls';
+import { keepObjectUrlsShownBy } from '../panes/media/model/objectUrls';
+import { objectUrls } from '../panes/media/components/pageObjectUrls';
 
 const storage = pageStorage();
 const logError = (m: string) => console.error(m);

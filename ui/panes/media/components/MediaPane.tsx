@@ -11,7 +11,7 @@ import type { PaneBodyProps } from '../../../workspace/components/paneSlots';
 import { listeningMessage, playerInfo, resolveVideoSource } from '../model/videoSource';
 import { playbackClock } from '../model/playbackClock';
 import { embedBox, isLiveSource, videoTitleFromUrl, type Fit } from '../model/mediaSource';
-import { objectUrls } from '../model/objectUrls';
+import { objectUrls } from './pageObjectUrls';
 import './media.css';
 
 const LISTENING_DELAY_MS = 800;
@@ -51,7 +51,7 @@ export function MediaPane({ block }: PaneBodyProps) {
     workspaces.getState().updateBlock(block.id, { src: url, fileName: file.name, title: file.name });
   };
 
-  if (!isLiveSource(source)) return <EmptyState synced={synced} onUrl={loadUrl} onFile={loadFile} />;
+  if (!isLiveSource(source, objectUrls)) return <EmptyState synced={synced} onUrl={loadUrl} onFile={loadFile} />;
   return <Player source={source} title={block.title} fit={block.fit ?? 'contain'} synced={synced} />;
 }
 

@@ -4,9 +4,8 @@
 // its empty state instead of a broken player.
 
 import { parseUrl } from '../../../base/model/webUrl';
-import { objectUrls } from './objectUrls';
 
-export const isLiveSource = (src: string | undefined | null, live: { has(url: string): boolean } = objectUrls): src is string =>
+export const isLiveSource = (src: string | undefined | null, live: { has(url: string): boolean }): src is string =>
   !!src && (!src.startsWith('blob:') || live.has(src));
 
 export function videoTitleFromUrl(text: string): string {

@@ -79,9 +79,3 @@ export function keepObjectUrlsShownBy(
   workspaces.subscribe((s, old) => { if (s.workspaces !== old.workspaces) keeper.release(); });
   backdrop.subscribe((s, old) => { if (s.objectUrl !== old.objectUrl || s.imageObjectUrl !== old.imageObjectUrl) keeper.release(); });
 }
-
-export const objectUrls = createObjectUrlKeeper({
-  create: (file) => URL.createObjectURL(file),
-  revoke: (url) => URL.revokeObjectURL(url),
-  later: (run) => queueMicrotask(run),
-});
