@@ -105,12 +105,31 @@ std::expected<void, std::string> verify(const PublicKey& key, const Signature& s
                                           data.size(), key.key.data());
   }
   if (checked != 0) return std::unexpected(std::string("the update's signature does not match its contents"));
+  return verify_trusted_comment(key, sig);
+}
+
+std::expected<void, std::string> verify_trusted_comment(const PublicKey& key, const Signature& sig) {
+  if (!sodium_ready()) return std::unexpected(std::string("the signature library could not start"));
+  if (key.key_id != sig.key_id)
+    return std::unexpected(std::string("the update is signed with a different key than this build trusts"));
   std::string global(sig.signature.begin(), sig.signature.end());
   global += sig.trusted_comment;
   if (crypto_sign_verify_detached(sig.global_signature.data(), reinterpret_cast<const unsigned char*>(global.data()),
                                   global.size(), key.key.data()) != 0)
     return std::unexpected(std::string("the update signature's trusted comment was altered"));
   return {};
+}
+
+std::optional<std::string> version_in_trusted_comment(std::string_view comment) {
+  constexpr std::string_view kField = "version:";
+  while (!comment.empty()) {
+    auto end = comment.find_first_of(" \t");
+    auto field = comment.substr(0, end);
+    if (field.starts_with(kField) && field.size() > kField.size()) return std::string(field.substr(kField.size()));
+    if (end == std::string_view::npos) break;
+    comment.remove_prefix(end + 1);
+  }
+  return std::nullopt;
 }
 
 }  // namespace zarn::updater

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <expected>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -33,5 +34,13 @@ std::expected<Signature, std::string> parse_signature(std::string_view text);
 
 // Checks `data` against the signature with the key; the error says why not.
 std::expected<void, std::string> verify(const PublicKey& key, const Signature& signature, std::string_view data);
+// Checks only the global signature, which covers the trusted comment: what
+// the comment says can be believed before the file is downloaded.
+std::expected<void, std::string> verify_trusted_comment(const PublicKey& key, const Signature& signature);
+
+// The release version a trusted comment names. Its fields are separated by
+// tabs or blanks, as minisign's own ("timestamp:…<tab>file:…"); the one
+// "version:1.2.0" names the version. None when no field does.
+std::optional<std::string> version_in_trusted_comment(std::string_view comment);
 
 }  // namespace zarn::updater

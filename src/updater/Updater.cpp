@@ -13,6 +13,20 @@ constexpr std::uint64_t kProgressStep = 64 * 1024;
 
 std::string failure_text(const http::Failure& failure) { return failure.text; }
 
+// The version the release's signature vouches for, read from its trusted
+// comment once the global signature over that comment holds.
+std::expected<Version, std::string> signed_version_of(const Release& release, const std::string& pubkey) {
+  auto key = parse_public_key(pubkey);
+  if (!key) return std::unexpected(key.error());
+  auto signature = parse_signature(release.signature);
+  if (!signature) return std::unexpected(signature.error());
+  if (auto ok = verify_trusted_comment(*key, *signature); !ok) return std::unexpected(ok.error());
+  auto text = version_in_trusted_comment(signature->trusted_comment);
+  auto version = text ? parse_version(*text) : std::nullopt;
+  if (!version) return std::unexpected(std::string("the update's signature names no version in its trusted comment"));
+  return *version;
+}
+
 }  // namespace
 
 std::expected<void, std::string> check_settings(const UpdaterSettings& s) {
@@ -43,9 +57,18 @@ std::expected<json, std::string> Updater::check() {
   auto release = parse_manifest(answer->body);
   if (!release) return std::unexpected(release.error());
 
+  // The feed's own version is not signed: the one compared is the version
+  // the signature's trusted comment names, and the feed must agree with it.
+  // Otherwise an older release signed with the same key could be offered as
+  // a newer one and installed over this build.
+  auto signed_version = signed_version_of(*release, settings_.pubkey);
+  if (!signed_version) return std::unexpected(signed_version.error());
   auto offered_version = parse_version(release->version);
+  if (compare_versions(*signed_version, *offered_version) != 0)
+    return std::unexpected("the release feed offers version " + release->version +
+                           " but its signature is for another version");
   auto current = parse_version(settings_.current_version);
-  if (compare_versions(*offered_version, *current) <= 0) return json(nullptr);
+  if (compare_versions(*signed_version, *current) <= 0) return json(nullptr);
 
   std::lock_guard lock(mutex_);
   offer_ = *release;

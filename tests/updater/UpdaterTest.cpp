@@ -65,8 +65,9 @@ struct KeyPair {
   }
   // The build setting: base64 of the public-key file.
   std::string setting() const { return base64(read_file(pub)); }
-  // The feed's signature of `file`: base64 of its ".minisig" file.
-  std::string sign(const std::filesystem::path& file, bool legacy = false, const std::string& comment = "zarn 1.2.0") const {
+  // The feed's signature of `file`: base64 of its ".minisig" file. Releases
+  // name their version in the trusted comment.
+  std::string sign(const std::filesystem::path& file, bool legacy = false, const std::string& comment = "version:1.2.0") const {
     auto out = file.string() + ".minisig";
     run("minisign -S " + std::string(legacy ? "-l " : "") + "-s '" + sec.string() + "' -m '" + file.string() + "' -x '" + out +
         "' -t '" + comment + "'");
@@ -218,8 +219,8 @@ TEST_F(UpdaterTest, ABadReleaseChangesNothing) {
        [&] {
          trusted.sign(artifact);
          auto text = read_file(artifact.string() + ".minisig");
-         auto at = text.find("zarn 1.2.0");
-         text.replace(at, 10, "zarn 9.9.9");
+         auto at = text.find("version:1.2.0");
+         text.replace(at, 13, "version:9.9.9");
          publish("1.2.0", base64(text));
        },
        "the update signature's trusted comment was altered"},
@@ -240,9 +241,9 @@ TEST_F(UpdaterTest, ABadReleaseChangesNothing) {
 }
 
 TEST_F(UpdaterTest, OnlyAStrictlyNewerVersionIsOffered) {
-  for (const char* version : {"1.1.1", "1.1.0", "1.1.1-rc.1", "0.9.9"}) {
+  for (std::string version : {"1.1.1", "1.1.0", "1.1.1-rc.1", "0.9.9"}) {
     SCOPED_TRACE(version);
-    publish(version, trusted.sign(artifact));
+    publish(version, trusted.sign(artifact, false, "version:" + version));
     Updater updater(settings());
     auto out = check_and_install(updater);
     EXPECT_EQ(out.error, "");
@@ -250,6 +251,44 @@ TEST_F(UpdaterTest, OnlyAStrictlyNewerVersionIsOffered) {
   }
   EXPECT_TRUE(program_unchanged());
   for (const auto& r : server.requests()) EXPECT_EQ(r.target, "/latest.json") << "nothing is downloaded";
+}
+
+// The version the signature covers is the one that counts: a release signed
+// as an older one, or as none, is refused whatever number the feed gives it.
+TEST_F(UpdaterTest, TheSignedVersionMustBeTheFeedsAndNewer) {
+  struct Row {
+    const char* name;
+    const char* feed_version;
+    std::string comment;
+    const char* error;
+  };
+  const Row rows[] = {
+      {"an older release offered as a newer one", "9.9.9", "version:1.0.0",
+       "the release feed offers version 9.9.9 but its signature is for another version"},
+      {"this very release offered as a newer one", "1.2.0", "timestamp:1765000000\tfile:zarn\tversion:1.1.1",
+       "the release feed offers version 1.2.0 but its signature is for another version"},
+      {"a signature that names no version", "1.2.0", "timestamp:1765000000\tfile:zarn",
+       "the update's signature names no version in its trusted comment"},
+      {"a version that is no version", "1.2.0", "version:latest",
+       "the update's signature names no version in its trusted comment"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    publish(row.feed_version, trusted.sign(artifact, false, row.comment));
+    Updater updater(settings());
+    auto out = check_and_install(updater);
+    EXPECT_EQ(out.error, row.error);
+    EXPECT_TRUE(out.offer.is_null()) << "nothing is offered";
+    EXPECT_TRUE(program_unchanged());
+    EXPECT_EQ(staging_files(), 0u);
+  }
+  for (const auto& r : server.requests()) EXPECT_EQ(r.target, "/latest.json") << "nothing is downloaded";
+
+  // Minisign's own fields may stand beside the version, in any order.
+  publish("1.2.0", trusted.sign(artifact, false, "timestamp:1765000000\tversion:1.2.0\tfile:zarn"));
+  Updater updater(settings());
+  EXPECT_EQ(check_and_install(updater).error, "");
+  EXPECT_EQ(read_file(program), new_program);
 }
 
 // Without an https feed and a valid key the updater asks nobody anything.
