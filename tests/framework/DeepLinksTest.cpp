@@ -49,6 +49,24 @@ TEST(DeepLinkRule, OnlyOneUrlOfAConfiguredSchemeCounts) {
   }
 }
 
+TEST(DeepLinkRule, ARestartDropsTheLinkItWasStartedBy) {
+  struct Row {
+    const char* what;
+    std::vector<std::string> argv, again;
+  };
+  const Row rows[] = {
+      {"the sign-in callback", {"zarn", "zarn://auth/callback?code=a"}, {"zarn"}},
+      {"switches stay", {"zarn", "--automation", "ZARN://x", "--port=1"}, {"zarn", "--automation", "--port=1"}},
+      {"another scheme stays", {"zarn", "https://example.invalid/"}, {"zarn", "https://example.invalid/"}},
+      {"the program path stays whatever it is", {"zarn://odd"}, {"zarn://odd"}},
+      {"nothing at all", {}, {}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    EXPECT_EQ(without_deep_links(row.argv, kSchemes), row.again);
+  }
+}
+
 class DeepLinkEvents : public ::testing::Test {
  protected:
   std::shared_ptr<ManualMainThread> main = std::make_shared<ManualMainThread>();

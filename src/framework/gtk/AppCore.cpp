@@ -304,8 +304,10 @@ std::string AppCore::restart() {
     for (pid_t pid : children_of_this_process()) ::kill(pid, SIGKILL);
     wait_for_children(g_get_monotonic_time() + G_USEC_PER_SEC);
   }
+  // The link this program was started by was handled already.
+  auto again = has_plugin(PluginKind::DeepLink) ? without_deep_links(argv_, context_.deep_link_schemes) : argv_;
   std::vector<char*> argv;
-  for (auto& arg : argv_) argv.push_back(arg.data());
+  for (auto& arg : again) argv.push_back(arg.data());
   argv.push_back(nullptr);
   std::fflush(nullptr);
   // The new image must not inherit anything but the standard streams: a

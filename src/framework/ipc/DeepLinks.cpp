@@ -16,6 +16,16 @@ std::optional<std::string> deep_link_from_argv(std::span<const std::string> argv
   return std::move(url->text);
 }
 
+std::vector<std::string> without_deep_links(std::vector<std::string> argv, std::span<const std::string_view> schemes) {
+  if (argv.empty()) return argv;
+  auto is_link = [&](const std::string& arg) {
+    auto url = url::parse_absolute_url(arg);
+    return url && std::find(schemes.begin(), schemes.end(), url->scheme) != schemes.end();
+  };
+  argv.erase(std::remove_if(argv.begin() + 1, argv.end(), is_link), argv.end());
+  return argv;
+}
+
 DeepLinks::DeepLinks(std::span<const std::string_view> schemes, EventBus& events)
     : schemes_(schemes.begin(), schemes.end()), events_(events) {}
 

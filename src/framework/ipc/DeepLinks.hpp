@@ -22,6 +22,10 @@ inline constexpr const char* kNewUrlEvent = "deep-link://new-url";
 std::optional<std::string> deep_link_from_argv(std::span<const std::string> argv,
                                                std::span<const std::string_view> schemes);
 
+// `argv` without the arguments that are links of the schemes: what a restart
+// runs again, so a program first started by a link is not handed it twice.
+std::vector<std::string> without_deep_links(std::vector<std::string> argv, std::span<const std::string_view> schemes);
+
 class DeepLinks {
  public:
   DeepLinks(std::span<const std::string_view> schemes, EventBus& events);

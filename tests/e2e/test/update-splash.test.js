@@ -7,7 +7,8 @@
 // "Skip" opens the program, whose about section finds the same offer on
 // demand. On the next start the feed serves the signed bytes: "Update now"
 // shows the download's progress, installs and restarts into the new file (a
-// stand-in that records that it ran and with which arguments).
+// stand-in that records that it ran and with which arguments); that start
+// came from a "zarn:" link, which the restart does not pass on again.
 
 import { execFileSync } from 'node:child_process';
 import { createHash } from 'node:crypto';
@@ -48,7 +49,7 @@ function makeSigningKey() {
 function sign(bytes) {
   const file = join(work, 'release.bin');
   writeFileSync(file, bytes);
-  execFileSync('minisign', ['-S', '-s', join(work, 'release.key'), '-m', file, '-x', `${file}.minisig`, '-t', 'zarn 1.2.0'],
+  execFileSync('minisign', ['-S', '-s', join(work, 'release.key'), '-m', file, '-x', `${file}.minisig`, '-t', 'version:1.2.0'],
     { stdio: 'ignore' });
   return readFileSync(`${file}.minisig`).toString('base64');
 }
@@ -180,10 +181,12 @@ describe('self-update through the splash', () => {
       await first.close();
     }
 
-    // The signed bytes, held halfway so the progress can be seen.
+    // The signed bytes, held halfway so the progress can be seen. This start
+    // comes from a "zarn:" link, which the restarted program must not get again.
     feed.serve = release.good;
     feed.hold = true;
-    const second = await launchApp({ home, env, binary: program });
+    const link = 'zarn://auth/callback?code=from-the-first-start&state=s';
+    const second = await launchApp({ home, env, binary: program, args: [link] });
     try {
       const { browser } = second;
       await waitForTestBridge(browser, 30_000, { gate: 'keep' });
@@ -212,7 +215,9 @@ describe('self-update through the splash', () => {
       await waitFor('the restarted program to run', () => existsSync(marker), { timeout: 30_000 });
       rows.push(['the program file is the signed release', sha256(readFileSync(program)), sha256(release.good)]);
       rows.push(['nothing was left beside it', leftBeside(), []]);
-      rows.push(['the restart kept the arguments', readFileSync(marker, 'utf8').split('\n').includes('--automation'), true]);
+      const restartedWith = readFileSync(marker, 'utf8').split('\n');
+      rows.push(['the restart kept the arguments', restartedWith.includes('--automation'), true]);
+      rows.push(['the restart does not hand over the link again', restartedWith.includes(link), false]);
       rows.push(['one download per "Update now"', feed.downloads, 2]);
     } finally {
       await second.close();
