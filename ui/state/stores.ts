@@ -29,6 +29,7 @@ import { realTimers } from '../base/model/timers';
 import { createTaskQueueStore } from '../tasks/model/taskQueueStore';
 import { queueMembership } from '../tasks/model/membership';
 import { setTaskMembership } from '../workspace/model/enlist';
+import { setSessionWriter } from '../panes/terminal/model/startQueue';
 import { createDesktopStore } from '../desktop/model/desktopStore';
 import { createDesktopWindowStore } from '../desktop/model/desktopWindows';
 import { createFocusTimer } from '../desktop/model/focusTimer';
@@ -52,6 +53,9 @@ export const workspaceStorage = storage
   : null;
 
 const call = <T>(cmd: CommandName, args?: Record<string, unknown>) => invoke<T>(cmd, args);
+
+// Everything the page types into a terminal goes through its start queue.
+setSessionWriter((id, data) => invoke('pty_write', { id, data }));
 
 export const settings = createSettingsStore(
   { invoke: call, notifyError: (m) => void pushToast(m, 'error'), logWarn },

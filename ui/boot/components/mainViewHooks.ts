@@ -5,6 +5,7 @@
 import { useEffect, useLayoutEffect } from 'react';
 import type { StoreApi } from 'zustand/vanilla';
 import { invoke, listen, onDragDrop } from '../../ipc';
+import { typeIntoSession } from '../../panes/terminal/model/startQueue';
 import { realTimers } from '../../base/model/timers';
 import { pushToast } from '../../base/model/toasts';
 import { activePane, flags, paneDrag } from '../../base/model/uiFlags';
@@ -112,7 +113,7 @@ export function useFileDrop(store: StoreApi<WorkspaceState>): void {
       if (!block?.ptyId || !Array.isArray(drop.paths) || drop.paths.length === 0) return;
       const typed = dropText(drop.paths, block.shell === 'wsl');
       if ('refused' in typed) return void pushToast(typed.refused, 'error');
-      invoke('pty_write', { id: block.ptyId, data: typed.text }).catch((e) => console.warn('typing dropped files failed', e));
+      typeIntoSession(block.ptyId, typed.text).catch((e) => console.warn('typing dropped files failed', e));
     }).then((u) => (live ? (unlisten = u) : u()), () => {});
     return () => {
       live = false;
@@ -156,7 +157,7 @@ export function useTaskDispatcher(queue: StoreApi<TaskQueueState>, store: StoreA
       queue,
       workspaces: () => store.getState().workspaces,
       statusById: () => paneStatus.getState().byId,
-      ptyWrite: (id, data) => invoke('pty_write', { id, data }),
+      ptyWrite: typeIntoSession,
       timers: realTimers,
       logError: (message, error) => console.warn(message, error),
     });

@@ -3,6 +3,7 @@
 // the setting is off).
 
 import { invoke } from '../../ipc';
+import { typeIntoSession } from '../../panes/terminal/model/startQueue';
 import { pushToast } from '../../base/model/toasts';
 import { settingsStore, workspaceStore } from '../../state/stores';
 import { focusTerminal, sessionProgramOf } from '../../panes/terminal/model/terminalRegistry';
@@ -13,7 +14,7 @@ import { typePath, typePathWhenReady, type Typed, type TypingDeps } from '../mod
 
 export const typingDeps: TypingDeps = {
   workspaces: workspaceStore,
-  write: (ptyId, data) => invoke('pty_write', { id: ptyId, data }),
+  write: typeIntoSession,
   quoteFor(blockId) {
     const program = sessionProgramOf(blockId);
     return program && shellFamilyOf(program) === 'powershell' ? (p) => quoteForShell(p, 'powershell') : undefined;

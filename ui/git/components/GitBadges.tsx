@@ -4,6 +4,7 @@
 
 import type { MouseEvent } from 'react';
 import { errorText, invoke } from '../../ipc';
+import { typeIntoSession } from '../../panes/terminal/model/startQueue';
 import { useSlice } from '../../base/components/useSlice';
 import { gitManagerStore } from '../../state/stores';
 import { useWorkspaceEnv } from '../../workspace/components/workspaceContext';
@@ -39,7 +40,7 @@ export function GitBadges({ block }: { block: Block }) {
   const build = (e: MouseEvent) => {
     e.stopPropagation();
     if (!ptyId) return;
-    void programOf(id, ptyId).then((program) => invoke('pty_write', { id: ptyId, data: `${buildLineFor(program)}\r` }))
+    void programOf(id, ptyId).then((program) => typeIntoSession(ptyId, `${buildLineFor(program)}\r`))
       .catch((err) => console.error(`build line not typed: ${errorText(err)}`));
   };
 

@@ -2,7 +2,7 @@
 // stores, and their actions done through them.
 
 import { useMemo } from 'react';
-import { invoke } from '../../ipc';
+import { typeIntoSession } from '../../panes/terminal/model/startQueue';
 import { useSlice } from '../../base/components/useSlice';
 import { defaultDistribution } from '../../settings/model/settingsStore';
 import { activePane } from '../../base/model/uiFlags';
@@ -17,7 +17,7 @@ import { agentSwitchLine, paletteItems, type PaletteActions, type PaletteContext
 import { CommandPalette } from './CommandPalette';
 import { FleetMode } from './FleetMode';
 
-const write = (id: string, data: string) => void invoke('pty_write', { id, data }).catch(() => {});
+const write = (id: string, data: string) => void typeIntoSession(id, data).catch(() => {});
 
 export const programActions: PaletteActions = {
   setActivePane: (blockId) => workspaceStore.getState().requestFocus(blockId),

@@ -2,12 +2,13 @@
 // the program's stores, its folder dialog and its terminal sessions.
 
 import { invoke, open } from '../../ipc';
+import { typeIntoSession } from '../../panes/terminal/model/startQueue';
+import { noticeInPane } from '../../panes/terminal/model/terminalRegistry';
 import { pushToast } from '../../base/model/toasts';
 import { settingsRequest } from '../../base/model/uiFlags';
 import { bookmarkStore, libraryStore, settingsStore, wizardPresetStore, workspaceStore } from '../../state/stores';
 import { registerEmptyWorkspace, type EmptyWorkspaceProps } from '../../workspace/components/paneSlots';
 import { useWorkspaceEnv } from '../../workspace/components/workspaceContext';
-import { notTypedText } from '../model/wizardLaunch';
 import type { WizardEnv } from './wizardEnv';
 import { WorkspaceWizard } from './WorkspaceWizard';
 
@@ -23,9 +24,12 @@ const programEnv: WizardEnv = {
   prompt: (message, value) => window.prompt(message, value),
   openSettings: (section) => settingsRequest.getState().openSettings(section),
   launch: {
-    write: (id, data) => invoke('pty_write', { id, data }),
+    write: typeIntoSession,
     after: (ms, run) => void window.setTimeout(run, ms),
-    notTyped: (command) => void pushToast(notTypedText(command), 'error'),
+    notTyped(blockId, text) {
+      noticeInPane(blockId, text);
+      pushToast(text, 'error');
+    },
   },
 };
 

@@ -11,24 +11,28 @@ import { launchPlan, type LaunchConfig } from './wizardRules';
 export const FIRST_LOOK_MS = 900;
 export const RETRY_MS = 250;
 export const RETRIES = 60;
-export const ENTER_DELAY_MS = 120;
 
 export const notTypedText = (command: string) =>
   `Custom command not typed: its terminal never started (${command})`;
+export const notWrittenText = (command: string, reason: string) =>
+  `Custom command not typed: ${reason} (${command})`;
 
 export interface LaunchDeps {
   workspaces: StoreApi<WorkspaceState>;
   presets: StoreApi<WizardPresetState>;
   settings(): ProviderSettings;
+  // Types into a session after its own start-up lines (startQueue.ts).
   write(ptyId: string, data: string): Promise<unknown>;
   after(ms: number, run: () => void): void;
-  // A custom command's pane never got a session: said instead of typing
-  // into nothing.
-  notTyped(command: string): void;
+  // A custom command that could not be typed: said in its own pane.
+  notTyped(blockId: string, text: string): void;
 }
 
-// Types `command` into the pane `blockId` as soon as it has a session; a
-// pane that was closed meanwhile ends the wait quietly.
+const reasonOf = (e: unknown): string =>
+  (typeof e === 'string' ? e : e instanceof Error ? e.message : '') || 'the terminal refused it';
+
+// Types `command` and its Enter, as one piece, into the pane `blockId` once
+// it has a session; a pane that was closed meanwhile ends the wait quietly.
 export function typeWhenReady(blockId: string, command: string, deps: LaunchDeps): void {
   const ptyOf = () => {
     const ws = workspaceOfBlock(deps.workspaces.getState().workspaces, blockId);
@@ -38,12 +42,11 @@ export function typeWhenReady(blockId: string, command: string, deps: LaunchDeps
     const { exists, ptyId } = ptyOf();
     if (!exists) return;
     if (ptyId) {
-      deps.write(ptyId, command).catch(() => {});
-      deps.after(ENTER_DELAY_MS, () => void deps.write(ptyId, '\r').catch(() => {}));
+      deps.write(ptyId, `${command}\r`).catch((e) => deps.notTyped(blockId, notWrittenText(command, reasonOf(e))));
       return;
     }
     if (left === 0) {
-      deps.notTyped(command);
+      deps.notTyped(blockId, notTypedText(command));
       return;
     }
     deps.after(RETRY_MS, () => attempt(left - 1));

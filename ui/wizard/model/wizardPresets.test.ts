@@ -80,14 +80,15 @@ describe('launching into a workspace', () => {
     });
     const { store: presets } = presetStore();
     const writes: [string, string][] = [];
-    const notTyped: string[] = [];
+    const notTyped: [string, string][] = [];
+    let refuse: string | null = null;
     const deps: LaunchDeps = {
       workspaces, presets, settings: () => ({ providerKeys: {}, providerCustomUrl: '' }),
-      write: (ptyId, data) => { writes.push([ptyId, data]); return Promise.resolve(); },
+      write: (ptyId, data) => { writes.push([ptyId, data]); return refuse ? Promise.reject(refuse) : Promise.resolve(); },
       after: (ms, run) => void setTimeout(run, ms),
-      notTyped: (command) => void notTyped.push(command),
+      notTyped: (blockId, text) => void notTyped.push([blockId, text]),
     };
-    return { workspaces, presets, deps, writes, notTyped };
+    return { workspaces, presets, deps, writes, notTyped, refuse: (reason: string) => { refuse = reason; } };
   }
 
   it('fills the workspace with the grid, types each command into its own pane once it runs, and records the setup', () => {
@@ -106,11 +107,10 @@ describe('launching into a workspace', () => {
     t.workspaces.getState().updateBlock(ids[1]!, { ptyId: 'other-pane' });
     t.workspaces.getState().updateBlock(ids[0]!, { ptyId: 'pty-7' });
     vi.advanceTimersByTime(RETRY_MS);
-    expect(t.writes).toEqual([['pty-7', 'make']]);
-    vi.advanceTimersByTime(200);
-    expect(t.writes).toEqual([['pty-7', 'make'], ['pty-7', '\r']]);
+    // The command and its Enter are one piece: nothing can come between them.
+    expect(t.writes).toEqual([['pty-7', 'make\r']]);
     vi.advanceTimersByTime(RETRIES * RETRY_MS);
-    expect(t.writes).toHaveLength(2);
+    expect(t.writes).toHaveLength(1);
   });
 
   it('a pane that never gets a session is not typed into, and says so; a closed pane ends the wait quietly', () => {
@@ -121,9 +121,18 @@ describe('launching into a workspace', () => {
     vi.advanceTimersByTime(FIRST_LOOK_MS + RETRIES * RETRY_MS - 1);
     expect(t.notTyped).toEqual([]);
     vi.advanceTimersByTime(1);
-    expect(t.notTyped).toEqual(['ls']);
+    expect(t.notTyped).toEqual([[never, 'Custom command not typed: its terminal never started (ls)']]);
     expect(t.writes).toEqual([]);
-    expect(never).toBeTruthy();
+  });
+
+  it('a command the session refused is said in its own pane with the reason', async () => {
+    const t = setup();
+    const wsId = t.workspaces.getState().workspaces[0]!.id;
+    const [id] = launchSetup(wsId, config('', 1, { customCmds: [{ command: 'touch x', count: 1 }] }), t.deps);
+    t.workspaces.getState().updateBlock(id!, { ptyId: 'p1' });
+    t.refuse('pty not found: p1');
+    await vi.advanceTimersByTimeAsync(FIRST_LOOK_MS);
+    expect(t.notTyped).toEqual([[id, 'Custom command not typed: pty not found: p1 (touch x)']]);
   });
 
   it('typeWhenReady finds the pane in any workspace', () => {
@@ -132,7 +141,7 @@ describe('launching into a workspace', () => {
     t.workspaces.getState().updateBlock(blockId, { ptyId: 'p1' });
     t.workspaces.getState().createWorkspace('second');
     typeWhenReady(blockId, 'echo hi', t.deps);
-    vi.advanceTimersByTime(FIRST_LOOK_MS + 120);
-    expect(t.writes).toEqual([['p1', 'echo hi'], ['p1', '\r']]);
+    vi.advanceTimersByTime(FIRST_LOOK_MS);
+    expect(t.writes).toEqual([['p1', 'echo hi\r']]);
   });
 });

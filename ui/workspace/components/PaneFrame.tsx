@@ -5,6 +5,7 @@
 
 import { memo, useCallback, useEffect, useMemo, useRef, useState, type MouseEvent } from 'react';
 import { errorText, invoke } from '../../ipc';
+import { typeIntoSession } from '../../panes/terminal/model/startQueue';
 import { useSlice } from '../../base/components/useSlice';
 import { pushToast } from '../../base/model/toasts';
 import { paneDrag } from '../../base/model/uiFlags';
@@ -146,7 +147,7 @@ function PaneFrameView({ nodeId, block, active, magnified, onActivate }: PaneFra
         if (!ptyId) return;
         Promise.resolve()
           .then(() => navigator.clipboard.readText())
-          .then((text) => (text ? invoke('pty_write', { id: ptyId, data: pasteText(text) }) : undefined))
+          .then((text) => (text ? typeIntoSession(ptyId, pasteText(text)) : undefined))
           .catch((e) => console.error('paste into terminal failed', e));
         return;
       }

@@ -4,6 +4,7 @@
 
 import { useEffect, useState, type KeyboardEvent } from 'react';
 import { invoke } from '../../../ipc';
+import { typeIntoSession } from '../../terminal/model/startQueue';
 import { activeFileStore } from '../../code/model/activeFile';
 import { useSlice } from '../../../base/components/useSlice';
 import { pushToast } from '../../../base/model/toasts';
@@ -52,7 +53,7 @@ export default function ConsolePane(props: PaneBodyProps) {
     const data = questionData(current, file, question);
     if (data === null) return;
     if (!current.ptyId) return void pushToast("Console isn't ready yet", 'info');
-    invoke('pty_write', { id: current.ptyId, data }).catch((e) => console.warn('sending the question failed', e));
+    typeIntoSession(current.ptyId, data).catch((e) => console.warn('sending the question failed', e));
     setQuestion('');
   };
   const onKey = (e: KeyboardEvent<HTMLTextAreaElement>) => {

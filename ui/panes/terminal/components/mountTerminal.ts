@@ -19,6 +19,7 @@ import { terminalOutput } from './pageOutput';
 import { installParserHooks } from '../model/parserHooks';
 import { StatusDetector } from '../model/statusDetector';
 import { startSession, type PtyInfo } from '../model/sessionStart';
+import { holdWhileStarting, typeIntoSession, type StartQueue } from '../model/startQueue';
 import { agentLaunch } from '../model/agentLaunch';
 import { registerTerminal, type RegisteredTerminal } from '../model/terminalRegistry';
 import { pasteText } from '../model/shellQuoting';
@@ -73,6 +74,7 @@ export function mountTerminal(element: HTMLElement, options: MountOptions): Moun
     outputLength: () => outputLength,
     pendingLength: () => flow.queued,
     input: (data) => term.input(data),
+    notice: (text) => term.write(`\r\n\x1b[31m${text.replace(/[\x00-\x1f\x7f]/g, ' ')}\x1b[0m\r\n`),
     nextOutputArrived: () => new Promise<number>((resolve) => void arrivalWaiters.push(resolve)),
     nextOutputParsed: () => new Promise<void>((resolve) => void parsedWaiters.push(resolve)),
     record: () => void (recording = []),
@@ -148,7 +150,7 @@ export function mountTerminal(element: HTMLElement, options: MountOptions): Moun
       if (!session) pushToast('Terminal is still starting — paste again in a moment', 'info');
       else {
         output.noteInput();
-        invoke('pty_write', { id: session.id, data: pasteText(text) }).catch((err) => console.error(`paste failed: ${errorText(err)}`));
+        typeIntoSession(session.id, pasteText(text)).catch((err) => console.error(`paste failed: ${errorText(err)}`));
       }
       return;
     }
@@ -213,11 +215,18 @@ export function mountTerminal(element: HTMLElement, options: MountOptions): Moun
   }
   open();
 
-  const input = term.onData((data) => {
+  // Keys typed before the session is known wait for it, then go through its
+  // start queue like everything else.
+  let earlyKeys: string[] | null = [];
+  const sendKeys = (data: string) => {
     if (!session) return;
+    typeIntoSession(session.id, data).catch((err) => console.error(errorText(err)));
+  };
+  const input = term.onData((data) => {
     output.noteInput();
-    invoke('pty_write', { id: session.id, data }).catch((err) => console.error(errorText(err)));
     status.onInput();
+    if (earlyKeys) earlyKeys.push(data);
+    else sendKeys(data);
   });
   const resize = term.onResize(({ cols, rows }) => {
     if (session) invoke('pty_resize', { id: session.id, cols, rows }).catch((err) => console.error(errorText(err)));
@@ -225,6 +234,7 @@ export function mountTerminal(element: HTMLElement, options: MountOptions): Moun
   cleanups.push(() => input.dispose(), () => resize.dispose());
 
   let channel: Channel<string> | null = null;
+  let startQueue: StartQueue | null = null;
   const timers: ReturnType<typeof setTimeout>[] = [];
   options.onPhase('spawning');
   void startSession({
@@ -255,9 +265,17 @@ export function mountTerminal(element: HTMLElement, options: MountOptions): Moun
     onReady(info) {
       session = info;
       entry.program = info.program;
+      const keys = earlyKeys ?? [];
+      earlyKeys = null;
+      if (keys.length > 0) sendKeys(keys.join(''));
       options.onPhase('ready');
     },
-    onFailed: () => options.onPhase('error'),
+    onFailed() {
+      if (earlyKeys && earlyKeys.length > 0) entry.notice('The terminal did not start: the keys typed into it were not sent');
+      earlyKeys = null;
+      options.onPhase('error');
+    },
+    holdStart: (ptyId) => (startQueue = holdWhileStarting(ptyId)),
     agentLaunch: (block) => agentLaunch(block, { isSessionCapable, launchLine, providerArgs }, () => crypto.randomUUID()),
     after: (ms, run) => void timers.push(setTimeout(run, ms)),
     toast: (message) => void pushToast(message, 'error'),
@@ -293,6 +311,7 @@ export function mountTerminal(element: HTMLElement, options: MountOptions): Moun
       output.dispose();
       scrolling.dispose();
       timers.forEach(clearTimeout);
+      startQueue?.release();
       channel?.close();
       for (const cleanup of cleanups.reverse()) cleanup();
       term.dispose();

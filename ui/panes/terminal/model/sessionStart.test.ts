@@ -1,6 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import type { Block } from '../../../workspace/model/types';
 import { LAUNCH_DELAY_MS, PROGRAM_DELAY_MS, PROGRAM_PATH_REFUSED, SNIPPET_DELAY_MS, startSession, type SessionStartDeps } from './sessionStart';
+import { holdWhileStarting, isStarting, setSessionWriter, typeIntoSession } from './startQueue';
 
 type Answer = unknown | ((args: Record<string, unknown>) => unknown);
 
@@ -33,11 +34,13 @@ function harness(block: Block, answers: Record<string, Answer>) {
     onReady: (s) => void phases.push(`ready ${s.id} ${s.program ?? '?'}`),
     onFailed: () => void phases.push('error'),
     agentLaunch: (b) => (b.agent === 'claude' ? { line: 'claude --session-id NEW', newSessionId: 'NEW' } : { line: '' }),
+    holdStart: holdWhileStarting,
     after: (ms, run) => void timers.push({ ms, run }),
     toast: (m) => void toasts.push(m),
     warn: (m) => void logs.push(m),
     error: (m) => void logs.push(m),
   };
+  setSessionWriter((id, data) => deps.invoke('pty_write', { id, data }));
   return {
     deps, calls, logs, toasts, phases,
     block: () => current,
@@ -47,8 +50,14 @@ function harness(block: Block, answers: Record<string, Answer>) {
       gate = new Promise((r) => { release = r; });
       return release;
     },
-    runTimers() {
-      for (const t of [...timers].sort((a, b) => a.ms - b.ms)) t.run();
+    // Runs the timers due by `upTo`, each once, and lets their writes land.
+    async runTimers(upTo = Infinity) {
+      for (const t of [...timers].sort((a, b) => a.ms - b.ms)) {
+        if (t.ms > upTo) continue;
+        timers.splice(timers.indexOf(t), 1);
+        t.run();
+      }
+      await new Promise((resolve) => setTimeout(resolve, 0));
     },
     delays: () => timers.map((t) => t.ms).sort((a, b) => a - b),
     writes: () => calls.filter((c) => c.cmd === 'pty_write').map((c) => c.args.data),
@@ -70,7 +79,8 @@ describe('startSession', () => {
     expect(h.block()!.ptyId).toBe('p1');
     expect(h.phases).toEqual(['ready p1 bash']);
     expect(h.delays()).toEqual([SNIPPET_DELAY_MS, LAUNCH_DELAY_MS, PROGRAM_DELAY_MS]);
-    h.runTimers();
+    await h.runTimers();
+    expect(isStarting('p1')).toBe(false);
     const [snippet, launch, program] = h.writes() as string[];
     expect(snippet).toMatch(/^__zarn_osc7\(\) .*clear\n$/);
     expect(launch).toBe('claude --session-id NEW\n');
@@ -97,7 +107,7 @@ describe('startSession', () => {
     expect(h.commands()).toEqual(['pty_list', 'pty_spawn', 'pty_list', 'pty_attach_stream', 'pty_resize']);
     expect(h.block()!.ptyId).toBe('p2');
     expect(h.phases).toEqual(['ready p2 zsh']);
-    h.runTimers();
+    await h.runTimers();
     // zsh gets no snippet: neither the bash nor the PowerShell one.
     expect(h.writes()).toEqual([]);
   });
@@ -117,14 +127,14 @@ describe('startSession', () => {
     const h = harness(terminal({ agent: 'claude', runProgram: '/bin/x' }), { pty_spawn: { id: 'p1', program: 'bash' } });
     await startSession(h.deps);
     h.unmount();
-    h.runTimers();
+    await h.runTimers();
     expect(h.writes()).toEqual([]);
   });
 
   it('refuses a program path with control characters', async () => {
     const h = harness(terminal({ runProgram: '/tmp/a\nrm -rf ~' }), { pty_spawn: { id: 'p1', program: 'bash' } });
     await startSession(h.deps);
-    h.runTimers();
+    await h.runTimers();
     expect(h.writes()).toEqual([expect.stringMatching(/^__zarn_osc7/)]);
     expect(h.toasts).toEqual([PROGRAM_PATH_REFUSED]);
   });
@@ -139,5 +149,57 @@ describe('startSession', () => {
     expect(h.logs).toEqual(logs);
     expect(h.logs.join(' ')).not.toMatch(/secret|private|token/i);
     expect(h.phases.includes('error')).toBe(step !== 'resize');
+  });
+
+  // The user's keys, a wizard's command, a task: whatever is sent while the
+  // session starts, and whenever in the start it is sent.
+  it.each([
+    ['before the snippet', 0],
+    ['between the snippet and the launch line', SNIPPET_DELAY_MS],
+    ['between the launch line and the program', LAUNCH_DELAY_MS],
+  ])('text sent %s follows all start-up lines, in order and whole', async (_when, at) => {
+    const h = harness(terminal({ agent: 'claude', runProgram: '/bin/x' }), { pty_spawn: { id: 'p1', program: 'bash' } });
+    await startSession(h.deps);
+    await h.runTimers(at);
+    const sent = [typeIntoSession('p1', 'echo "dom=$((20+'), typeIntoSession('p1', '3))"\r'), typeIntoSession('p1', 'touch x\r')];
+    await h.runTimers();
+    await Promise.all(sent);
+    expect(h.writes()).toEqual([
+      expect.stringMatching(/^__zarn_osc7.*clear\n$/), 'claude --session-id NEW\n', `'/bin/x'\n`,
+      'echo "dom=$((20+', '3))"\r', 'touch x\r',
+    ]);
+  });
+
+  it('a plain shell lets the held text go right after its snippet', async () => {
+    const h = harness(terminal(), { pty_spawn: { id: 'p2', program: 'bash' } });
+    await startSession(h.deps);
+    const sent = typeIntoSession('p2', 'ls\r');
+    await h.runTimers(SNIPPET_DELAY_MS);
+    await sent;
+    expect(h.writes()).toEqual([expect.stringMatching(/^__zarn_osc7/), 'ls\r']);
+  });
+
+  it('a pane that went away before its start-up lines lets the held text go without them', async () => {
+    const h = harness(terminal({ agent: 'claude' }), { pty_spawn: { id: 'p3', program: 'bash' } });
+    await startSession(h.deps);
+    const sent = typeIntoSession('p3', 'ls\r');
+    h.unmount();
+    await h.runTimers();
+    await sent;
+    expect(h.writes()).toEqual(['ls\r']);
+  });
+
+  it('text that cannot be written is refused with the reason, and the next piece still goes', async () => {
+    const h = harness(terminal(), { pty_spawn: { id: 'p4', program: 'bash' }, pty_write: (a: Record<string, unknown>) => {
+      if (a.data === 'bad\r') throw 'io error: Input/output error (os error 5)';
+      return null;
+    } });
+    await startSession(h.deps);
+    const bad = typeIntoSession('p4', 'bad\r').then(() => 'written', (e: unknown) => e);
+    const good = typeIntoSession('p4', 'good\r');
+    await h.runTimers();
+    expect(await bad).toBe('io error: Input/output error (os error 5)');
+    await good;
+    expect(h.writes()).toEqual([expect.stringMatching(/^__zarn_osc7/), 'bad\r', 'good\r']);
   });
 });

@@ -1,13 +1,15 @@
 // Joining a terminal block to its session: re-attach when the session still
 // runs (its scrollback is replayed by the attach itself, so nothing shows
 // twice), else start one; then size it and, for a new session only, type the
-// shell snippet, the agent's launch line and the block's program. Every wait
-// is followed by a look at whether the pane is still there.
+// shell snippet, the agent's launch line and the block's program. A new
+// session holds whatever else is sent to it until those lines are typed.
+// Every wait is followed by a look at whether the pane is still there.
 
 import type { Block, BlockPatch } from '../../../workspace/model/types';
 import type { AgentLaunch } from './agentLaunch';
 import { programLine, snippetFor, lineEndFor } from './shellLines';
 import type { CommandName } from '../../../ipc/commands';
+import type { StartQueue } from './startQueue';
 
 export interface PtyInfo { id: string; program?: string }
 
@@ -33,6 +35,8 @@ export interface SessionStartDeps {
   onReady(session: PtyInfo): void;
   onFailed(): void;
   agentLaunch(block: Block): AgentLaunch;
+  // Opens the new session's start queue (see startQueue.ts).
+  holdStart(ptyId: string): StartQueue;
   after(ms: number, run: () => void): void;
   toast(message: string): void;
   warn(message: string): void;
@@ -75,6 +79,7 @@ export async function startSession(deps: SessionStartDeps): Promise<void> {
   if (!block) return;
   let session: PtyInfo | null = null;
   let fresh = false;
+  let queue: StartQueue | null = null;
   try {
     if (block.ptyId) session = await runningSession(deps, block.ptyId);
     if (deps.unmounted()) return;
@@ -91,9 +96,11 @@ export async function startSession(deps: SessionStartDeps): Promise<void> {
         deps.invoke('pty_kill', { id: session.id }).catch(() => {});
         return;
       }
+      queue = deps.holdStart(session.id);
       deps.updateBlock({ ptyId: session.id });
     }
   } catch (e) {
+    queue?.release();
     deps.error(`pty attach/spawn failed (spawn: ${errorKind(e)})`);
     deps.onFailed();
     return;
@@ -107,38 +114,51 @@ export async function startSession(deps: SessionStartDeps): Promise<void> {
   try {
     await deps.invoke('pty_attach_stream', { id, channel, replay: !fresh });
   } catch (e) {
+    queue?.release();
     deps.error(`pty attach/spawn failed (attach: ${errorKind(e)})`);
     deps.onFailed();
     return;
   }
   live = true;
-  if (deps.unmounted()) return;
+  if (deps.unmounted()) return void queue?.release();
 
   try {
     await deps.invoke('pty_resize', { id, ...deps.size() });
   } catch {
     deps.warn('initial resize failed');
   }
-  if (fresh && !deps.unmounted()) typeStartLines(deps, session);
+  if (!queue) return;
+  if (deps.unmounted()) return queue.release();
+  typeStartLines(deps, session, queue);
 }
 
-function typeStartLines(deps: SessionStartDeps, session: PtyInfo): void {
+// The start-up lines at their delays; the held text follows the last one
+// the block has. A pane that goes away meanwhile lets the held text go at
+// once (its session lives on without the lines still to come).
+function typeStartLines(deps: SessionStartDeps, session: PtyInfo, queue: StartQueue): void {
   const type = (data: string) => {
-    if (data && !deps.unmounted()) deps.invoke('pty_write', { id: session.id, data }).catch(() => {});
+    if (data) queue.own(data).catch(() => {});
   };
   const lineEnd = (block: Block) => (session.program ? lineEndFor(session.program) : block.shell === 'wsl' ? '\n' : '\r');
+  const start = deps.block();
+  const lastDelay = start?.runProgram ? PROGRAM_DELAY_MS : start?.agent ? LAUNCH_DELAY_MS : SNIPPET_DELAY_MS;
+  const step = (ms: number, run: () => void) => deps.after(ms, () => {
+    if (deps.unmounted()) return queue.release();
+    run();
+    if (ms === lastDelay) queue.release();
+  });
 
-  deps.after(SNIPPET_DELAY_MS, () => type(snippetFor(session.program)));
-  deps.after(LAUNCH_DELAY_MS, () => {
+  step(SNIPPET_DELAY_MS, () => type(snippetFor(session.program)));
+  step(LAUNCH_DELAY_MS, () => {
     const block = deps.block();
-    if (!block || deps.unmounted()) return;
+    if (!block) return;
     const launch = deps.agentLaunch(block);
     if (launch.newSessionId) deps.updateBlock({ agentSessionId: launch.newSessionId });
     if (launch.line) type(launch.line + lineEnd(block));
   });
-  deps.after(PROGRAM_DELAY_MS, () => {
+  step(PROGRAM_DELAY_MS, () => {
     const block = deps.block();
-    if (!block?.runProgram || deps.unmounted()) return;
+    if (!block?.runProgram) return;
     const line = programLine(block.runProgram, session.program);
     if (line === null) deps.toast(PROGRAM_PATH_REFUSED);
     else type(line);

@@ -16,6 +16,9 @@ export interface RegisteredTerminal {
   outputLength(): number;
   pendingLength(): number;
   input(data: string): void;
+  // A line of the program's own in the pane, such as a command that could
+  // not be typed into it.
+  notice(text: string): void;
   nextOutputArrived(): Promise<number>;
   nextOutputParsed(): Promise<void>;
   // From now on, keep the text as it is handed to the widget; `recorded`
@@ -40,6 +43,13 @@ export const terminalOf = (blockId: string): RegisteredTerminal | undefined => t
 export function focusTerminal(blockId: string): boolean {
   const terminal = terminals.get(blockId);
   terminal?.focus();
+  return terminal !== undefined;
+}
+
+// Says `text` in the pane's own terminal; false when the pane is not shown.
+export function noticeInPane(blockId: string, text: string): boolean {
+  const terminal = terminals.get(blockId);
+  terminal?.notice(text);
   return terminal !== undefined;
 }
 
