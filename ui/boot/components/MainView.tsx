@@ -207,15 +207,17 @@ export function MainView() {
           </>
         )} />
       <WorkspaceEnvContext.Provider value={env}>
-        {restore.phase === 'restoring'
-          ? <main className="zarn-workspace-area zarn-restoring">RESTORING SESSIONS…</main>
-          : workspaceAreaShown && (
-            <WorkspaceArea workspaces={workspaces} activeId={activeId} scanlines={scanlines} hidden={commandCenterOn || vrShown} />
-          )}
-        {restore.phase !== 'restoring' && vrShown && (
+        {/* Behind the resume question no pane is built, so no agent starts
+            before the user's word. */}
+        {restore.phase === 'restoring' && <main className="zarn-workspace-area zarn-restoring">RESTORING SESSIONS…</main>}
+        {restore.phase === 'resume' && <main className="zarn-workspace-area" />}
+        {restore.phase === 'ready' && workspaceAreaShown && (
+          <WorkspaceArea workspaces={workspaces} activeId={activeId} scanlines={scanlines} hidden={commandCenterOn || vrShown} />
+        )}
+        {restore.phase === 'ready' && vrShown && (
           <Suspense fallback={null}><VrView renderWarped={warpedBody} /></Suspense>
         )}
-        {restore.phase !== 'restoring' && desktopShown && (
+        {restore.phase === 'ready' && desktopShown && (
           <Suspense fallback={null}>
             <DesktopMode gauges={<Gauges />} account={<AccountMenu store={authStore} />} backdropOn={backdropOn}
               onBackdrop={() => setBackdropPanel((open) => !open)} onOpenSettings={openSettings} renderBody={desktopWindowBody} />
