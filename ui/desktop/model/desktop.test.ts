@@ -7,6 +7,7 @@ import { describe, expect, it, vi } from 'vitest';
 import { memoryStorage } from '../../base/model/storage';
 import { createWorkspaceStore } from '../../workspace/model/workspaceStore';
 import { createDesktopActions, firstSessionPane } from './desktopActions';
+import { addLeaveGuard } from '../../workspace/model/paneRegistry';
 import { createDesktopStore, workspaceIconOf } from './desktopStore';
 import { createDesktopWindowStore, focusedWindowId, isCovered } from './desktopWindows';
 import { createFocusTimer, timerText } from './focusTimer';
@@ -163,6 +164,27 @@ function workspaceSetup() {
 }
 
 describe('desktop actions', () => {
+  it.each([['keeps', false], ['lets go of', true]])('"Close workspace" asks first when a pane has unsaved edits; the user %s them', (_what, answer) => {
+    const { workspaces, windows, actions } = workspaceSetup();
+    const id = workspaces.getState().workspaces[0]!.id;
+    const editor = workspaces.getState().addRootBlock({ kind: 'code', title: 'code' });
+    workspaces.getState().createWorkspace('other');
+    actions.openWindow(id);
+    const asked: string[][] = [];
+    const remove = addLeaveGuard((ids) => {
+      asked.push([...ids]);
+      return answer;
+    });
+    try {
+      actions.closeWorkspace(id);
+    } finally {
+      remove();
+    }
+    expect(asked).toEqual([[editor]]);
+    expect(workspaces.getState().workspaces.some((w) => w.id === id)).toBe(!answer);
+    expect(windows.getState().windows[id] !== undefined).toBe(!answer);
+  });
+
   it('closing the window of a workspace without panes deletes the workspace; one with panes stays', () => {
     const { workspaces, windows, actions } = workspaceSetup();
     const full = workspaces.getState().workspaces[0]!.id;

@@ -5,6 +5,7 @@
 
 import type { StoreApi } from 'zustand/vanilla';
 import { leaves } from '../../workspace/model/layout';
+import { mayCloseWorkspaces } from '../../workspace/model/paneRegistry';
 import { isSessionKind } from '../../workspace/model/blocks';
 import { activeOf, type WorkspaceState } from '../../workspace/model/workspaceStore';
 import type { Workspace } from '../../workspace/model/types';
@@ -63,10 +64,13 @@ export function createDesktopActions(deps: DesktopActionDeps) {
       const ws = find(id);
       if (ws && Object.keys(ws.blocks).length === 0) workspaces.getState().deleteWorkspace(id);
     },
-    // The menu's "Close workspace": its window and the workspace itself.
+    // The menu's "Close workspace": its window and the workspace itself,
+    // unless the user keeps a pane's unsaved edits.
     closeWorkspace(id: string): void {
+      const ws = find(id);
+      if (ws && !mayCloseWorkspaces([ws])) return;
       windows.getState().close(id);
-      if (find(id)) workspaces.getState().deleteWorkspace(id);
+      if (ws) workspaces.getState().deleteWorkspace(id);
     },
     // On entry: when no window is open, the active workspace's opens.
     enter(): void {

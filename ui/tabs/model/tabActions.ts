@@ -1,11 +1,14 @@
 // What the tab strip's buttons, menu and close prompts do, against the
 // workspace store and the library. A save that did not reach storage is
 // never reported as saved, and the workspace it was meant to keep is not
-// closed: it stays open with an error notification.
+// closed: it stays open with an error notification. Every close asks first
+// when a pane of the workspaces it closes has unsaved edits; a "no" closes
+// nothing.
 
 import type { StoreApi } from 'zustand/vanilla';
 import type { LibraryState } from '../../library/model/library';
 import type { WorkspaceState } from '../../workspace/model/workspaceStore';
+import { mayCloseWorkspaces } from '../../workspace/model/paneRegistry';
 import {
   closedOthersText, closeOthersPlan, closeTabPlan, nextWorkspaceName, saveFailedToast, savedToast, saveWorkspaceTo, type ToastText,
 } from './tabs';
@@ -20,6 +23,11 @@ export type CloseRequest = { prompt: false } | { prompt: true; unsaved: number }
 
 export function createTabActions({ workspaces, library, toast }: TabActionDeps) {
   const find = (id: string) => workspaces.getState().workspaces.find((w) => w.id === id);
+  const others = (keepId: string) => workspaces.getState().workspaces.filter((w) => w.id !== keepId);
+  const mayClose = (id: string) => {
+    const ws = find(id);
+    return !ws || mayCloseWorkspaces([ws]);
+  };
   const saveOne = (id: string, name?: string) => {
     const ws = find(id);
     return ws ? saveWorkspaceTo(library.getState(), ws, name) : null;
@@ -42,7 +50,7 @@ export function createTabActions({ workspaces, library, toast }: TabActionDeps) 
       const ws = find(id);
       if (!ws) return { prompt: false };
       if (closeTabPlan(ws, library.getState().saved) === 'delete') {
-        workspaces.getState().deleteWorkspace(id);
+        if (mayClose(id)) workspaces.getState().deleteWorkspace(id);
         return { prompt: false };
       }
       return { prompt: true, unsaved: 1 };
@@ -50,7 +58,7 @@ export function createTabActions({ workspaces, library, toast }: TabActionDeps) 
 
     saveAndClose(id: string, typedName: string): void {
       const name = typedName.trim();
-      if (!name) return;
+      if (!name || !mayClose(id)) return;
       const outcome = saveOne(id, name);
       if (!outcome) return;
       if (!outcome.stored) return toast(saveFailedToast(name, outcome.reason));
@@ -59,13 +67,14 @@ export function createTabActions({ workspaces, library, toast }: TabActionDeps) 
     },
 
     closeWithoutSaving(id: string): void {
-      workspaces.getState().deleteWorkspace(id);
+      if (mayClose(id)) workspaces.getState().deleteWorkspace(id);
     },
 
     requestCloseOthers(keepId: string): CloseRequest {
       const plan = closeOthersPlan(keepId, workspaces.getState().workspaces, library.getState().saved);
       if (plan.kind === 'nothing') return { prompt: false };
       if (plan.kind === 'prompt') return { prompt: true, unsaved: plan.unsaved };
+      if (!mayCloseWorkspaces(others(keepId))) return { prompt: false };
       const state = workspaces.getState();
       state.setActiveWorkspace(keepId);
       for (const id of plan.ids) state.deleteWorkspace(id);
@@ -74,6 +83,7 @@ export function createTabActions({ workspaces, library, toast }: TabActionDeps) 
     },
 
     saveAllAndClose(keepId: string): void {
+      if (!mayCloseWorkspaces(others(keepId))) return;
       const state = workspaces.getState();
       state.setActiveWorkspace(keepId);
       const failed: string[] = [];
@@ -93,6 +103,7 @@ export function createTabActions({ workspaces, library, toast }: TabActionDeps) 
     },
 
     closeOthersWithoutSaving(keepId: string): void {
+      if (!mayCloseWorkspaces(others(keepId))) return;
       const state = workspaces.getState();
       state.setActiveWorkspace(keepId);
       for (const ws of state.workspaces.filter((w) => w.id !== keepId)) workspaces.getState().deleteWorkspace(ws.id);

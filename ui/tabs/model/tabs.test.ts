@@ -2,11 +2,12 @@
 // save button's toast, closing one tab and closing all the others (at once
 // with a toast, or through the prompt), and what a refused write does.
 
-import { describe, expect, it } from 'vitest';
+import { afterEach, describe, expect, it } from 'vitest';
 import { createLibraryStore, libraryStateOf } from '../../library/model/library';
 import { leaves } from '../../workspace/model/layout';
 import { memoryStorage, type KeyValueStorage } from '../../base/model/storage';
 import { createWorkspaceStore } from '../../workspace/model/workspaceStore';
+import { addLeaveGuard } from '../../workspace/model/paneRegistry';
 import type { Workspace } from '../../workspace/model/types';
 import { createTabActions } from './tabActions';
 import { bulkPromptText, nextWorkspaceName, singlePromptText, type ToastText } from './tabs';
@@ -178,5 +179,46 @@ describe('closing the other tabs', () => {
     [3, '3 other workspaces have unsaved changes. Save them to your library before closing?'],
   ])('prompt text for %d', (n, text) => {
     expect(bulkPromptText(n)).toBe(text);
+  });
+});
+
+// A code pane with unsaved edits stands for the workspace it is in: every
+// route that closes that workspace asks first, once, and a "no" closes
+// nothing and saves nothing.
+describe('closing workspaces with unsaved edits in a pane', () => {
+  let removeGuard = () => {};
+  afterEach(() => removeGuard());
+
+  type Setup = ReturnType<typeof setup>;
+  type Step = (t: Setup, dirty: string, keep: string) => void;
+  const saved: Step = (t, dirty) => t.actions.save(dirty);
+  const asIs: Step = () => {};
+  const routes: [string, Step, Step][] = [
+    ['the tab\'s × on a workspace saved in the library', saved, (t, dirty) => void t.actions.requestClose(dirty)],
+    ['"Save & Close"', asIs, (t, dirty) => t.actions.saveAndClose(dirty, 'Dirty')],
+    ['"Close without saving"', asIs, (t, dirty) => t.actions.closeWithoutSaving(dirty)],
+    ['"Close others" when the others are saved', saved, (t, _dirty, keep) => void t.actions.requestCloseOthers(keep)],
+    ['"Save All & Close"', asIs, (t, _dirty, keep) => t.actions.saveAllAndClose(keep)],
+    ['"Don\'t Save" of close others', asIs, (t, _dirty, keep) => t.actions.closeOthersWithoutSaving(keep)],
+  ];
+
+  describe.each([['the user keeps the edits', false], ['the user lets them go', true]])('%s', (_what, answer) => {
+    it.each(routes)('%s', (_route, prepare, close) => {
+      const t = setup();
+      const keep = t.workspaces.getState().workspaces[0]!.id;
+      const dirty = t.add('Dirty', 2);
+      const editor = Object.keys(t.ws(dirty).blocks)[1]!;
+      const asked: string[][] = [];
+      removeGuard = addLeaveGuard((ids) => {
+        asked.push([...ids]);
+        return !ids.includes(editor) || answer;
+      });
+      prepare(t, dirty, keep);
+      const savedBefore = JSON.stringify(t.library.getState().saved);
+      close(t, dirty, keep);
+      expect(asked.filter((ids) => ids.includes(editor))).toHaveLength(1);
+      expect(t.names().includes('Dirty')).toBe(!answer);
+      if (!answer) expect(JSON.stringify(t.library.getState().saved)).toBe(savedBefore);
+    });
   });
 });

@@ -27,10 +27,11 @@ export function screenshotPage(blockId: string): boolean {
   return true;
 }
 
-// Asked before a pane leaves its workspace by the user's close or swap: a
-// guard answers false to keep the pane (its edits are unsaved and the user
-// said so).
-type LeaveGuard = (blockId: string) => boolean;
+// Asked before panes leave their workspace by the user's close or swap, or
+// with their whole workspace: a guard answers false to keep them (their
+// edits are unsaved and the user said so). One question covers all the
+// panes of one close.
+type LeaveGuard = (blockIds: readonly string[]) => boolean;
 const leaveGuards = new Set<LeaveGuard>();
 
 export function addLeaveGuard(guard: LeaveGuard): () => void {
@@ -38,4 +39,11 @@ export function addLeaveGuard(guard: LeaveGuard): () => void {
   return () => void leaveGuards.delete(guard);
 }
 
-export const mayLeave = (blockId: string): boolean => [...leaveGuards].every((guard) => guard(blockId));
+export const mayLeaveAll = (blockIds: readonly string[]): boolean =>
+  blockIds.length === 0 || [...leaveGuards].every((guard) => guard(blockIds));
+
+export const mayLeave = (blockId: string): boolean => mayLeaveAll([blockId]);
+
+// Whether the workspaces may close with all their panes.
+export const mayCloseWorkspaces = (workspaces: readonly { blocks: Record<string, unknown> }[]): boolean =>
+  mayLeaveAll(workspaces.flatMap((ws) => Object.keys(ws.blocks)));

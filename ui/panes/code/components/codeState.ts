@@ -1,6 +1,7 @@
 // The code panes' sessions for the running program: one set for the page,
 // emptied for a block when it leaves every workspace, and the question
-// before a pane with unsaved edits is closed or swapped away.
+// before a pane with unsaved edits is closed or swapped away, alone or with
+// its workspace.
 
 import { workspaceStore } from '../../../state/stores';
 import { addLeaveGuard } from '../../../workspace/model/paneRegistry';
@@ -34,7 +35,7 @@ export function unsavedQuestion(paths: readonly string[]): string {
   return `Unsaved changes in ${list} will be lost. Close anyway?`;
 }
 
-addLeaveGuard((blockId) => {
-  const unsaved = codeSessions.sessionOf(blockId).unsaved;
+addLeaveGuard((blockIds) => {
+  const unsaved = blockIds.flatMap((id) => codeSessions.sessionOf(id).unsaved);
   return unsaved.length === 0 || window.confirm(unsavedQuestion(unsaved));
 });
