@@ -158,6 +158,18 @@ export function useTaskDispatcher(queue: StoreApi<TaskQueueState>, store: StoreA
       workspaces: () => store.getState().workspaces,
       statusById: () => paneStatus.getState().byId,
       ptyWrite: typeIntoSession,
+      watchEnd(ptyId, ended) {
+        let stopped = false;
+        let stop: (() => void) | null = null;
+        listen(`pty:${ptyId}:exit`, () => ended()).then((unlisten) => {
+          if (stopped) unlisten();
+          else stop = unlisten;
+        }, (e) => console.warn('listening for a session end failed', e));
+        return () => {
+          stopped = true;
+          stop?.();
+        };
+      },
       timers: realTimers,
       logError: (message, error) => console.warn(message, error),
     });

@@ -36,6 +36,9 @@ export function TaskRow({ queue, task, first, last, ops }: TaskRowProps) {
           <span className="zarn-task-text" title={finished ? task.text : 'Double-click to edit'}
             onDoubleClick={() => { if (!finished) setEditing(task.text); }}>{task.text}</span>
         )}
+      {task.status === 'queued' && task.returned && (
+        <span className="zarn-task-returned" title={`Back in the queue: ${task.returned}`}>⚠ {task.returned}</span>
+      )}
       {task.filter?.agent && <span className="zarn-task-tag">@{task.filter.agent}</span>}
       {task.filter?.shell && <span className="zarn-task-tag">#{task.filter.shell}</span>}
       <span className="zarn-task-buttons">

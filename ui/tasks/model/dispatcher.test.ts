@@ -4,7 +4,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { PaneStatusRecord } from '../../workspace/model/paneStatusStore';
 import type { Block, Workspace } from '../../workspace/model/types';
-import { createTaskDispatcher, unmatchedCount } from './dispatcher';
+import { createTaskDispatcher, SESSION_ENDED, unmatchedCount } from './dispatcher';
 import { FLEET_QUEUE } from './task';
 import { createTaskQueueStore } from './taskQueueStore';
 
@@ -22,13 +22,18 @@ function harness(blocks: Block[]) {
   const writes: [string, string][] = [];
   const errors: unknown[] = [];
   let failWrites = false;
+  const endListeners = new Map<string, () => void>();
   const dispatcher = createTaskDispatcher({
     queue: store,
     workspaces: () => workspaces,
     statusById: () => status,
     ptyWrite: (id, data) => {
       writes.push([id, data]);
-      return failWrites ? Promise.reject(new Error('pty not found')) : Promise.resolve(null);
+      return failWrites ? Promise.reject('pty not found: pty-w') : Promise.resolve(null);
+    },
+    watchEnd(ptyId, ended) {
+      endListeners.set(ptyId, ended);
+      return () => void endListeners.delete(ptyId);
     },
     timers: { setTimeout: (fn, ms) => setTimeout(fn, ms), clearTimeout: (h) => clearTimeout(h as number) },
     logError: (_m, e) => errors.push(e),
@@ -37,6 +42,9 @@ function harness(blocks: Block[]) {
   return {
     q, ws, writes, errors, dispatcher,
     failWrites: () => { failWrites = true; },
+    // The session's end as the native side reports it.
+    endSession(ptyId: string) { endListeners.get(ptyId)?.(); },
+    listening: () => [...endListeners.keys()],
     setStatus(id: string, s: string) { status[id] = { status: s, statusSince: Date.now() }; },
     clearStatus(id: string) { delete status[id]; },
     // One tick per second for `seconds` seconds; the clock moves first.
@@ -48,6 +56,7 @@ function harness(blocks: Block[]) {
       }
     },
     statuses: (queue = 'pane') => q().panes[queue]!.tasks.map((t) => t.status),
+    returned: (queue = 'pane') => q().panes[queue]!.tasks.map((t) => t.returned),
   };
 }
 
@@ -138,16 +147,45 @@ describe('workspace queues', () => {
     expect(h.writes.filter(([, d]) => d === 'a')).toHaveLength(2);
   });
 
-  it('a write failure is logged and the task completes by the 12 s rule', async () => {
+  // A worker that cannot work any more never drains the queue as "done".
+  it.each([
+    ['the text is refused', 'before', (h: ReturnType<typeof harness>) => h.failWrites(),
+      'its terminal did not take the text (pty not found: pty-w)', 1],
+    ['the session has ended', 'after', (h: ReturnType<typeof harness>) => h.endSession('pty-w'), SESSION_ENDED, 0],
+  ] as const)('when %s, the task goes back to "queued" with the reason and the worker leaves the queue', async (_what, when, fault, reason, errors) => {
     const h = harness([term('w')]);
     h.setStatus('w', 'idle');
-    h.failWrites();
     h.q().toggleWorker('pane', 'w');
-    h.q().addTask('pane', 'a');
+    h.q().addMany('pane', 'a\nb');
+    if (when === 'before') fault(h);
+    await h.run(4);
+    if (when === 'after') {
+      expect(h.statuses()).toEqual(['running', 'queued']);
+      fault(h);
+    }
     await h.run(16);
-    expect(h.writes).toEqual([['pty-w', 'a']]);
-    expect(h.errors).toHaveLength(1);
-    expect(h.statuses()).toEqual(['done']);
+    expect(h.statuses()).toEqual(['queued', 'queued']);
+    expect(h.returned()).toEqual([reason, undefined]);
+    expect(h.q().panes.pane!.workers).toEqual([]);
+    expect(h.errors).toHaveLength(errors);
+    expect(h.writes.filter(([, d]) => d === 'b')).toEqual([]);
+  });
+
+  it('a fleet member whose session has ended gives its task back and leaves the fleet', async () => {
+    const h = harness([term('w')]);
+    h.setStatus('w', 'idle');
+    h.q().toggleFleet('w');
+    h.q().addFleetTask('fleet job');
+    await h.run(4);
+    expect(h.statuses(FLEET_QUEUE)).toEqual(['running']);
+    h.endSession('pty-w');
+    await h.run(1);
+    expect(h.statuses(FLEET_QUEUE)).toEqual(['queued']);
+    expect(h.returned(FLEET_QUEUE)).toEqual([SESSION_ENDED]);
+    expect(h.q().fleet).toEqual([]);
+    // A terminal that works for no queue is no longer listened to.
+    await h.run(1);
+    expect(h.listening()).toEqual([]);
   });
 
   it('prunes a closed task pane and a closed worker and forgets the worker', async () => {

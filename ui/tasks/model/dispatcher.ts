@@ -1,8 +1,11 @@
 // The task dispatcher: once a second it feeds queued tasks to enlisted
 // terminals that have been quiet long enough, and completes the task a
 // terminal holds once it has gone busy and quiet again (or never went busy
-// for 12 s). Busy and quiet come from the pane status records. Everything is
-// read fresh from the stores at each step, so edits between ticks count.
+// for 12 s). Busy and quiet come from the pane status records. A worker
+// whose session has ended, or that would not take a task's text, gives the
+// task back with the reason and leaves the queue: such a task is never
+// "done". Everything is read fresh from the stores at each step, so edits
+// between ticks count.
 
 import type { StoreApi } from 'zustand/vanilla';
 import type { Timers } from '../../base/model/timers';
@@ -14,6 +17,10 @@ import { taskSettingsOf, type TaskQueueState } from './taskQueueStore';
 export const DISPATCH_TICK_MS = 1000;
 export const NEVER_BUSY_MS = 12_000;
 export const SUBMIT_DELAY_MS = 80;
+
+export const SESSION_ENDED = "its terminal's session ended";
+export const notTakenText = (error: unknown): string =>
+  `its terminal did not take the text (${(typeof error === 'string' ? error : error instanceof Error ? error.message : '') || 'no reason given'})`;
 
 export interface Tracking {
   queue?: string;
@@ -31,6 +38,8 @@ export interface DispatcherDeps {
   workspaces(): readonly Workspace[];
   statusById(): Record<string, PaneStatusRecord>;
   ptyWrite(id: string, data: string): Promise<unknown>;
+  // Calls `ended` once the session ends; gives back the way to stop listening.
+  watchEnd(ptyId: string, ended: () => void): () => void;
   timers: Timers;
   logError(message: string, error: unknown): void;
 }
@@ -47,6 +56,18 @@ const isBusy = (status: string) => status !== 'idle' && status !== 'done';
 export function createTaskDispatcher(deps: DispatcherDeps): TaskDispatcher {
   const tracked = new Map<string, Tracking>();
   const q = () => deps.queue.getState();
+  // The sessions listened to, by terminal, and those that have ended.
+  const watched = new Map<string, { ptyId: string; stop: () => void }>();
+  const ended = new Set<string>();
+  const watch = (terminalId: string, ptyId: string) => {
+    if (watched.get(terminalId)?.ptyId === ptyId) return;
+    watched.get(terminalId)?.stop();
+    watched.set(terminalId, { ptyId, stop: deps.watchEnd(ptyId, () => void ended.add(ptyId)) });
+  };
+  const unwatch = (terminalId: string) => {
+    watched.get(terminalId)?.stop();
+    watched.delete(terminalId);
+  };
 
   const holds = (t: Tracking | undefined): t is Tracking & { queue: string; taskId: string } =>
     !!t && t.queue !== undefined && t.taskId !== undefined;
@@ -58,14 +79,27 @@ export function createTaskDispatcher(deps: DispatcherDeps): TaskDispatcher {
   const stillClaimed = (queue: string, taskId: string, worker: string): boolean =>
     !!q().panes[queue]?.tasks.some((task) => task.id === taskId && task.status === 'running' && task.claimedBy === worker);
 
-  const type = (block: Block, task: Task, settings: WorkspaceTaskSettings) => {
+  // The worker is done for: its task (when it still holds it) goes back
+  // with the reason and it leaves the queue.
+  const giveUp = (queue: string, worker: string, reason: string) => {
+    const track = tracked.get(worker);
+    const taskId = holds(track) && track.queue === queue && stillClaimed(queue, track.taskId, worker) ? track.taskId : undefined;
+    q().giveBack(queue, taskId, worker, reason);
+    if (track && holds(track) && track.queue === queue) release(track);
+  };
+
+  const type = (block: Block, queue: string, task: Task, settings: WorkspaceTaskSettings) => {
     const id = block.ptyId!;
+    const refused = (what: string) => (e: unknown) => {
+      deps.logError(what, e);
+      if (stillClaimed(queue, task.id, block.id)) giveUp(queue, block.id, notTakenText(e));
+    };
     deps.ptyWrite(id, task.text).then(() => {
       if (!settings.submitOnSend) return;
       deps.timers.setTimeout(() => {
-        deps.ptyWrite(id, '\r').catch((e) => deps.logError('pressing Enter after a task failed', e));
+        deps.ptyWrite(id, '\r').catch(refused('pressing Enter after a task failed'));
       }, SUBMIT_DELAY_MS);
-    }, (e) => deps.logError('typing a task failed', e));
+    }, refused('typing a task failed'));
   };
 
   interface Reading { status: string; quiet: number; track: Tracking }
@@ -124,6 +158,8 @@ export function createTaskDispatcher(deps: DispatcherDeps): TaskDispatcher {
         || s0.fleet.some((m) => !terminals.has(m));
       if (stale) q().prune([...taskPaneWorkspace.keys()], [...terminals.keys()]);
       for (const id of [...tracked.keys()]) if (!terminals.has(id)) tracked.delete(id);
+      for (const id of [...watched.keys()]) if (!terminals.has(id)) unwatch(id);
+      const enlisted = new Set([...Object.values(q().panes).flatMap((queue) => queue.workers), ...q().fleet]);
       for (const [id, { block }] of terminals) {
         let track = tracked.get(id);
         if (!track) tracked.set(id, (track = { sawBusy: false, dispatchedAt: 0, ptySeenAt: now }));
@@ -131,11 +167,29 @@ export function createTaskDispatcher(deps: DispatcherDeps): TaskDispatcher {
           track.ptyId = block.ptyId;
           track.ptySeenAt = now;
         }
+        if (block.ptyId && enlisted.has(id)) watch(id, block.ptyId);
+        else unwatch(id);
       }
+      const hasEnded = (id: string) => {
+        const ptyId = terminals.get(id)?.block.ptyId;
+        return ptyId !== undefined && ended.has(ptyId);
+      };
       const live = (id: string): Located | undefined => {
         const found = terminals.get(id);
-        return found?.block.ptyId ? found : undefined;
+        return found?.block.ptyId && !ended.has(found.block.ptyId) ? found : undefined;
       };
+
+      // 1b. A terminal whose session has ended gives back what it holds and
+      // leaves every queue it works for.
+      for (const id of terminals.keys()) {
+        if (!hasEnded(id)) continue;
+        const track = tracked.get(id)!;
+        if (holds(track) && stillClaimed(track.queue, track.taskId, id)) giveUp(track.queue, id, SESSION_ENDED);
+        for (const [queueId, queue] of Object.entries(q().panes)) {
+          if (queueId !== FLEET_QUEUE && queue.workers.includes(id)) giveUp(queueId, id, SESSION_ENDED);
+        }
+        if (q().fleet.includes(id)) giveUp(FLEET_QUEUE, id, SESSION_ENDED);
+      }
 
       // 2. Workspace queues.
       for (const queueId of Object.keys(q().panes)) {
@@ -151,8 +205,8 @@ export function createTaskDispatcher(deps: DispatcherDeps): TaskDispatcher {
           if (!queue?.autoDispatch || r.quiet < settings.graceMs) continue;
           const task = q().claimNext(queueId, workerId);
           if (!task) continue;
-          type(located.block, task, settings);
           hold(r.track, queueId, task, now);
+          type(located.block, queueId, task, settings);
         }
       }
 
@@ -181,8 +235,8 @@ export function createTaskDispatcher(deps: DispatcherDeps): TaskDispatcher {
       for (const c of candidates) {
         const task = q().claimNextMatching(c.id, { agent: c.located.block.agent, shell: c.located.block.shell });
         if (!task) continue;
-        type(c.located.block, task, c.settings);
         hold(tracked.get(c.id)!, FLEET_QUEUE, task, now);
+        type(c.located.block, FLEET_QUEUE, task, c.settings);
         q().recordDispatch({ workerId: c.id, taskId: task.id, at: now });
       }
     },

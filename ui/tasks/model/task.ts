@@ -21,6 +21,9 @@ export interface Task {
   startedAt?: number;
   finishedAt?: number;
   filter?: TaskFilter;
+  // Why the task came back to the queue from the worker that held it (its
+  // session ended, or would not take the text); cleared when it is taken again.
+  returned?: string;
 }
 
 export interface TaskQueue {

@@ -32,6 +32,10 @@ export interface TaskQueueState extends TaskQueueData {
   moveTask(queue: string, id: string, delta: number): void;
   clearDone(queue: string): void;
   requeue(queue: string, id: string): void;
+  // The worker cannot work any more (its session ended, or would not take
+  // the text): the task it holds, if any, goes back to "queued" with the
+  // reason, and the worker leaves that queue (or the fleet).
+  giveBack(queue: string, id: string | undefined, worker: string, reason: string): void;
   setAutoDispatch(queue: string, on: boolean): void;
   setGrace(workspaceId: string, ms: number): void;
   setSubmitOnSend(workspaceId: string, on: boolean): void;
@@ -98,7 +102,8 @@ export function taskQueueState(effects: TaskQueueEffects) {
     const claim = (queue: string, worker: string, pick: (t: Task) => boolean): Task | undefined => {
       const found = get().panes[queue]?.tasks.find((t) => t.status === 'queued' && pick(t));
       if (!found) return undefined;
-      const claimed: Task = { ...found, status: 'running', claimedBy: worker, startedAt: effects.now() };
+      const { returned: _r, ...rest } = found;
+      const claimed: Task = { ...rest, status: 'running', claimedBy: worker, startedAt: effects.now() };
       editTasks(queue, (tasks) => tasks.map((t) => (t.id === found.id ? claimed : t)));
       return claimed;
     };
@@ -140,9 +145,22 @@ export function taskQueueState(effects: TaskQueueEffects) {
       },
       requeue(queue, id) {
         editTask(queue, id, (t) => {
-          const { claimedBy: _c, startedAt: _s, finishedAt: _f, ...rest } = t;
+          const { claimedBy: _c, startedAt: _s, finishedAt: _f, returned: _r, ...rest } = t;
           return { ...rest, status: 'queued' };
         });
+      },
+      giveBack(queue, id, worker, reason) {
+        if (id !== undefined) editTask(queue, id, (t) => {
+          if (t.status !== 'running' || t.claimedBy !== worker) return t;
+          const { claimedBy: _c, startedAt: _s, finishedAt: _f, ...rest } = t;
+          return { ...rest, status: 'queued', returned: reason };
+        });
+        const s = get();
+        if (queue === FLEET_QUEUE) {
+          if (s.fleet.includes(worker)) get().toggleFleet(worker);
+        } else if (s.panes[queue]?.workers.includes(worker)) {
+          get().toggleWorker(queue, worker);
+        }
       },
       setAutoDispatch(queue, on) {
         editQueue(queue, (q) => ({ ...q, autoDispatch: on }));
