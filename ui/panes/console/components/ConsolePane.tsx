@@ -13,6 +13,8 @@ import type { PaneBodyProps } from '../../../workspace/components/paneSlots';
 import { harnessRecords, type HarnessInfo } from '../../../workspace/model/agentClis';
 import { lastPathSegment } from '../../../workspace/model/paneLook';
 import { TerminalPane } from '../../terminal/components/TerminalPane';
+import { sessionProgramOf } from '../../terminal/model/terminalRegistry';
+import { shellFamilyOf } from '../../terminal/model/shellQuoting';
 import { agentChipText, agentWord } from '../model/harnessMenu';
 import { attachedFile, fileReference, isWslConsole, questionData, questionPrefix } from '../model/question';
 import { AgentChip } from './AgentChip';
@@ -50,7 +52,7 @@ export default function ConsolePane(props: PaneBodyProps) {
 
   const send = () => {
     const current = workspaces.getState().workspaces.flatMap((w) => Object.values(w.blocks)).find((b) => b.id === block.id) ?? block;
-    const data = questionData(current, file, question);
+    const data = questionData(current, file, question, sessionProgramOf(block.id));
     if (data === null) return;
     if (!current.ptyId) return void pushToast("Console isn't ready yet", 'info');
     typeIntoSession(current.ptyId, data).catch((e) => console.warn('sending the question failed', e));
@@ -64,7 +66,7 @@ export default function ConsolePane(props: PaneBodyProps) {
   };
 
   const name = file ? lastPathSegment(file) : '';
-  const prefix = file ? questionPrefix(block.agent, fileReference(file, isWslConsole(block))) : '';
+  const prefix = file ? questionPrefix(block.agent, fileReference(file, isWslConsole(block), shellFamilyOf(sessionProgramOf(block.id)))) : '';
   return (
     <div className="zarn-console">
       <div className="zarn-console-header">

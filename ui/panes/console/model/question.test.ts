@@ -7,26 +7,31 @@ import { attachedFile, fileReference, questionData } from './question';
 
 describe('a console question', () => {
   it.each([
-    // [what, agent, shell, file, typed]
-    ['claude, host path with a blank', 'claude', 'pwsh', 'C:\\My Docs\\a.ts', '@"C:\\My Docs\\a.ts" why?\r'],
-    ['claude in WSL', 'claude', 'wsl', 'C:\\My Docs\\a.ts', "@'/mnt/c/My Docs/a.ts' why?\n"],
-    ['codex', 'codex', 'bash', '/home/me/a.ts', 'Regarding /home/me/a.ts — why?\r'],
-    ['aider', 'aider', 'bash', '/src/b.py', '/src/b.py why?\r'],
-    ['no agent', undefined, 'bash', '/src/b.py', 'Regarding /src/b.py — why?\r'],
-    ['no file', 'claude', 'bash', undefined, 'why?\r'],
-    ['extended prefix stripped', 'codex', 'pwsh', '\\\\?\\C:\\x\\y.ts', 'Regarding C:\\x\\y.ts — why?\r'],
-    ['UNC extended prefix', 'codex', 'wsl', '\\\\?\\UNC\\srv\\share\\f.ts', 'Regarding //srv/share/f.ts — why?\n'],
-    // A file name that would run a command at a shell prompt is single-quoted in full.
-    ['command substitution', undefined, 'bash', '/tmp/$(touch pwned).ts', "Regarding '/tmp/$(touch pwned).ts' — why?\r"],
-    ['backticks and a quote', 'aider', 'bash', "/tmp/`id` it's.ts", "'/tmp/`id` it'\\''s.ts' why?\r"],
-    ['semicolon in WSL', 'claude', 'wsl', '/tmp/a;b.ts', "@'/tmp/a;b.ts' why?\n"],
-    ['trailing backslash', 'codex', 'pwsh', 'C:\\dir x\\', "Regarding 'C:\\dir x\\' — why?\r"],
-  ])('%s', (_what, agent, shell, file, typed) => {
-    expect(questionData({ agent, shell }, file, '  why?  ')).toBe(typed);
+    // [what, agent, shell, program that runs, file, typed]
+    ['claude, host path with a blank', 'claude', 'pwsh', 'pwsh', 'C:\\My Docs\\a.ts', '@"C:\\My Docs\\a.ts" why?\r'],
+    ['claude in WSL', 'claude', 'wsl', 'bash', 'C:\\My Docs\\a.ts', "@'/mnt/c/My Docs/a.ts' why?\n"],
+    ['codex', 'codex', 'bash', 'bash', '/home/me/a.ts', 'Regarding /home/me/a.ts — why?\r'],
+    ['aider', 'aider', 'bash', 'bash', '/src/b.py', '/src/b.py why?\r'],
+    ['no agent', undefined, 'bash', 'bash', '/src/b.py', 'Regarding /src/b.py — why?\r'],
+    ['no file', 'claude', 'bash', 'bash', undefined, 'why?\r'],
+    ['extended prefix stripped', 'codex', 'pwsh', 'pwsh', '\\\\?\\C:\\x\\y.ts', 'Regarding C:\\x\\y.ts — why?\r'],
+    ['UNC extended prefix', 'codex', 'wsl', 'bash', '\\\\?\\UNC\\srv\\share\\f.ts', 'Regarding //srv/share/f.ts — why?\n'],
+    // A file name that would run a command at a shell prompt is single-quoted
+    // in full, the way the shell that runs reads single quotes.
+    ['command substitution', undefined, 'bash', 'bash', '/tmp/$(touch pwned).ts', "Regarding '/tmp/$(touch pwned).ts' — why?\r"],
+    ['backticks and a quote', 'aider', 'bash', 'bash', "/tmp/`id` it's.ts", "'/tmp/`id` it'\\''s.ts' why?\r"],
+    ['semicolon in WSL', 'claude', 'wsl', 'bash', '/tmp/a;b.ts', "@'/tmp/a;b.ts' why?\n"],
+    ['trailing backslash', 'codex', 'pwsh', 'pwsh', 'C:\\dir x\\', "Regarding 'C:\\dir x\\' — why?\r"],
+    ['a quote under a real PowerShell', 'aider', 'pwsh', '/usr/bin/pwsh', "x';calc;#.ts", "'x'';calc;#.ts' why?\r"],
+    ['a typographic quote under PowerShell', 'aider', 'pwsh', 'pwsh.exe', 'x\u2019;calc;#.ts', "'x\u2019\u2019;calc;#.ts' why?\r"],
+    ['a quote where "pwsh" opened the local shell', 'aider', 'pwsh', 'bash', "x';calc;#.ts", "'x'\\'';calc;#.ts' why?\r"],
+    ['a quote before the program is known', 'aider', 'pwsh', undefined, "x';calc;#.ts", "'x'\\'';calc;#.ts' why?\r"],
+  ])('%s', (_what, agent, shell, program, file, typed) => {
+    expect(questionData({ agent, shell }, file, '  why?  ', program)).toBe(typed);
   });
 
   it('sends nothing for a blank question', () => {
-    expect(questionData({ agent: 'claude' }, '/a', '   ')).toBeNull();
+    expect(questionData({ agent: 'claude' }, '/a', '   ', 'bash')).toBeNull();
   });
 
   it('keeps plain references bare', () => {

@@ -1,8 +1,11 @@
 // What the console types into its agent's terminal: the attached file's
 // reference in the form the agent understands, the question, and the line
-// end of the shell.
+// end of the shell. The reference is quoted for the shell that really runs
+// in the terminal (PowerShell or a POSIX shell), whatever kind the block
+// asked for.
 
 import { posixQuoted } from '../../../capture/model/shellPathText';
+import { quoteForShell, shellFamilyOf, type ShellFamily } from '../../terminal/model/shellQuoting';
 import type { Block } from '../../../workspace/model/types';
 
 // Path characters that mean nothing to a shell, plus the blank and the
@@ -19,14 +22,15 @@ function stripExtendedPrefix(path: string): string {
   return path;
 }
 
-export function fileReference(path: string, wsl: boolean): string {
+// `family` is that of the program the terminal runs.
+export function fileReference(path: string, wsl: boolean, family: ShellFamily = 'posix'): string {
   let p = stripExtendedPrefix(path);
   if (wsl) {
     const drive = /^([A-Za-z]):[\\/]/.exec(p);
     p = drive ? `/mnt/${drive[1]!.toLowerCase()}/${p.slice(3).replace(/\\/g, '/')}` : p.replace(/\\/g, '/');
     return p.includes(' ') || hasMetacharacters(p) ? posixQuoted(p) : p;
   }
-  if (hasMetacharacters(p)) return posixQuoted(p);
+  if (hasMetacharacters(p)) return quoteForShell(p, family);
   return p.includes(' ') ? `"${p}"` : p;
 }
 
@@ -39,12 +43,15 @@ export function questionPrefix(agent: string | undefined, reference: string | un
 
 export const isWslConsole = (block: Pick<Block, 'shell'>): boolean => block.shell === 'wsl';
 
-// The text written to the terminal for a question, or null when it is blank.
-export function questionData(block: Pick<Block, 'agent' | 'shell'>, file: string | undefined, question: string): string | null {
+// The text written to the terminal for a question, or null when it is
+// blank; `program` is the one the terminal's session started.
+export function questionData(
+  block: Pick<Block, 'agent' | 'shell'>, file: string | undefined, question: string, program: string | undefined,
+): string | null {
   const text = question.trim();
   if (!text) return null;
   const wsl = isWslConsole(block);
-  const prefix = questionPrefix(block.agent, file === undefined ? undefined : fileReference(file, wsl));
+  const prefix = questionPrefix(block.agent, file === undefined ? undefined : fileReference(file, wsl, shellFamilyOf(program)));
   return `${prefix}${text}${wsl ? '\n' : '\r'}`;
 }
 
