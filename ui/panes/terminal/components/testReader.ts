@@ -104,6 +104,10 @@ async function bareWidget(element: HTMLElement, how: BareWidgetOptions = {}): Pr
             const timer = setTimeout(run, ms);
             return () => clearTimeout(timer);
           },
+          frame(run) {
+            const frame = requestAnimationFrame(run);
+            return () => cancelAnimationFrame(frame);
+          },
         })
         : null;
       const write = (text: string, parsed: () => void) => {
