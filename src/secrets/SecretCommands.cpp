@@ -8,17 +8,23 @@
 #include "framework/dispatch/CommandSpec.hpp"
 #include "secrets/ProviderKeyStore.hpp"
 #include "secrets/ProviderKeyring.hpp"
+#include "secrets/SecretService.hpp"
 
 namespace zarn {
 namespace {
 
 constexpr const char* kTarget = "zarnholt::secrets";
 
+// A locked keyring is said as such; any other failure is the keyring's text.
+std::string caller_text(const std::string& error) {
+  return secrets::is_keyring_locked(error) ? error : "keyring error: " + error;
+}
+
 Reply secret_provider_keys_get(CommandCall&) {
   auto loaded = secrets::load_provider_keys();
   if (!loaded) {
     log::warn(kTarget, "reading provider keys failed: {}", loaded.error());
-    return std::unexpected("keyring error: " + loaded.error());
+    return std::unexpected(caller_text(loaded.error()));
   }
   json keys = json::object();
   for (auto& [id, key] : loaded->keys) {
@@ -45,7 +51,7 @@ Reply secret_provider_key_set(CommandCall& call) {
   auto written = secrets::store_provider_key(provider, key);
   if (!written) {
     log::warn(kTarget, "storing the {} key failed: {}", provider, written.error());
-    return std::unexpected("keyring error: " + written.error());
+    return std::unexpected(caller_text(written.error()));
   }
   auto store = secrets::key_store_name(*written);
   if (key.empty()) {

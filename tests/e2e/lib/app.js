@@ -8,7 +8,7 @@
 
 import { spawn } from 'node:child_process';
 import { once } from 'node:events';
-import { mkdirSync, mkdtempSync, rmSync } from 'node:fs';
+import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -53,9 +53,38 @@ function makeHome(home = makeHomeFolder()) {
   return dirs;
 }
 
+// The session bus's configuration: the desktop's own services start on
+// demand, except a keyring (its stand-in fails to start), so a program whose
+// test starts none keeps its keys in the kernel keyring (lib/keyring.js
+// starts one where a test wants it).
+function busConfig(folder) {
+  const services = join(folder, 'bus-services');
+  mkdirSync(services, { recursive: true });
+  writeFileSync(join(services, 'org.freedesktop.secrets.service'), '[D-BUS Service]\nName=org.freedesktop.secrets\nExec=/bin/false\n');
+  const file = join(folder, 'session-bus.conf');
+  writeFileSync(file, `<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>session</type>
+  <keep_umask/>
+  <listen>unix:tmpdir=/tmp</listen>
+  <auth>EXTERNAL</auth>
+  <servicedir>${services}</servicedir>
+  <standard_session_servicedirs/>
+  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+`);
+  return file;
+}
+
 // A private session bus; resolves with the daemon and its address.
 async function startBus(env) {
-  const daemon = spawn('dbus-daemon', ['--session', '--nofork', '--nopidfile', '--print-address=1'], {
+  const config = busConfig(env.XDG_RUNTIME_DIR);
+  const daemon = spawn('dbus-daemon', [`--config-file=${config}`, '--nofork', '--nopidfile', '--print-address=1'], {
     env, stdio: ['ignore', 'pipe', 'ignore'],
   });
   const lines = createInterface({ input: daemon.stdout });
