@@ -81,6 +81,13 @@ TEST(IpcMessage, RefusesPostsThatAreNotCalls) {
   }
 }
 
+// `levels` arrays, each inside the one before.
+json nested(int levels) {
+  json value = json::array();
+  for (int i = 1; i < levels; ++i) value = json::array({std::move(value)});
+  return value;
+}
+
 TEST(IpcMessage, CarriesArgumentsOrBytes) {
   LaunchKey key(kKey);
   struct Row {
@@ -98,6 +105,12 @@ TEST(IpcMessage, CarriesArgumentsOrBytes) {
       {"a number", "5", std::nullopt, json::object(), "invalid args for command `pty_write`: the arguments must be an object"},
       {"a list", "[1]", std::nullopt, json::object(), "invalid args for command `pty_write`: the arguments must be an object"},
       {"not JSON", "{", std::nullopt, json::object(), "invalid args for command `pty_write`: the arguments are not JSON"},
+      {"nested 256 levels", "{\"a\":" + std::string(255, '[') + std::string(255, ']') + "}", std::nullopt,
+       json{{"a", nested(255)}}, std::nullopt},
+      {"nested 257 levels", "{\"a\":" + std::string(256, '[') + std::string(256, ']') + "}", std::nullopt,
+       json::object(), "invalid args for command `pty_write`: the arguments nest deeper than 256 levels"},
+      {"brackets inside strings", "{\"a\":\"" + std::string(1000, '[') + "\\\"{\"}", std::nullopt,
+       json{{"a", std::string(1000, '[') + "\"{"}}, std::nullopt},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.what);

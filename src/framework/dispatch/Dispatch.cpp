@@ -46,6 +46,13 @@ std::size_t CommandTable::size() const {
   return n;
 }
 
+std::vector<std::string_view> CommandTable::names() const {
+  std::vector<std::string_view> out;
+  for (const auto& group : groups_)
+    for (const auto& spec : group) out.push_back(spec.name);
+  return out;
+}
+
 bool CommandTable::dispatch(Invoke& invoke) const {
   const CommandSpec* spec = find(invoke.command);
   if (!spec) return false;

@@ -21,6 +21,8 @@ class CommandTable {
   // Otherwise the call is answered now (sync) or by the task it started.
   bool dispatch(Invoke& invoke) const;
   std::size_t size() const;
+  // Every command's name, group by group in the table's order.
+  std::vector<std::string_view> names() const;
 
  private:
   std::vector<CommandGroup> groups_;
