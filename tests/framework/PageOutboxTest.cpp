@@ -1,5 +1,6 @@
 // What reaches a page: everything sent before the main loop gets round to it
-// goes in one batch, nothing more goes while the page is busy with a batch,
+// goes in one batch, nothing large goes while the page is busy with a batch
+// (small messages cross over in a second one),
 // each channel keeps its order across threads, and a channel stops working
 // once its page is gone or the page dropped it. On a fake clock: a batch
 // after a quiet window goes at once, and continuous output makes at most one
@@ -47,13 +48,30 @@ TEST_F(Outbox, CoalescesOneBatchPerTurnAndWaitsForThePage) {
   EXPECT_EQ(sent[0].batch.ids, (std::vector<std::int64_t>{1, 2, 1}));
   EXPECT_EQ(sent[0].batch.texts, (std::vector<std::string>{"\"a1\"", "\"b1\"", "\"a2\""}));
 
-  EXPECT_TRUE(a->send("\"a3\""));
+  const std::string big(kCrossingBatchBytes + 1, 'x');
+  EXPECT_TRUE(a->send(big));
   main->run_pending();
-  EXPECT_EQ(sent.size(), 1u) << "the page has not taken the first batch yet";
+  EXPECT_EQ(sent.size(), 1u) << "a large message waits until the page has taken the first batch";
+  EXPECT_TRUE(b->send("\"b2\""));
+  main->run_pending();
+  ASSERT_EQ(sent.size(), 2u) << "a small one crosses over";
+  EXPECT_EQ(sent[1].batch.texts, (std::vector<std::string>{"\"b2\""})) << "alone, without the large one";
+  EXPECT_TRUE(b->send("\"b3\""));
+  main->run_pending();
+  EXPECT_EQ(sent.size(), 2u) << "never more than two batches with the page";
+  sent[1].done(true, {});
+  main->run_pending();
+  ASSERT_EQ(sent.size(), 3u) << "the crossing batch taken makes room for another small one";
+  EXPECT_EQ(sent[2].batch.texts, (std::vector<std::string>{"\"b3\""}));
   sent[0].done(true, {});
+  sent[0].done(true, {});
+  EXPECT_EQ(a->backlog_bytes(), big.size()) << "a batch answered twice counts once";
   main->run_pending();
-  ASSERT_EQ(sent.size(), 2u);
-  EXPECT_EQ(sent[1].batch.texts, (std::vector<std::string>{"\"a3\""}));
+  EXPECT_EQ(sent.size(), 3u) << "the page still has the second small batch";
+  sent[2].done(true, {});
+  main->run_pending();
+  ASSERT_EQ(sent.size(), 4u);
+  EXPECT_EQ(sent[3].batch.texts, (std::vector<std::string>{big}));
 }
 
 TEST(OutboxLimit, AnEchoSentDuringAFloodGoesInTheVeryNextBatch) {

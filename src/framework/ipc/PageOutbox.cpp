@@ -25,7 +25,7 @@ bool PageOutbox::push(std::int64_t id, std::string text, MessageKind kind) {
   if (retired_ || (id != kEventEntryId && dropped_.contains(id))) return false;
   if (id != kEventEntryId) backlog_[id] += text.size();
   queue_.push_back({id, std::move(text), kind});
-  if (!in_flight_) schedule_locked();
+  if (may_send_locked()) schedule_locked();
   return true;
 }
 
@@ -69,34 +69,55 @@ void PageOutbox::schedule_locked() {
   else main_->post(std::move(task));
 }
 
+// Nothing with the page: anything may go. One batch with it: only when the
+// message the next batch would start with is small (see BatchChoice.hpp: an
+// event at the front, else the smallest oldest message of a channel), so the
+// crossing batch holds small messages alone.
+bool PageOutbox::may_send_locked() const {
+  if (in_flight_ == 0) return true;
+  if (in_flight_ > 1 || queue_.empty()) return false;
+  if (queue_.front().id == kEventEntryId) return queue_.front().text.size() <= kCrossingBatchBytes;
+  std::set<std::int64_t> seen;
+  for (const auto& message : queue_) {
+    if (message.id == kEventEntryId) break;
+    if (seen.insert(message.id).second && message.text.size() <= kCrossingBatchBytes) return true;
+  }
+  return false;
+}
+
 void PageOutbox::flush() {
   Batch batch;
+  std::uint64_t number = 0;
   {
     std::lock_guard lock(mutex_);
     scheduled_ = false;
-    if (retired_ || in_flight_ || queue_.empty()) return;
-    batch = choose_batch(queue_, batch_bytes_);
-    in_flight_ = true;
+    if (retired_ || queue_.empty() || !may_send_locked()) return;
+    batch = choose_batch(queue_, in_flight_ == 0 ? batch_bytes_ : kCrossingBatchBytes);
+    ++in_flight_;
     last_sent_ = timer_.now();
-    in_flight_bytes_.clear();
+    number = next_batch_++;
+    auto& bytes = in_flight_bytes_[number];
     for (std::size_t i = 0; i < batch.ids.size(); ++i)
-      if (batch.ids[i] != kEventEntryId) in_flight_bytes_[batch.ids[i]] += batch.texts[i].size();
+      if (batch.ids[i] != kEventEntryId) bytes[batch.ids[i]] += batch.texts[i].size();
   }
-  send_(page_, std::move(batch), [weak = weak_from_this()](bool ok, std::vector<std::int64_t> dropped) {
-    if (auto self = weak.lock()) self->delivered(ok, dropped);
+  send_(page_, std::move(batch), [weak = weak_from_this(), number](bool ok, std::vector<std::int64_t> dropped) {
+    if (auto self = weak.lock()) self->delivered(number, ok, dropped);
   });
 }
 
-void PageOutbox::delivered(bool ok, const std::vector<std::int64_t>& dropped) {
+void PageOutbox::delivered(std::uint64_t batch, bool ok, const std::vector<std::int64_t>& dropped) {
   std::lock_guard lock(mutex_);
-  in_flight_ = false;
-  for (const auto& [id, bytes] : in_flight_bytes_) {
+  auto taken = in_flight_bytes_.find(batch);
+  if (taken == in_flight_bytes_.end()) return;  // answered already
+  if (in_flight_ > 0) --in_flight_;
+  for (const auto& [id, bytes] : taken->second) {
     auto it = backlog_.find(id);
     if (it == backlog_.end()) continue;
     it->second -= std::min(it->second, bytes);
     if (it->second == 0) backlog_.erase(it);
   }
-  in_flight_bytes_.clear();
+  in_flight_bytes_.erase(taken);
+  if (retired_) return;
   if (!ok) {
     // The page that answered is not the page this outbox serves.
     retired_ = true;

@@ -3,7 +3,8 @@
 // thread hands the page what is pending in one web-engine call per loop turn,
 // at most a batch's worth of bytes, and sends nothing more until the page has
 // taken that batch, so a slow page paces its senders instead of piling up
-// calls. A batch after a quiet window goes at once (a key's echo); under
+// calls; only a batch of small messages (a key's echo, a reply) crosses over
+// while one is with the page, so it need not wait for a flood's. A batch after a quiet window goes at once (a key's echo); under
 // continuous output at most one goes per window, so each carries more. Small messages go first and the channels take turns (see
 // BatchChoice.hpp); each channel's messages, and the events, keep their
 // order. Each channel's untaken bytes are counted, so its sender can wait on
@@ -34,6 +35,9 @@ inline constexpr std::int64_t kMaxChannelId = 9007199254740991;  // what a page 
 // so with many terminals streaming at once a small limit leaves the page
 // waiting between batches; a key's echo still goes first in the next one.
 inline constexpr std::size_t kPageBatchBytes = 2 * 1024 * 1024;
+// The most bytes of a batch that crosses over while another is with the page.
+// A second large batch queued at the page would put an echo behind two floods'.
+inline constexpr std::size_t kCrossingBatchBytes = 16 * 1024;
 // At most one batch per page in this time; one after a quiet window goes at once.
 inline constexpr auto kPageBatchWindow = std::chrono::milliseconds(5);
 
@@ -90,8 +94,9 @@ class PageOutbox : public std::enable_shared_from_this<PageOutbox> {
   PageOutbox(std::shared_ptr<MainThread> main, std::string page, BatchSender send, std::size_t batch_bytes,
              OutboxTimer timer);
   void flush();
-  void delivered(bool ok, const std::vector<std::int64_t>& dropped);
+  void delivered(std::uint64_t batch, bool ok, const std::vector<std::int64_t>& dropped);
   void schedule_locked();
+  bool may_send_locked() const;
 
   std::shared_ptr<MainThread> main_;
   std::string page_;
@@ -102,10 +107,12 @@ class PageOutbox : public std::enable_shared_from_this<PageOutbox> {
   mutable std::mutex mutex_;
   std::deque<QueuedMessage> queue_;
   std::map<std::int64_t, std::size_t> backlog_;          // per channel: queued + in flight
-  std::map<std::int64_t, std::size_t> in_flight_bytes_;  // per channel, of the batch with the page
+  // Per batch with the page, by its number: the bytes of each channel in it.
+  std::map<std::uint64_t, std::map<std::int64_t, std::size_t>> in_flight_bytes_;
+  std::uint64_t next_batch_ = 0;
   std::set<std::int64_t> dropped_;
   bool scheduled_ = false;
-  bool in_flight_ = false;
+  std::size_t in_flight_ = 0;
   bool retired_ = false;
 };
 
