@@ -23,10 +23,13 @@ const screenText = (browser, id) => browser.execute((blockId) => window.__zarnTe
 const atPrompt = (text) => /[$#]\s*$/.test((text ?? '').trimEnd());
 
 // Each pane's text: numbered lines that differ from pane to pane, between
-// a first and a last line the test finds it by.
+// a first and a last line the test finds it by. Every third line has colour
+// escapes and characters of two, three and four bytes, so messages and
+// batches also end inside a character or a sequence.
 function source(pane) {
   const lines = [`@@first ${pane}@@`];
-  for (let i = 0; i < LINES; i += 1) lines.push(`pane ${pane} line ${String(i).padStart(6, '0')} ${'abcdefghijklmnopqrstuvwxyz'.slice(i % 26)}#${'0123456789'.repeat(3)}`);
+  const wide = (i) => (i % 3 === 0 ? `\x1b[38;5;${i % 256}mé→😀\x1b[0m` : '');
+  for (let i = 0; i < LINES; i += 1) lines.push(`pane ${pane} line ${String(i).padStart(6, '0')} ${'abcdefghijklmnopqrstuvwxyz'.slice(i % 26)}${wide(i)}#${'0123456789'.repeat(3)}`);
   lines.push(`@@last ${pane}@@`);
   return `${lines.join('\n')}\n`;
 }
