@@ -188,10 +188,17 @@ std::expected<void, std::string> install_zip_blocking(std::string_view bytes, co
   fs::path staging = staging_folder_of(destination);
   remove_quietly(staging);
   fs::create_directories(staging, ec);
-  if (ec) return std::unexpected(ec.message());
+  if (ec) {
+    remove_quietly(staging);
+    return std::unexpected(ec.message());
+  }
 
-  // A failure here leaves the staging folder; the next install removes it.
-  if (auto unpacked = unpack(archive.get(), staging, limits); !unpacked) return unpacked;
+  // A half-unpacked copy goes at once: on a full disk it holds the space
+  // that the user needs back.
+  if (auto unpacked = unpack(archive.get(), staging, limits); !unpacked) {
+    remove_quietly(staging);
+    return unpacked;
+  }
 
   if (auto id = staged_manifest_id(staging); id && *id != expected_id) {
     remove_quietly(staging);

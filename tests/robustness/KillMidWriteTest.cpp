@@ -1,0 +1,338 @@
+// The program's file writes under a kill, a full disk and a read-only folder.
+// A child process performs each write and is killed with SIGKILL at a random
+// point: afterwards the old content is intact or the new content whole, and
+// the program's reader takes it. On a full or read-only file system (a small
+// tmpfs in the child's own mount namespace) the write fails with the
+// system's text, keeps the old content and leaves no temporary file behind.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <expected>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <random>
+#include <set>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "analytics/InstallId.hpp"
+#include "editor/FileWriting.hpp"
+#include "extensions/ExtensionFixtures.hpp"
+#include "extensions/ExtensionListing.hpp"
+#include "extensions/ExtensionState.hpp"
+#include "extensions/ExtensionStore.hpp"
+#include "extensions/ZipInstall.hpp"
+#include "screenshot/CapturesFolder.hpp"
+#include "support/ScratchDir.hpp"
+#include "updater/Installer.hpp"
+
+namespace zarn {
+namespace {
+
+namespace fs = std::filesystem;
+using Outcome = std::expected<void, std::string>;
+using testing::read_file;
+using testing::write_file;
+
+constexpr int kKills = 50;
+
+// What a folder holds, as one text: every regular file's path and bytes.
+// Hidden entries (a write's staging files) are listed apart.
+struct Snapshot {
+  std::map<std::string, std::string> files;
+  std::vector<std::string> hidden;
+};
+
+Snapshot snapshot(const fs::path& root) {
+  Snapshot s;
+  std::error_code ec;
+  for (auto it = fs::recursive_directory_iterator(root, ec); !ec && it != fs::recursive_directory_iterator();
+       it.increment(ec)) {
+    auto rel = fs::relative(it->path(), root).string();
+    if (it->path().filename().string().starts_with(".")) {
+      s.hidden.push_back(rel);
+      it.disable_recursion_pending();
+      continue;
+    }
+    if (it->is_regular_file()) s.files[rel] = read_file(it->path());
+  }
+  return s;
+}
+
+std::string describe(const Snapshot& s) {
+  std::string out;
+  for (const auto& [name, bytes] : s.files) out += name + " (" + std::to_string(bytes.size()) + " bytes) ";
+  return out.empty() ? "nothing" : out;
+}
+
+std::string random_bytes(std::size_t n, unsigned seed) {
+  std::mt19937 gen(seed);
+  std::string s(n, '\0');
+  for (auto& c : s) c = static_cast<char>(gen());
+  return s;
+}
+
+// One kind of write: `prepare` lays the old state in a folder, `write` makes
+// the change, and `starts` is the program's reader taking what is there.
+struct WriteCase {
+  std::string name;
+  std::function<void(const fs::path&)> prepare;
+  std::function<Outcome(const fs::path&)> write;
+  std::function<bool(const fs::path&)> starts = [](const fs::path&) { return true; };
+  bool reports_failure = true;  // false: a failed write is ignored by design
+  // Whether a folder holds the new state whole, when it cannot be compared
+  // with a reference write (a fresh random id every time).
+  std::function<bool(const Snapshot&)> new_whole;
+  bool needs_room = true;  // false: the change frees room (a removal), so a full disk is no fault
+};
+
+AppPaths paths_in(const fs::path& dir) {
+  AppPaths p;
+  p.data_dir = dir / "data";
+  p.temp_dir = dir / "tmp";
+  return p;
+}
+
+screenshot::RgbaImage image() {
+  screenshot::RgbaImage img(512, 512);
+  auto noise = random_bytes(img.pixels.size(), 7);  // noise: the PNG stays large
+  std::copy(noise.begin(), noise.end(), img.pixels.begin());
+  return img;
+}
+
+const std::string& old_zip() {
+  static const std::string z = testing::make_zip({{"extension.json", testing::manifest_text("com.zarn.kill", "Old")},
+                                                  {"index.html", random_bytes(256 << 10, 1)}});
+  return z;
+}
+const std::string& new_zip() {
+  static const std::string z = testing::make_zip({{"extension.json", testing::manifest_text("com.zarn.kill", "New")},
+                                                  {"index.html", random_bytes(1 << 20, 2)},
+                                                  {"lib/big.js", random_bytes(512 << 10, 3)}});
+  return z;
+}
+
+bool lists_one_whole_extension_or_none(const fs::path& dir) {
+  AppHandle app(std::make_shared<ManualMainThread>(), paths_in(dir), 1);
+  app.state().manage(std::make_shared<extensions::ExtensionState>());
+  auto list = extensions::list_all_extensions(app);
+  for (const auto& info : list)
+    if (info.source == "user" && !info.valid) return false;
+  return true;
+}
+
+std::vector<WriteCase> cases() {
+  return {
+      {"the editor's save",
+       [](const fs::path& d) { write_file(d / "notes.txt", random_bytes(1 << 20, 10)); },
+       [](const fs::path& d) -> Outcome {
+         auto r = editor::write_file((d / "notes.txt").string(), random_bytes(3 << 19, 11));
+         if (!r) return std::unexpected(r.error());
+         return {};
+       }},
+      {"an update install",
+       [](const fs::path& d) {
+         write_file(d / "zarn", random_bytes(1 << 20, 20));
+         fs::permissions(d / "zarn", fs::perms::owner_all);
+       },
+       [](const fs::path& d) { return updater::replace_executable(d / "zarn", random_bytes(2 << 20, 21)); }},
+      {"an extension install",
+       [](const fs::path& d) {
+         auto dest = *extensions::user_extensions_dir(paths_in(d)) / "kill";
+         ASSERT_TRUE(extensions::install_zip_blocking(old_zip(), dest, "com.zarn.kill", {}));
+       },
+       [](const fs::path& d) {
+         auto dest = *extensions::user_extensions_dir(paths_in(d)) / "kill";
+         return extensions::install_zip_blocking(new_zip(), dest, "com.zarn.kill", {});
+       },
+       lists_one_whole_extension_or_none},
+      {"an extension removal",
+       [](const fs::path& d) {
+         auto dest = *extensions::user_extensions_dir(paths_in(d)) / "kill";
+         ASSERT_TRUE(extensions::install_zip_blocking(new_zip(), dest, "com.zarn.kill", {}));
+       },
+       [](const fs::path& d) {
+         AppHandle app(std::make_shared<ManualMainThread>(), paths_in(d), 1);
+         app.state().manage(std::make_shared<extensions::ExtensionState>());
+         return extensions::remove_extension(app, "com.zarn.kill");
+       },
+       lists_one_whole_extension_or_none, true, nullptr, false},
+      {"the capture folder's write",
+       [](const fs::path& d) { fs::create_directories(screenshot::captures_dir(paths_in(d))); },
+       [](const fs::path& d) -> Outcome {
+         static const auto img = image();
+         auto r = screenshot::save_capture(paths_in(d), img);
+         if (!r) return std::unexpected(r.error());
+         return {};
+       }},
+      {"the install id",
+       [](const fs::path& d) { fs::create_directories(d / "id"); },
+       [](const fs::path& d) -> Outcome {
+         (void)analytics::read_or_make_install_id(d / "id");
+         return {};
+       },
+       [](const fs::path& d) { return analytics::read_or_make_install_id(d / "id").size() == 36; }, false,
+       [](const Snapshot& s) { return s.files.size() == 1 && s.files.begin()->second.size() == 36; }},
+  };
+}
+
+// Runs `body` in a child and answers its exit status.
+int in_child(const std::function<int()>& body) {
+  pid_t pid = ::fork();
+  if (pid == 0) ::_exit(body());
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return status;
+}
+
+// The old and the new state of a case, each made whole by a child.
+struct States {
+  Snapshot before, after;
+  std::chrono::microseconds took{};
+};
+
+States whole_states(const WriteCase& c, const fs::path& dir) {
+  States s;
+  c.prepare(dir);
+  s.before = snapshot(dir);
+  auto start = std::chrono::steady_clock::now();
+  int status = in_child([&] { return c.write(dir) ? 0 : 1; });
+  s.took = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << c.name << ": the uninterrupted write failed";
+  s.after = snapshot(dir);
+  return s;
+}
+
+// The visible files, ignoring names made new by each write (a capture's
+// file is named afresh every time): compared by content only.
+std::multiset<std::string> contents(const Snapshot& s) {
+  std::multiset<std::string> out;
+  for (const auto& [name, bytes] : s.files) out.insert(bytes);
+  return out;
+}
+
+TEST(KillMidWrite, OldOrNewContentSurvivesEveryKill) {
+  std::mt19937 gen(std::random_device{}());
+  for (const auto& c : cases()) {
+    SCOPED_TRACE(c.name);
+    testing::ScratchDir reference;
+    auto states = whole_states(c, reference.path());
+    auto before = contents(states.before);
+    auto after = contents(states.after);
+    ASSERT_NE(before, after) << "the write changed nothing";
+    auto is_new = [&](const Snapshot& s) { return c.new_whole ? c.new_whole(s) : contents(s) == after; };
+    // Kill points spread over the whole write and a little past it.
+    std::uniform_int_distribution<long> delay(0, states.took.count() * 5 / 4 + 1);
+    int torn = 0, old_kept = 0, new_whole = 0;
+    for (int kill = 0; kill < kKills; ++kill) {
+      testing::ScratchDir dir;
+      c.prepare(dir.path());
+      pid_t pid = ::fork();
+      if (pid == 0) ::_exit(c.write(dir.path()) ? 0 : 1);
+      std::this_thread::sleep_for(std::chrono::microseconds(delay(gen)));
+      ::kill(pid, SIGKILL);
+      ::waitpid(pid, nullptr, 0);
+      auto now = snapshot(dir.path());
+      auto seen = contents(now);
+      if (seen == before) ++old_kept;
+      else if (is_new(now)) ++new_whole;
+      else {
+        ++torn;
+        ADD_FAILURE() << "kill " << kill << " left " << describe(now) << "; before: " << describe(states.before)
+                      << "; after: " << describe(states.after);
+      }
+      EXPECT_TRUE(c.starts(dir.path())) << "kill " << kill << ": the program does not take what was left";
+    }
+    std::printf("%s: %d kills kept the old content, %d found the new one whole, %d torn (a write takes %lld us)\n",
+                c.name.c_str(), old_kept, new_whole, torn, static_cast<long long>(states.took.count()));
+  }
+}
+
+// In a child with its own mount namespace: a small tmpfs at `dir`, the old
+// state laid in it, then the folder made full or read-only, and the write.
+// The child checks and reports through its exit code and a pipe.
+struct FaultReport {
+  bool ran = false;
+  std::string skip;     // why the fault could not be made here
+  std::string verdict;  // empty when the write behaved
+};
+
+FaultReport write_under_fault(const WriteCase& c, const fs::path& dir, bool read_only) {
+  int fds[2];
+  if (::pipe(fds) != 0) return {false, "no pipe"};
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    ::close(fds[0]);
+    auto say = [&](const std::string& text, int code) {
+      (void)!::write(fds[1], text.data(), text.size());
+      ::_exit(code);
+    };
+    if (::unshare(CLONE_NEWNS) != 0) say(std::string("no mount namespace: ") + std::strerror(errno), 2);
+    if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) say("cannot make mounts private", 2);
+    fs::create_directories(dir);
+    if (::mount("tmpfs", dir.c_str(), "tmpfs", 0, "size=16m,mode=0755") != 0)
+      say(std::string("cannot mount a tmpfs: ") + std::strerror(errno), 2);
+    c.prepare(dir);
+    auto before = snapshot(dir);
+    if (read_only) {
+      if (::mount(nullptr, dir.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) != 0)
+        say(std::string("cannot remount read-only: ") + std::strerror(errno), 2);
+    } else {
+      // Fill what is left, so that the write's first block finds no room.
+      std::string block(64 << 10, 'f');
+      auto filler = dir / "filler";
+      if (FILE* f = std::fopen(filler.c_str(), "wb")) {
+        while (std::fwrite(block.data(), 1, block.size(), f) == block.size()) {
+        }
+        std::fclose(f);
+      }
+      before = snapshot(dir);
+    }
+    auto outcome = c.write(dir);
+    auto now = snapshot(dir);
+    std::string verdict;
+    if (c.reports_failure && outcome) verdict += "the write reported success; ";
+    if (!outcome && outcome.error().empty()) verdict += "the error has no text; ";
+    if (!outcome && c.reports_failure) std::printf("  %s: %s\n", read_only ? "read-only" : "full", outcome.error().c_str());
+    if (contents(now) != contents(before)) verdict += "the old content changed: " + describe(now) + "; ";
+    if (now.hidden.size() > before.hidden.size()) verdict += "a temporary file was left: " + now.hidden.back() + "; ";
+    if (!c.starts(dir)) verdict += "the program does not take what is there; ";
+    std::fflush(stdout);
+    say(verdict, verdict.empty() ? 0 : 1);
+  }
+  ::close(fds[1]);
+  std::string text;
+  char buf[4096];
+  for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;) text.append(buf, static_cast<std::size_t>(n));
+  ::close(fds[0]);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  if (!WIFEXITED(status)) return {true, "", "the child died: " + text};
+  if (WEXITSTATUS(status) == 2) return {false, text, ""};
+  return {true, "", text};
+}
+
+TEST(KillMidWrite, FullAndReadOnlyFoldersFailClearlyAndKeepTheOldContent) {
+  for (bool read_only : {false, true}) {
+    for (const auto& c : cases()) {
+      if (!read_only && !c.needs_room) continue;
+      SCOPED_TRACE(c.name + (read_only ? " in a read-only folder" : " on a full disk"));
+      testing::ScratchDir dir;
+      auto report = write_under_fault(c, dir.path() / "fs", read_only);
+      if (!report.ran) GTEST_SKIP() << "a small file system cannot be made here: " << report.skip;
+      EXPECT_EQ(report.verdict, "");
+    }
+  }
+}
+
+}  // namespace
+}  // namespace zarn
