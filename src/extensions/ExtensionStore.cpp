@@ -197,8 +197,15 @@ std::expected<void, std::string> remove_extension(AppHandle& app, const std::str
     outcome = std::unexpected("refusing to remove " + text::decode_lossy_utf8(folder.string()) +
                               ": outside the user extensions folder");
   } else {
-    fs::remove_all(folder, ec);
+    // Out of sight in one step first, so that a kill or a failure half-way
+    // through the removal never leaves a half-deleted extension listed; a
+    // hidden folder left by a kill goes with the next removal.
+    fs::path doomed = folder.parent_path() / ("." + folder.filename().string() + ".removing");
+    fs::remove_all(doomed, ec);
+    ec.clear();
+    fs::rename(folder, doomed, ec);
     if (ec) outcome = std::unexpected(ec.message());
+    else fs::remove_all(doomed, ec);  // already gone from the list: a leftover is only space
   }
   extension_state(app).clear_dirs();
   return outcome;
