@@ -36,7 +36,8 @@ std::string read_file(const fs::path& path) {
 }
 
 void write_file_atomically(const fs::path& path, const std::string& content) {
-  std::string temp = (path.parent_path() / (path.filename().string() + ".XXXXXX")).string();
+  // Hidden, so that one left by a kill is never taken for a file of ours.
+  std::string temp = (path.parent_path() / ("." + path.filename().string() + ".XXXXXX")).string();
   int fd = mkostemp(temp.data(), O_CLOEXEC);
   if (fd < 0) return;
   bool ok = ::write(fd, content.data(), content.size()) == static_cast<ssize_t>(content.size());
