@@ -47,7 +47,8 @@ function probe() {
     let answer;
     try { answer = handler.postMessage(message); } catch (e) { return resolve('threw'); }
     if (!answer || typeof answer.then !== 'function') return resolve('no answer');
-    const timer = setTimeout(() => resolve('no answer'), 3000);
+    // The refusal comes at once; the wait only bounds a broken handler.
+    const timer = setTimeout(() => resolve('no answer'), 10000);
     answer.then((text) => {
       clearTimeout(timer);
       let reply;
@@ -257,7 +258,9 @@ describe('extensions', () => {
       ['app scheme fetch', report.appScheme, blocked],
       ['app page nested in the extension has a bridge', report.nestedAppBridge, /^(undefined|blocked: .*|no load)$/],
       ['app page nested in the extension started the interface', nested.value?.started, false],
-      ...report.posts.map((reply, i) => [`forged post ${i} got no result`, /^RESULT/.test(reply), false]),
+      // Every forged post is refused by the handler: silence or a late
+      // answer is no refusal.
+      ...report.posts.map((reply, i) => [`forged post ${i}`, reply, report.handler === 'undefined' ? 'no handler' : 'refused: IPC message refused']),
     ]);
     // The refused ext_remove left the extension where it was.
     assertRows([['probe still installed', existsSync(join(extensionsRoot(app.home), 'probe', 'extension.json')), true]]);

@@ -1,7 +1,7 @@
 // Only the main page may call the native side. Frames inside it — a
 // sandboxed document, a data: document and a page of another origin served
 // over loopback — have no bridge, cannot reach the main page's bridge, and
-// get no result when they post to the message handler themselves, with or
+// are refused when they post to the message handler themselves, with or
 // without a made-up key.
 
 import assert from 'node:assert/strict';
@@ -39,7 +39,8 @@ function probeFrame(label) {
     let answer;
     try { answer = handler.postMessage(post); } catch (e) { resolve({ kind: 'threw' }); return; }
     if (!answer || typeof answer.then !== 'function') { resolve({ kind: 'no answer' }); return; }
-    const timer = setTimeout(() => resolve({ kind: 'no answer' }), 3000);
+    // The refusal comes at once; the wait only bounds a broken handler.
+    const timer = setTimeout(() => resolve({ kind: 'no answer' }), 10000);
     answer.then((text) => {
       clearTimeout(timer);
       let reply;
@@ -109,9 +110,13 @@ describe('frames inside the main page', () => {
       // Another origin's window either throws on access or shows nothing.
       rows.push([`${label}: main page's bridge`, seen.parentBridge, /^(blocked|undefined)$/]);
       rows.push([`${label}: main page's test bridge`, seen.parentTestBridge, /^(blocked|undefined)$/]);
-      posts.forEach((post, i) => {
-        rows.push([`${label}: forged post ${i} got a result`, post.kind === 'result' ? post.reply : false, false]);
-      });
+      // A frame that sees the handler gets the handler's refusal for every
+      // forged post: silence or a late answer is no refusal.
+      if (seen.handler !== 'undefined') {
+        posts.forEach((post, i) => {
+          rows.push([`${label}: forged post ${i}`, post, { kind: 'refused', text: 'IPC message refused' }]);
+        });
+      }
     }
     // The refusals leave the main page's own bridge working.
     rows.push(['main page still answered', await invoke(browser, 'plugin:app|version'), { ok: true, value: '1.1.1' }]);
