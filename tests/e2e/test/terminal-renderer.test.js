@@ -18,8 +18,12 @@ import { waitFor } from '../lib/wait.js';
 const IDS = ['r1', 'r2'];
 const ENTER = '\uE007';
 
+// Without a kind it only reads: an undefined argument reaches the page as
+// null, which would put every pane back on the chosen renderer.
 const renderer = async (browser, kind) => {
-  const answer = await inPage(browser, 'async (kind) => window.__zarnTestTerminals.renderer(kind)', kind);
+  const answer = kind === undefined
+    ? await inPage(browser, 'async () => window.__zarnTestTerminals.renderer()')
+    : await inPage(browser, 'async (kind) => window.__zarnTestTerminals.renderer(kind)', kind);
   if (answer.thrown) throw new Error(answer.thrown);
   return answer.value;
 };
@@ -105,7 +109,9 @@ describe('terminal renderer', () => {
       await waitForRows(app.browser, 'r1', 'the DOM renderer again', (d) => d.canvases === 0 && d.rows.includes('lost=33'));
       await typeLine(app.browser, 'r1', 'echo "after=$((40+2))"');
       await waitForRows(app.browser, 'r1', 'the shell answering in the rows', (d) => d.rows.includes('after=42'));
-      assert.ok((await renderer(app.browser)).drawn.includes('dom'));
+      // The other pane's context was not lost: it keeps drawing with WebGL.
+      assert.deepEqual([...(await renderer(app.browser)).drawn].sort(), ['dom', 'webgl']);
+      await waitForRows(app.browser, 'r2', 'the other pane still on its WebGL canvas', (d) => d.canvases > 0 && d.rows === '');
     } finally {
       const back = await renderer(app.browser, null);
       assert.deepEqual(back.drawn, ['dom', 'dom']);
