@@ -9,6 +9,7 @@
 
 #include "framework/core/Log.hpp"
 #include "framework/ipc/Bootstrap.hpp"
+#include "framework/gtk/DamageCompositing.hpp"
 #include "framework/gtk/EditingContextMenu.hpp"
 #include "framework/gtk/WebContext.hpp"
 
@@ -91,6 +92,7 @@ void MainWindow::build_view(const MainWindowOptions& options) {
   view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context_, "user-content-manager",
                                        content_, "is-controlled-by-automation", options.automation ? TRUE : FALSE,
                                        nullptr));
+  composite_only_damage(view_);
   g_signal_connect(view_, "button-press-event", G_CALLBACK(on_button_press), this);
   g_signal_connect(view_, "load-changed", G_CALLBACK(on_load_changed), this);
   g_signal_connect(view_, "close", G_CALLBACK(on_view_close), this);
