@@ -7,9 +7,9 @@
 //   git itself needs);
 // - the same status through the page's call (`git_status`: git, parsing
 //   and the JSON answer over IPC);
-// - the panel: a click on the pane's "⎇" badge until all 1,000 change rows
-//   are in the page and a frame has been drawn, and "↻ Refresh" until a
-//   file added meanwhile shows as a row.
+// - the panel: a click on the pane's "⎇" badge until the section counts
+//   all 1,000 changes and the rows in view are drawn (it draws only those),
+//   and "↻ Refresh" until it counts a file added meanwhile.
 //
 // performance.now() ticks in whole milliseconds in this web engine.
 
@@ -111,7 +111,11 @@ async function main() {
 
     const open = [];
     const refresh = [];
-    const rowsShown = `return document.querySelectorAll('.zarn-git-row').length === ${ROWS};`;
+    // The panel draws only the rows in view: drawn once the section counts
+    // them all and its first rows are in the page.
+    const rowsDrawn = (count) => `return document.querySelector('.zarn-git-row') !== null
+      && [...document.querySelectorAll('.zarn-git-section')].some((s) => s.textContent.includes('CHANGES (${count})'));`;
+    const rowsShown = rowsDrawn(ROWS);
     // Each opening starts from the same status.
     for (let n = 0; n < SAMPLES; n += 1) {
       open.push(await page(browser, TIMED, "document.querySelector('.zarn-git-badge').click();", rowsShown));
@@ -119,7 +123,7 @@ async function main() {
       writeFileSync(join(folder, 'extra.txt'), 'extra\n');
       refresh.push(await page(browser, TIMED,
         "[...document.querySelectorAll('.zarn-git-panel button')].find((b) => b.textContent.includes('Refresh')).click();",
-        `return document.querySelectorAll('.zarn-git-row').length === ${ROWS + 1};`));
+        rowsDrawn(ROWS + 1)));
       rmSync(join(folder, 'extra.txt'));
       await page(browser, `async () => {
         window.dispatchEvent(new KeyboardEvent('keydown', { key: 'Escape', bubbles: true }));

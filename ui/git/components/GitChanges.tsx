@@ -1,9 +1,14 @@
 // The "CHANGES" section: one row per status entry with its tick, glyph,
-// path (a click toggles its diff), label and discard control.
+// path (a click toggles its diff), label and discard control. Only the rows
+// in view of the panel's body are drawn (see ../model/rowWindow); the
+// selection and the open diff live in the panel's store, so rows that
+// scroll away and back keep them.
 
+import { useLayoutEffect, useRef, useState } from 'react';
 import type { StoreApi } from 'zustand/vanilla';
 import { useSlice } from '../../base/components/useSlice';
 import { glyphOf, labelOf } from '../model/changeRows';
+import { rowWindow } from '../model/rowWindow';
 import type { GitPanelState } from '../model/gitPanel';
 import type { GitStatusEntry } from '../model/gitTypes';
 
@@ -26,8 +31,63 @@ export function GitChanges({ panel }: { panel: Panel }) {
       {notice && <div className="zarn-git-notice">{notice}</div>}
       {count === 0
         ? <div className="zarn-git-empty">Working tree clean.</div>
-        : files!.map((e) => <ChangeRow key={e.path} panel={panel} entry={e} ticked={selected.has(e.path)} />)}
+        : <ChangeList panel={panel} files={files!} selected={selected} />}
     </>
+  );
+}
+
+// A row's height before one has been measured.
+const FIRST_ROW_PX = 22;
+
+function ChangeList({ panel, files, selected }: { panel: Panel; files: readonly GitStatusEntry[]; selected: ReadonlySet<string> }) {
+  const list = useRef<HTMLDivElement>(null);
+  const diffPath = useSlice(panel, (s) => s.diffPath);
+  const [view, setView] = useState({ top: 0, height: window.innerHeight });
+  const [rowHeight, setRowHeight] = useState(FIRST_ROW_PX);
+  const [openExtra, setOpenExtra] = useState(0);
+  const found = diffPath === null ? -1 : files.findIndex((e) => e.path === diffPath);
+  const openIndex = found < 0 ? null : found;
+
+  // The part of the list in view of the scrolling body, on each scroll and resize.
+  useLayoutEffect(() => {
+    const el = list.current;
+    const scroller = el?.closest<HTMLElement>('.zarn-git-body');
+    if (!el || !scroller) return undefined;
+    const update = () => {
+      const top = scroller.getBoundingClientRect().top - el.getBoundingClientRect().top;
+      // Without layout (no size yet) a window's height of rows is drawn.
+      const height = scroller.clientHeight || window.innerHeight;
+      setView((v) => (v.top === top && v.height === height ? v : { top, height }));
+    };
+    update();
+    scroller.addEventListener('scroll', update, { passive: true });
+    const observer = typeof ResizeObserver === 'function' ? new ResizeObserver(update) : null;
+    observer?.observe(scroller);
+    return () => {
+      scroller.removeEventListener('scroll', update);
+      observer?.disconnect();
+    };
+  }, []);
+
+  // The drawn rows' real heights: a plain row's, and how much the open diff adds.
+  useLayoutEffect(() => {
+    const el = list.current;
+    if (!el) return;
+    const groups = el.querySelectorAll<HTMLElement>(':scope > .zarn-git-row-group');
+    const plain = [...groups].find((g) => g.dataset.path !== diffPath);
+    if (plain && plain.offsetHeight > 0 && plain.offsetHeight !== rowHeight) setRowHeight(plain.offsetHeight);
+    const open = [...groups].find((g) => g.dataset.path === diffPath);
+    const extra = open && open.offsetHeight > 0 ? Math.max(0, open.offsetHeight - rowHeight) : openExtra;
+    if (extra !== openExtra) setOpenExtra(extra);
+  });
+
+  const win = rowWindow({ count: files.length, rowHeight, openIndex, openExtra }, view.top, view.height);
+  return (
+    <div ref={list} className="zarn-git-rows">
+      <div style={{ height: win.before }} />
+      {files.slice(win.first, win.end).map((e) => <ChangeRow key={e.path} panel={panel} entry={e} ticked={selected.has(e.path)} />)}
+      <div style={{ height: win.after }} />
+    </div>
   );
 }
 
