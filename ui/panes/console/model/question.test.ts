@@ -1,6 +1,7 @@
 // What a console question types, per agent and shell, and which file it
 // is about.
 
+import { execFileSync } from 'node:child_process';
 import { describe, expect, it } from 'vitest';
 import { harnessMenuRows } from './harnessMenu';
 import { attachedFile, fileReference, questionData } from './question';
@@ -32,6 +33,12 @@ describe('a console question', () => {
 
   it('sends nothing for a blank question', () => {
     expect(questionData({ agent: 'claude' }, '/a', '   ', 'bash')).toBeNull();
+  });
+
+  // A real POSIX shell reads each reference back as the one file name.
+  it.each([["x';calc;#.ts"], ['/tmp/$(touch pwned) `id`.ts'], ['a b\\c"d\u2019e.ts'], ['trailing\\']])('sh reads %s as one word', (name) => {
+    const reference = fileReference(name, false, 'posix');
+    expect(execFileSync('sh', ['-c', `printf '%s|' ${reference}`], { encoding: 'utf8' })).toBe(`${name}|`);
   });
 
   it('keeps plain references bare', () => {
