@@ -1,28 +1,28 @@
 // Draws a workspace's layout tree as nested resizable split panels. Pane
 // frames are not rendered inside the tree: each frame lives in a host
-// element of its own (see WorkspaceView) that the tree's leaf slots adopt.
-// So a split, a move, a swap or magnifying a pane moves the frame's element
-// instead of remounting the frame, and panes keep what they hold in memory.
+// element of its own (see WorkspaceView) that stays in the workspace's pane
+// layer and is laid over the leaf slot showing it. So a split, a move, a
+// swap or magnifying a pane neither remounts the frame nor moves its
+// element, and panes keep what they hold, their frames' documents too.
 
 import { memo, useCallback, useEffect, useLayoutEffect, useRef } from 'react';
 import { Panel, PanelGroup, PanelResizeHandle, type ImperativePanelGroupHandle } from 'react-resizable-panels';
 import { flags } from '../../base/model/uiFlags';
 import { panelMinimum } from '../model/layout';
 import type { Block, LayoutNode, SplitNode } from '../model/types';
+import type { PaneLayer } from './paneLayer';
 
 export const RESIZING_CLASS = 'zarn-resizing';
 
-// Adopts a pane's host element while mounted.
-export function PaneSlot({ host }: { host: HTMLElement }) {
+// The box a pane's host element is laid over while mounted.
+export function PaneSlot({ host, layer, magnified = false }: { host: HTMLElement; layer: PaneLayer; magnified?: boolean }) {
   const ref = useRef<HTMLDivElement>(null);
   useLayoutEffect(() => {
     const slot = ref.current;
     if (!slot) return;
-    slot.appendChild(host);
-    return () => {
-      if (host.parentNode === slot) slot.removeChild(host);
-    };
-  }, [host]);
+    layer.show(host, slot, magnified);
+    return () => layer.hide(host, slot);
+  }, [host, layer, magnified]);
   return <div ref={ref} className="zarn-pane-slot" />;
 }
 
@@ -31,6 +31,7 @@ export interface LayoutProps {
   blocks: Record<string, Block>;
   magnifiedNodeId: string | null;
   hostOf(blockId: string): HTMLElement;
+  layer: PaneLayer;
   setSizesAt(nodeId: string, sizes: number[]): void;
 }
 
@@ -105,9 +106,9 @@ function PanelPart({ index, child, size, minimum, direction, ...rest }: Omit<Lay
 }
 
 export const LayoutNodeView = memo(function LayoutNodeView(props: LayoutProps) {
-  const { node, blocks, magnifiedNodeId, hostOf } = props;
+  const { node, blocks, magnifiedNodeId, hostOf, layer } = props;
   if (node.type === 'split') return <SplitView {...props} node={node} />;
   if (!blocks[node.blockId]) return <div className="zarn-pane zarn-pane-missing">missing block</div>;
   if (node.nodeId === magnifiedNodeId) return <div className="zarn-pane zarn-maximized-placeholder">MAXIMIZED</div>;
-  return <PaneSlot host={hostOf(node.blockId)} />;
+  return <PaneSlot host={hostOf(node.blockId)} layer={layer} />;
 });

@@ -53,7 +53,8 @@ describe('magnifying', () => {
     const h = workspaceHarness(split('horizontal', [leaf('a'), leaf('b')]), { a: term('a'), b: term('b') });
     fireEvent.click(within(h.pane('a')!).getByTitle('Maximize block'));
     expect(screen.getByText('MAXIMIZED')).toBeTruthy();
-    expect(document.querySelector('.zarn-magnified [data-block-id="a"]')).not.toBeNull();
+    expect(document.querySelector('.zarn-magnified .zarn-pane-slot')).not.toBeNull();
+    expect(document.querySelector('.zarn-pane-host.is-magnified [data-block-id="a"]')).not.toBeNull();
     fireEvent.click(within(h.pane('a')!).getByTitle('Close block'));
     expect(screen.queryByText('MAXIMIZED')).toBeNull();
     expect(document.querySelector('.zarn-magnified')).toBeNull();
@@ -78,6 +79,28 @@ describe('magnifying', () => {
     act(() => h.store.getState().moveLeafToRoot('n-a', 'left'));
     expect(mounts).toBe(2);
     expect(screen.getByTestId('body-a').textContent).toBe('state-of-a');
+  });
+
+  // A moved iframe loads its page again, so a pane's host element must stay
+  // where it is through every layout change.
+  it('magnifying, splitting, closing a sibling and swapping never move a pane\'s element', () => {
+    const h = workspaceHarness(split('horizontal', [leaf('a'), leaf('b')]), { a: term('a'), b: term('b') });
+    const hostOfA = h.pane('a')!.parentElement!;
+    const parent = hostOfA.parentElement;
+    const removed: Node[] = [];
+    const watcher = new MutationObserver((records) => { for (const r of records) removed.push(...r.removedNodes); });
+    watcher.observe(document.body, { childList: true, subtree: true });
+    const moves = () => { watcher.takeRecords().forEach((r) => removed.push(...r.removedNodes)); return removed.filter((n) => n.contains(h.pane('a'))); };
+    fireEvent.click(within(h.pane('a')!).getByTitle('Maximize block'));
+    fireEvent.click(within(h.pane('a')!).getByTitle('Restore size'));
+    act(() => void h.store.getState().splitBlock('n-a', 'vertical', { kind: 'terminal', title: 'c', shell: 'bash' }));
+    fireEvent.click(within(h.pane('b')!).getByTitle('Close block'));
+    act(() => h.store.getState().moveLeaf('n-a', leaves(h.active().root!).find((l) => l.blockId !== 'a')!.nodeId, 'center'));
+    expect(moves()).toEqual([]);
+    expect(h.pane('a')!.parentElement).toBe(hostOfA);
+    expect(hostOfA.parentElement).toBe(parent);
+    expect(hostOfA.hidden).toBe(false);
+    watcher.disconnect();
   });
 
   it('a leaf whose block is missing says so', () => {

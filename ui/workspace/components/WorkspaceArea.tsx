@@ -4,12 +4,13 @@
 // the root.
 //
 // Each pane's frame renders into a host element owned by its workspace view
-// and kept for the life of the pane; the layout tree's leaf slot (or the
-// magnified layer, when the pane is magnified) adopts that element. A
+// and kept for the life of the pane in the view's pane layer; it is laid
+// over the layout tree's leaf slot (or the magnified layer's, when the pane
+// is magnified) and never moved to another parent. A
 // magnified leaf shows "MAXIMIZED" in its place; a magnification that names
 // no pane of the tree shows nothing at all.
 
-import { memo, useCallback, useEffect, useMemo, useRef } from 'react';
+import { memo, useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from 'react';
 import { createPortal } from 'react-dom';
 import { useSlice } from '../../base/components/useSlice';
 import { activePane, paneDrag } from '../../base/model/uiFlags';
@@ -18,12 +19,13 @@ import type { Workspace } from '../model/types';
 import { EdgeStrips, type DropActions } from './DropOverlay';
 import { LayoutNodeView, PaneSlot } from './LayoutView';
 import { PaneFrame } from './PaneFrame';
+import { PaneLayer } from './paneLayer';
 import { emptyWorkspaceComponent } from './paneSlots';
 import { useWorkspaceEnv } from './workspaceContext';
 
 const setActive = (blockId: string) => activePane.getState().setActive(blockId);
 
-function useHosts(blockIds: readonly string[]): (blockId: string) => HTMLElement {
+function useHosts(blockIds: readonly string[], layer: PaneLayer): (blockId: string) => HTMLElement {
   const hosts = useRef(new Map<string, HTMLElement>());
   const hostOf = useCallback((blockId: string) => {
     let host = hosts.current.get(blockId);
@@ -39,10 +41,10 @@ function useHosts(blockIds: readonly string[]): (blockId: string) => HTMLElement
     const keep = new Set(key ? key.split('\n') : []);
     for (const [id, host] of hosts.current) {
       if (keep.has(id)) continue;
-      host.remove();
+      layer.remove(host);
       hosts.current.delete(id);
     }
-  }, [key]);
+  }, [key, layer]);
   return hostOf;
 }
 
@@ -65,19 +67,24 @@ export const WorkspaceView = memo(function WorkspaceView({ workspace, visible, s
       return true;
     });
   }, [workspace.root, workspace.blocks]);
-  const hostOf = useHosts(panes.map((p) => p.blockId));
+  const [layer] = useState(() => new PaneLayer());
+  const hostOf = useHosts(panes.map((p) => p.blockId), layer);
+  const attachLayer = useCallback((el: HTMLElement | null) => layer.attach(el), [layer]);
+  // Any render may have moved a slot without resizing it (a swap).
+  useLayoutEffect(() => layer.placeAll());
   const magnified = workspace.maximizedNodeId ? findNode(workspace.root, workspace.maximizedNodeId) : null;
   const magnifiedLeaf = magnified?.type === 'leaf' && workspace.blocks[magnified.blockId] ? magnified : null;
   const setSizesAt = useCallback((nodeId: string, sizes: number[]) => workspaces.getState().setSizesAt(nodeId, sizes), [workspaces]);
   const Empty = workspace.root ? null : emptyWorkspaceComponent();
   return (
     <div className="zarn-workspace" data-workspace-id={workspace.id} hidden={!visible}>
+      <div className="zarn-pane-layer" ref={attachLayer} />
       {Empty && visible && <Empty workspaceId={workspace.id} />}
       {workspace.root && (
         <LayoutNodeView node={workspace.root} blocks={workspace.blocks} magnifiedNodeId={magnifiedLeaf?.nodeId ?? null}
-          hostOf={hostOf} setSizesAt={setSizesAt} />
+          hostOf={hostOf} layer={layer} setSizesAt={setSizesAt} />
       )}
-      {magnifiedLeaf && <div className="zarn-magnified"><PaneSlot host={hostOf(magnifiedLeaf.blockId)} /></div>}
+      {magnifiedLeaf && <div className="zarn-magnified"><PaneSlot host={hostOf(magnifiedLeaf.blockId)} layer={layer} magnified /></div>}
       {panes.map((leaf) => createPortal(
         <PaneFrame nodeId={leaf.nodeId} block={workspace.blocks[leaf.blockId]!} active={showActive && activeBlockId === leaf.blockId}
           magnified={magnifiedLeaf?.nodeId === leaf.nodeId} onActivate={setActive} />,
