@@ -1,7 +1,8 @@
 // The agent fleet in the real window from a fresh home, by clicks and keys
 // only: a shell terminal enlisted as a worker of a task pane is typed the
 // queued task once it is quiet, runs it (its marker file appears) and the
-// task shows done; the AI console types a question into a stand-in agent
+// task shows done; enlisted in the fleet, it takes a task dispatched from
+// the command center, which draws a tracer to it; the AI console types a question into a stand-in agent
 // on PATH that writes down every line it reads. Pictures are kept in
 // $ZARN_E2E_ARTIFACTS (default: e2e-artifacts next to the program).
 
@@ -103,6 +104,42 @@ describe('agent fleet', () => {
     assert.match(await browser.$(`${queue} .zarn-tasks-counts`).getText(), /0 queued · 0 running · 1 done/);
     assert.match(await screenText(browser, terminal), new RegExp(`touch ${marker}`));
     await savePicture(app, 'fleet-done.png');
+  });
+
+  it('a fleet task dispatched while the command center is open draws a tracer to its member', async () => {
+    const { browser } = app;
+    const marker = join(work, 'fleet-task-ran');
+    const terminal = await paneOfKind(browser, 'terminal');
+    await click(browser, `.zarn-pane[data-block-id="${terminal}"] button[title="More… (bookmark, swap, enlist, color, magnify)"]`);
+    // Already a worker of the task pane: the entry manages its queues.
+    await click(browser, 'button*=⛓ Enlisted');
+    await click(browser, 'button*=◇ Fleet', '.zarn-enlist-popup');
+
+    await click(browser, '.zarn-palette-button');
+    await browser.$('input[placeholder="Search commands & panes…"]').waitForDisplayed({ timeout: 10_000 });
+    await typeKeys(browser, 'war table');
+    await browser.keys(ENTER);
+    await browser.$('.zarn-cc').waitForDisplayed({ timeout: 10_000 });
+    // A tracer lives 760 ms, shorter than a loaded machine may take between two looks.
+    await browser.execute(() => {
+      window.__seenTracers = [];
+      new MutationObserver((changes) => changes.forEach((c) => c.addedNodes.forEach((node) => {
+        if (node instanceof Element && node.matches('.zarn-cc-tracer')) window.__seenTracers.push(node.getAttribute('style'));
+      }))).observe(document.querySelector('.zarn-cc'), { childList: true, subtree: true });
+    });
+    await click(browser, '.zarn-cc-tower textarea.zarn-task-input');
+    await typeKeys(browser, `touch ${marker}`);
+    await browser.keys(ENTER);
+    await waitFor('the marker file of the fleet task', () => existsSync(marker), { timeout: 30_000 });
+    const tracers = await waitFor('a tracer', async () => {
+      const seen = await browser.execute(() => window.__seenTracers);
+      return seen.length > 0 ? seen : null;
+    }, { timeout: 10_000 });
+    assert.equal(tracers.length, 1, JSON.stringify(tracers));
+    assert.match(tracers[0], /--tracer-dx: -?\d/);
+    // The focus is still in the composer, where Escape stays.
+    await click(browser, '.zarn-cc-exit');
+    await browser.$('.zarn-cc').waitForExist({ timeout: 10_000, reverse: true });
   });
 
   it('the console drives a picked agent and types the question into it', async () => {
