@@ -18,13 +18,11 @@ export function AccountMenu({ store }: { store: AuthStore }) {
   const user = useSlice(store, (s) => s.user);
   const guestMode = useSlice(store, (s) => s.guestMode);
   const busy = useSlice(store, (s) => s.busy);
-  const configured = useSlice(store, (s) => s.configured);
   const [open, setOpen] = useState(false);
   const button = useRef<HTMLButtonElement>(null);
 
   if (!user) {
-    // A build that cannot sign in offers nothing here (the card said so).
-    if (!guestMode || configured !== true) return null;
+    if (!guestMode) return null;
     return (
       <div className="zarn-account">
         <button type="button" className="zarn-account-signin" title={SIGN_IN_TITLE} disabled={busy}

@@ -8,6 +8,7 @@ import { createFakeNative, type FakeHandler, type FakeNative } from '../../ipc/f
 import { invoke, listen } from '../../ipc';
 import { memoryStorage } from '../../base/model/storage';
 import { overlays } from '../../base/model/overlays';
+import { toasts } from '../../base/model/toasts';
 import { createAuthStore, type AuthStore } from '../model/authStore';
 import { AuthGate } from './AuthGate';
 import { AccountMenu, SIGN_IN_TITLE } from './AccountMenu';
@@ -62,13 +63,21 @@ describe('the sign-in gate', () => {
     expect(await screen.findByTitle(SIGN_IN_TITLE)).toBeTruthy();
   });
 
-  it('says when this build cannot sign in, and still lets the user in', async () => {
-    setUp({ auth_configured: () => false });
-    await screen.findByText(/Sign-in is not configured in this build/);
-    expect((screen.getByRole('button', { name: /Sign in/ }) as HTMLButtonElement).disabled).toBe(true);
+  // Both sign-in buttons stay in a build without a sign-in server, and a
+  // click says at once that it cannot sign in: no browser, no waiting.
+  it('says at the click when this build cannot sign in, on the card and in guest mode', async () => {
+    const store = setUp({ auth_configured: () => false });
+    await waitFor(() => expect(store.getState().configured).toBe(false));
+    fireEvent.click(await screen.findByRole('button', { name: /Sign in/ }));
+    expect((await screen.findByRole('alert')).textContent).toBe('Sign-in is not configured in this build.');
+    expect(screen.queryByText('Waiting for the browser…')).toBeNull();
     fireEvent.click(screen.getByRole('button', { name: 'Continue without an account' }));
     expect(screen.getByText('main view')).toBeTruthy();
-    expect(screen.queryByTitle(SIGN_IN_TITLE)).toBeNull();
+    const guest = await screen.findByTitle(SIGN_IN_TITLE);
+    expect(guest.textContent).toBe('SIGN IN');
+    fireEvent.click(guest);
+    await waitFor(() => expect(toasts.getState().toasts.map((t) => t.message)).toContain('Sign-in is not configured in this build.'));
+    expect(fake.callsOf('auth_login')).toEqual([]);
   });
 
   it('waits for the browser after "Sign in", and shows a failed sign-in\'s error', async () => {

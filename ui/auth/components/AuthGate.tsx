@@ -1,7 +1,8 @@
 // The sign-in gate around the main view: the main view while someone is
 // signed in or the user chose to go on without an account, else the
 // Ostrel Net card. Signing in is optional, so the card always offers the
-// way in without an account, also when this build cannot sign in at all.
+// way in without an account; in a build that cannot sign in at all, "Sign in"
+// says so when clicked.
 
 import { useEffect, type ReactNode } from 'react';
 import { useSlice } from '../../base/components/useSlice';
@@ -28,7 +29,6 @@ function SignInCard({ store, frame }: { store: AuthStore; frame: ReactNode }) {
   const busy = useSlice(store, (s) => s.busy);
   const error = useSlice(store, (s) => s.error);
   const debugBuild = useSlice(store, (s) => s.debugBuild);
-  const configured = useSlice(store, (s) => s.configured);
   useOverlay(true);
   const auth = () => store.getState();
   return (
@@ -47,7 +47,7 @@ function SignInCard({ store, frame }: { store: AuthStore; frame: ReactNode }) {
             <h1 className="zarn-auth-heading">Welcome to Zarn</h1>
             <p className="zarn-auth-text">{GATE_TEXT}</p>
             <div className="zarn-auth-actions">
-              <button type="button" className="zarn-auth-primary" disabled={busy || configured === false}
+              <button type="button" className="zarn-auth-primary" disabled={busy}
                 onClick={() => void auth().login()}>
                 {busy ? 'Waiting for the browser…' : <>Sign in <span aria-hidden="true">→</span></>}
               </button>
@@ -55,9 +55,6 @@ function SignInCard({ store, frame }: { store: AuthStore; frame: ReactNode }) {
                 Continue without an account
               </button>
             </div>
-            {configured === false && (
-              <p className="zarn-auth-note" role="note">Sign-in is not configured in this build, so Zarn runs without an account.</p>
-            )}
             {busy && <p className="zarn-auth-note">Complete sign-in in your browser. This window updates automatically when you're done.</p>}
             {error && <div className="zarn-auth-error" role="alert">{error}</div>}
           </>

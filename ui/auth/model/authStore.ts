@@ -57,6 +57,7 @@ export interface AuthDeps {
 export const AUTH_CHANGED = 'auth:changed';
 export const OFFLINE_GRACE_MS = 604_800_000;
 export const BUSY_RESET_MS = 120_000;
+export const NOT_CONFIGURED = 'Sign-in is not configured in this build.';
 export const OFFLINE_EXPIRED =
   "You're offline and your saved session has expired — reconnect to sign in.";
 
@@ -175,6 +176,11 @@ export function createAuthStore(deps: AuthDeps, persist: PersistDeps): Persisted
       },
 
       async login() {
+        // Nothing to wait for: say so at once, without a browser.
+        if (get().configured === false) {
+          set({ busy: false, error: NOT_CONFIGURED });
+          return;
+        }
         set({ busy: true, error: null });
         clearBusyTimer();
         try {
