@@ -1,4 +1,4 @@
-// The ten terminal commands. All run on the main thread inside the
+// The terminal commands. All run on the main thread inside the
 // dispatcher; none of them blocks: input is queued when the terminal is full
 // and the kill's grace runs in the background.
 #include "framework/core/AppHandle.hpp"
@@ -91,6 +91,12 @@ Reply attach_stream(CommandCall& call) {
 
 Reply wsl_list(CommandCall&) { return json::array(); }
 
+// Which shell the panes' labels name: {"local": "zsh", "pwsh": false}.
+Reply local_shells(CommandCall& call) {
+  auto shells = pty::local_shells(call.state<PtySessions>("state")->surroundings());
+  return ordered_json{{"local", shells.local}, {"pwsh", shells.pwsh}};
+}
+
 const CommandSpec kCommands[] = {
     {"pty_spawn", CommandMode::Sync, spawn},
     {"pty_write", CommandMode::Sync, write},
@@ -102,6 +108,7 @@ const CommandSpec kCommands[] = {
     {"pty_get_scrollback", CommandMode::Sync, get_scrollback},
     {"pty_attach_stream", CommandMode::Sync, attach_stream},
     {"wsl_list", CommandMode::Sync, wsl_list},
+    {"local_shells", CommandMode::Sync, local_shells},
 };
 
 }  // namespace

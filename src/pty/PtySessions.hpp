@@ -53,6 +53,7 @@ class PtySessions {
   using ExitNotice = std::function<void(const std::string& id)>;
 
   explicit PtySessions(Opener opener = open_pty, ShellSurroundings surroundings = ShellSurroundings::current());
+  const ShellSurroundings& surroundings() const { return surroundings_; }
 
   // Starts a shell on a new 30 x 100 terminal, with its reader and flusher
   // threads; gives the new session id.

@@ -1,6 +1,7 @@
 #include "pty/ShellChoice.hpp"
 
 #include <cstdlib>
+#include <filesystem>
 
 #include "pty/Utf8.hpp"
 
@@ -26,12 +27,17 @@ ShellSurroundings ShellSurroundings::current() {
 std::optional<std::string> choose_shell_program(std::string_view shell, const ShellSurroundings& surroundings) {
   if (shell == "sh" || shell == "bash" || shell == "zsh" || shell == "fish") return std::string(shell);
   if (shell == "pwsh" && process::find_program("pwsh", surroundings.search_path)) return std::string("pwsh");
-  if (shell == "pwsh" || shell == "cmd" || shell == "wsl" || shell == "powershell") {
+  if (shell == "local" || shell == "pwsh" || shell == "cmd" || shell == "wsl" || shell == "powershell") {
     const auto& value = surroundings.shell_variable;
     if (value && is_valid_utf8(*value) && !is_blank(*value)) return *value;
     return std::string("bash");
   }
   return std::nullopt;
+}
+
+LocalShells local_shells(const ShellSurroundings& surroundings) {
+  return {std::filesystem::path(*choose_shell_program("local", surroundings)).filename().string(),
+          process::find_program("pwsh", surroundings.search_path).has_value()};
 }
 
 std::vector<process::EnvChange> shell_environment(const std::optional<std::map<std::string, std::string>>& extra) {

@@ -19,10 +19,21 @@ struct ShellSurroundings {
 };
 
 // The program for `shell` (compared exactly): "sh", "bash", "zsh", "fish" by
-// name; "pwsh" when found on our PATH, else as "cmd"; "cmd", "wsl",
+// name; "pwsh" when found on our PATH, else as "cmd"; "local", "cmd", "wsl",
 // "powershell": $SHELL when set, valid UTF-8 and not blank (used untrimmed),
-// else "bash". None for any other name.
+// else "bash". None for any other name. "local" is what the interface stores
+// for the user's own shell; the other three are kept for records that name a
+// Windows shell, which runs the user's shell here.
 std::optional<std::string> choose_shell_program(std::string_view shell, const ShellSurroundings& surroundings);
+
+// What the interface names the shells after: the program name of the user's
+// own shell ("zsh" for $SHELL=/usr/bin/zsh) and whether a real pwsh is on
+// our PATH.
+struct LocalShells {
+  std::string local;
+  bool pwsh = false;
+};
+LocalShells local_shells(const ShellSurroundings& surroundings);
 
 // The changes over our environment: TERM, COLORTERM, then the caller's
 // entries on top.

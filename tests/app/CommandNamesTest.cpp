@@ -117,6 +117,7 @@ const std::map<std::string, CommandMode> kExtras = {
     {"auth_configured", Sync},  // lets the sign-in card say a build cannot sign in
     {"startup_mark", Sync},     // the page's start-up stages, printed for the cold-start benchmark
     {"graphics_info", Sync},    // whether web content has a GPU: the terminals' renderer
+    {"local_shells", Sync},     // the user's shell and whether pwsh exists: what the panes' labels name
 };
 
 // Contract commands that run on the blocking pool here instead of the worker

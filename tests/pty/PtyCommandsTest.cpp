@@ -299,6 +299,9 @@ TEST(ShellChoice, NamesPickTheProgram) {
        "spawn error: spawning shell"},
       {"names are case-sensitive", "PowerShell", std::nullopt, "/usr/bin", nullptr,
        "spawn error: unsupported shell: PowerShell"},
+      {"the user's own shell is $SHELL", "local", "/bin/sh", "/usr/bin", nullptr, "/usr/bin/dash", "sh"},
+      {"the user's own shell is never pwsh", "local", std::nullopt, with_pwsh, {{"PATH", with_pwsh + ":/usr/bin:/bin"}},
+       "/usr/bin/bash", "bash"},
       {"cmd starts $SHELL", "cmd", "/bin/sh", "/usr/bin", nullptr, "/usr/bin/dash", "sh"},
       {"a blank $SHELL gives bash", "wsl", "   ", "/usr/bin", nullptr, "/usr/bin/bash", "bash"},
       {"no $SHELL gives bash", "powershell", std::nullopt, "/usr/bin", nullptr, "/usr/bin/bash", "bash"},
@@ -333,6 +336,37 @@ TEST(ShellChoice, NamesPickTheProgram) {
     manager->kill(id);
     EXPECT_TRUE(testing::eventually([&] { return testing::process_gone(pid); }));
     EXPECT_TRUE(manager->wait_for_threads(10s)) << "its exit notice went out before the harness goes";
+  }
+}
+
+// What the panes' labels name: the user's shell by its program name, and pwsh
+// only where one is on our PATH. It agrees with the program a "local" pane
+// starts (the table above).
+TEST(ShellChoice, LocalShellsNameWhatRuns) {
+  TempDir fake;
+  fake.write_script("pwsh", "exit 0\n");
+  const std::string with_pwsh = fake.path().string() + ":/usr/bin";
+  struct Row {
+    std::optional<std::string> shell_variable;
+    std::string search_path;
+    std::string local;
+    bool pwsh;
+  } rows[] = {
+      {"/usr/bin/zsh", "/usr/bin", "zsh", false},
+      {"/bin/bash", with_pwsh, "bash", true},
+      {std::nullopt, "/usr/bin", "bash", false},
+      {"  ", with_pwsh, "bash", true},
+      {"fish", "/usr/bin", "fish", false},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.shell_variable.value_or("(unset)") + " on " + row.search_path);
+    auto manager = std::make_shared<PtySessions>(pty::open_pty, pty::ShellSurroundings{row.shell_variable, row.search_path});
+    testing::CallHarness harness;
+    harness.app().state().manage(manager);
+    CommandTable table{{pty_commands()}};
+    auto answer = *harness.call(table, "local_shells");
+    ASSERT_TRUE(answer.ok) << answer.error();
+    EXPECT_EQ(answer.value, (json{{"local", row.local}, {"pwsh", row.pwsh}}));
   }
 }
 

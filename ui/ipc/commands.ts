@@ -52,6 +52,7 @@ export const COMMAND_NAMES = [
   'is_debug_build',
   'list_extensions',
   'list_harnesses',
+  'local_shells',
   'media_next',
   'media_play_pause',
   'media_prev',

@@ -6,11 +6,13 @@
 // to the program).
 
 import assert from 'node:assert/strict';
-import { existsSync, mkdtempSync, rmSync } from 'node:fs';
+import { existsSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
-import { join } from 'node:path';
+import { basename, join } from 'node:path';
 import { beforeEach, describe, it } from 'node:test';
+import { launchApp, makeHomeFolder } from '../lib/app.js';
 import { freshAppPerTest } from '../lib/fixture.js';
+import { waitForTestBridge } from '../lib/page.js';
 import { savePicture } from '../lib/pictures.js';
 import { activeWorkspace, dismissWelcome } from '../lib/ui.js';
 import { waitFor } from '../lib/wait.js';
@@ -51,6 +53,11 @@ async function click(browser, selector) {
   await element.click();
 }
 
+// The program a "local" pane runs, named as the start screen names it: $SHELL, else bash.
+const localShell = (env) => basename(env.SHELL?.trim() ? env.SHELL : 'bash');
+
+const quickLabels = (browser) => browser.$$('.zarn-wizard-quick button').map((b) => b.getText());
+
 describe('start screen and workspace wizard', () => {
   const current = freshAppPerTest();
   beforeEach(() => dismissWelcome(current.app.browser));
@@ -60,11 +67,11 @@ describe('start screen and workspace wizard', () => {
     const start = await browser.$('.zarn-wizard');
     await start.waitForDisplayed({ timeout: 15_000 });
     assert.match(await start.getText(), /Start a workspace/);
-    assert.deepEqual(await browser.$$('.zarn-wizard-quick button').map((b) => b.getText()),
-      ['▸ PowerShell', '◉ Web', '⌨ Code', '✦ Console', '⛓ Tasks', '▦ Library']);
+    assert.deepEqual(await quickLabels(browser),
+      [`▸ ${localShell(current.app.env)}`, '◉ Web', '⌨ Code', '✦ Console', '⛓ Tasks', '▦ Library']);
     await savePicture(current.app, 'start-screen.png');
 
-    await click(browser, 'button[data-quick="pwsh"]');
+    await click(browser, 'button[data-quick="shell"]');
     const [id] = await waitFor('one pane', async () => {
       const ids = await paneIds(browser);
       return ids.length === 1 ? ids : null;
@@ -105,11 +112,51 @@ describe('start screen and workspace wizard', () => {
       await waitFor('four panes', async () => (await paneIds(browser)).length === 4, { timeout: 15_000 });
       const ws = await activeWorkspace(browser);
       assert.deepEqual(Object.values(ws.blocks).map((b) => [b.title, b.cwd]).sort(),
-        [['custom', folder], ['pwsh', folder], ['pwsh', folder], ['pwsh', folder]]);
+        [['custom', folder], ...Array(3).fill([localShell(current.app.env), folder])].sort());
       await waitFor('the marker file', () => existsSync(join(folder, 'wizard-marker')), { timeout: 30_000 });
       await savePicture(current.app, 'wizard-grid.png');
     } finally {
       rmSync(folder, { recursive: true, force: true });
+    }
+  });
+});
+
+// A user whose login shell is zsh: the first quick pane names it and runs it.
+describe('start screen of a zsh user', () => {
+  it('labels the first quick pane zsh, and zsh answers in it', async () => {
+    const home = makeHomeFolder();
+    // A zsh user's home has its start file; without one zsh asks its
+    // new-user questions before the first prompt.
+    writeFileSync(join(home, '.zshrc'), '# a zsh user\n');
+    const app = await launchApp({ home, env: { SHELL: '/usr/bin/zsh' } });
+    try {
+      const { browser } = app;
+      await waitForTestBridge(browser);
+      await dismissWelcome(browser);
+      const start = await browser.$('.zarn-wizard');
+      await start.waitForDisplayed({ timeout: 15_000 });
+      await waitFor('the quick panes to name zsh', async () => (await quickLabels(browser))[0] === '▸ zsh', { timeout: 15_000 });
+      assert.deepEqual(await quickLabels(browser), ['▸ zsh', '◉ Web', '⌨ Code', '✦ Console', '⛓ Tasks', '▦ Library']);
+      await savePicture(app, 'start-screen-zsh.png');
+
+      await click(browser, 'button[data-quick="shell"]');
+      const [id] = await waitFor('one pane', async () => {
+        const ids = await paneIds(browser);
+        return ids.length === 1 ? ids : null;
+      });
+      const header = await browser.$(`.zarn-pane[data-block-id="${id}"] .zarn-pane-header`);
+      await waitFor('the header', async () => (await header.getText()).includes('LOCAL'));
+      assert.match(await header.getText(), /zsh/);
+      assert.doesNotMatch(await header.getText(), /\b(WIN|WSL|pwsh|PowerShell)\b/);
+      // zsh's own prompt, "host% ", with no snippet typed into it.
+      await waitForText(browser, id, 'the zsh prompt', (t) => /%\s*$/.test(t.trimEnd()));
+      await typeLine(browser, id, 'echo "zsh=$ZSH_VERSION"');
+      const text = await waitForText(browser, id, 'the zsh version', (t) => /zsh=\d+\.\d+/.test(t));
+      assert.match(text, /zsh=\d+\.\d+/);
+      await savePicture(app, 'start-screen-zsh-terminal.png');
+    } finally {
+      await app.close();
+      rmSync(home, { recursive: true, force: true });
     }
   });
 });

@@ -2,6 +2,8 @@
 // or distro, path, agent, dangerous mode and colour. Create/Save stays
 // inactive while the name or the path is blank.
 
+import { useSlice } from '../../base/components/useSlice';
+import { LOCAL_SHELL_KIND, localShells, shellProgram } from '../../workspace/model/localShells';
 import { useEffect, useState } from 'react';
 import type { StoreApi } from 'zustand/vanilla';
 import { useOverlay } from '../../base/components/useOverlay';
@@ -21,6 +23,7 @@ export interface BookmarkDialogProps {
 
 export function BookmarkDialog({ request, store, distros, defaultDistro, onClose }: BookmarkDialogProps) {
   useOverlay(true);
+  const shells = useSlice(localShells, (s) => s);
   const [f, setF] = useState<BookmarkFields>(() => dialogFields(request.seed, defaultDistro));
   const set = (patch: Partial<BookmarkFields>) => setF((old) => ({ ...old, ...patch }));
   const editing = request.mode === 'edit';
@@ -48,18 +51,23 @@ export function BookmarkDialog({ request, store, distros, defaultDistro, onClose
   const wsl = f.kind === 'wsl';
   const distroChoices = distros.length > 0 ? distros : ['Ubuntu'];
   const flag = agentBypassFlag(f.agent);
+  // What the record's shell runs here: a stored "pwsh" or "cmd" runs the
+  // user's shell unless a real pwsh exists.
+  const powershell = shellProgram(f.shell, shells) === 'pwsh';
   return (
     <div className="zarn-modal-backdrop zarn-bookmark-dialog" onMouseDown={(e) => { if (e.target === e.currentTarget) onClose(); }}>
       <div className="zarn-modal" role="dialog" aria-label={editing ? 'Edit bookmark' : 'New bookmark'} style={{ width: 440 }}>
         <div className="zarn-modal-kicker">{editing ? 'EDIT BOOKMARK' : 'NEW BOOKMARK'}</div>
         <label className="zarn-field"><span>Name</span>
           <input className="zarn-input" placeholder="Zarn src" value={f.name} autoFocus onChange={(e) => set({ name: e.target.value })} /></label>
-        <div className="zarn-field"><span>Kind</span>
-          <div className="zarn-chips">
-            <button type="button" className={`zarn-chip${!wsl ? ' is-selected' : ''}`} onClick={() => set({ kind: 'windows', shell: f.shell === 'bash' ? 'pwsh' : f.shell })}>Windows</button>
-            <button type="button" className={`zarn-chip${wsl ? ' is-selected' : ''}`} onClick={() => set({ kind: 'wsl' })}>WSL</button>
+        {(distros.length > 0 || wsl) && (
+          <div className="zarn-field"><span>Kind</span>
+            <div className="zarn-chips">
+              <button type="button" className={`zarn-chip${!wsl ? ' is-selected' : ''}`} onClick={() => set({ kind: 'windows', shell: f.shell === 'bash' ? LOCAL_SHELL_KIND : f.shell })}>Local</button>
+              <button type="button" className={`zarn-chip${wsl ? ' is-selected' : ''}`} onClick={() => set({ kind: 'wsl' })}>WSL</button>
+            </div>
           </div>
-        </div>
+        )}
         {wsl ? (
           <label className="zarn-field"><span>Distro</span>
             <select className="zarn-input" value={f.distro} onChange={(e) => set({ distro: e.target.value })}>
@@ -68,13 +76,15 @@ export function BookmarkDialog({ request, store, distros, defaultDistro, onClose
         ) : (
           <div className="zarn-field"><span>Shell</span>
             <div className="zarn-chips">
-              <button type="button" className={`zarn-chip${f.shell !== 'cmd' ? ' is-selected' : ''}`} onClick={() => set({ shell: 'pwsh' })}>PowerShell</button>
-              <button type="button" className={`zarn-chip${f.shell === 'cmd' ? ' is-selected' : ''}`} onClick={() => set({ shell: 'cmd' })}>cmd</button>
+              <button type="button" className={`zarn-chip${!powershell ? ' is-selected' : ''}`} onClick={() => set({ shell: LOCAL_SHELL_KIND })}>{shells.local}</button>
+              {shells.pwsh && (
+                <button type="button" className={`zarn-chip${powershell ? ' is-selected' : ''}`} onClick={() => set({ shell: 'pwsh' })}>PowerShell</button>
+              )}
             </div>
           </div>
         )}
         <label className="zarn-field"><span>Path</span>
-          <input className="zarn-input" placeholder={wsl ? '/home/me/project' : 'C:\\Users\\me\\project'} value={f.cwd}
+          <input className="zarn-input" placeholder="/home/me/project" value={f.cwd}
             onChange={(e) => set({ cwd: e.target.value })} /></label>
         <div className="zarn-field"><span>AI Agent</span>
           <AgentChips value={f.agent} onPick={(agent) => set({ agent })} />

@@ -107,10 +107,10 @@ describe('folders and texts', () => {
 });
 
 describe('the bookmark dialog', () => {
-  it('creates a trimmed record, inactive while name or path is blank, offering Ubuntu without known distributions', () => {
+  it('creates a trimmed record, inactive while name or path is blank, offering the known distributions', () => {
     const store = createBookmarkStore(() => 'b1', { storage: memoryStorage() });
     let closed = 0;
-    render(<BookmarkDialog request={{ mode: 'new', seed: {} }} store={store} distros={[]} defaultDistro="Ubuntu" onClose={() => { closed += 1; }} />);
+    render(<BookmarkDialog request={{ mode: 'new', seed: {} }} store={store} distros={['Ubuntu']} defaultDistro="Ubuntu" onClose={() => { closed += 1; }} />);
     const create = screen.getByText('Create') as HTMLButtonElement;
     fireEvent.change(screen.getByPlaceholderText('Zarn src'), { target: { value: '  Src ' } });
     expect(create.disabled).toBe(true);

@@ -2,6 +2,7 @@
 // bookmark of the pane header's popup (which falls back to the full dialog
 // when the pane's folder is not known).
 
+import { LOCAL_SHELL_KIND } from '../../workspace/model/localShells';
 import { agentBypassFlag, agentCommand, hasAgent } from '../../workspace/model/agentClis';
 import type { Block } from '../../workspace/model/types';
 import type { BookmarkKind, NewBookmark } from './bookmarks';
@@ -24,7 +25,7 @@ export function dialogFields(seed: BookmarkSeed, defaultDistro: string): Bookmar
   const fields: BookmarkFields = {
     name: seed.name ?? '',
     kind,
-    shell: seed.shell ?? (kind === 'wsl' ? 'bash' : 'pwsh'),
+    shell: seed.shell ?? (kind === 'wsl' ? 'bash' : LOCAL_SHELL_KIND),
     distro: seed.distro ?? defaultDistro,
     cwd: seed.cwd ?? '',
     agent: seed.agent ?? 'none',

@@ -80,7 +80,7 @@ describe('the dialog record', () => {
   });
 
   it.each([
-    [{}, { kind: 'windows', shell: 'pwsh', distro: 'Ubuntu', agent: 'none', dangerous: false, name: '', cwd: '' }],
+    [{}, { kind: 'windows', shell: 'local', distro: 'Ubuntu', agent: 'none', dangerous: false, name: '', cwd: '' }],
     [{ kind: 'wsl' as const }, { kind: 'wsl', shell: 'bash', distro: 'Ubuntu' }],
     [{ kind: 'wsl' as const, distro: 'Arch' }, { distro: 'Arch' }],
   ])('opening with %j fills defaults', (seed, expected) => {

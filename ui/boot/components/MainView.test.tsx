@@ -230,7 +230,7 @@ describe('settings screen', () => {
     await waitFor(() => expect(screen.queryByRole('dialog', { name: 'Settings' })).toBeNull());
     const blocks = Object.values(workspaceStore.getState().workspaces[0]!.blocks);
     expect(blocks.map((b) => [b.kind, b.title, b.shell, b.shellLabel, b.agent])).toContainEqual(
-      ['terminal', 'Codex sign-in', 'pwsh', 'pwsh', 'codex']);
+      ['terminal', 'Codex sign-in', 'local', 'bash', 'codex']);
   });
 });
 

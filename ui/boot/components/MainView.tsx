@@ -5,6 +5,7 @@
 // and stay empty until they exist; the settings screen loads the first time
 // it is asked for.
 
+import { asLocalShells, localShellRecord, localShells } from '../../workspace/model/localShells';
 import { lazy, Suspense, useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from 'react';
 import '../styles.css';
 import { invoke } from '../../ipc';
@@ -80,7 +81,7 @@ const warpedBody = (ws: Workspace) => <WorkspaceView workspace={ws} visible />;
 
 // A terminal in the active workspace that starts the agent's own sign-in.
 function openSignInTerminal(agent: string, name: string): void {
-  workspaceStore.getState().addRootBlock({ kind: 'terminal', shell: 'pwsh', shellLabel: 'pwsh', title: `${name} sign-in`, agent });
+  workspaceStore.getState().addRootBlock({ ...localShellRecord(), title: `${name} sign-in`, agent });
   pushToast(`Complete the ${name} sign-in in the terminal that opened.`, 'info', 4000);
 }
 
@@ -93,7 +94,19 @@ function openExtensionPane(extension: ExtensionInfo): void {
 const openExtensionsFolder = (): void => void invoke('open_extensions_dir').then(() => {});
 
 const askDistros = (): Promise<string[]> =>
-  invoke<string[]>('wsl_list').then((list) => (Array.isArray(list) ? list.filter((d) => typeof d === 'string') : []), () => []);
+  invoke<string[]>('wsl_list').then((list) => (Array.isArray(list) ? list.filter((d) => typeof d === 'string') : []), () => [])
+    .then((distros) => {
+      localShells.getState().set({ distros });
+      return distros;
+    });
+
+// What the panes' labels name; until it answers, bash without pwsh.
+const askLocalShells = (): void => {
+  invoke<unknown>('local_shells').then((answer) => {
+    const shells = asLocalShells(answer);
+    if (shells) localShells.getState().set(shells);
+  }, () => {});
+};
 
 export function MainView() {
   const [restore, setRestore] = useState<RestorePhase>({ phase: 'restoring' });
@@ -140,6 +153,7 @@ export function MainView() {
     performance.mark?.('zarn-interactive');
     void settings.loadSecrets();
     usageEvent('app_launch');
+    askLocalShells();
     void askDistros().then(setDistros);
     void extensionStore.getState().load();
   }, []);

@@ -17,7 +17,7 @@ export function WelcomeDialog({ onDismiss, onPickTheme }: WelcomeProps) {
       <div className="zarn-modal">
         <div className="zarn-modal-kicker">◆ WELCOME</div>
         <h2 id="zarn-welcome-title">Welcome to Zarn.</h2>
-        <p>A WSL-aware terminal cockpit for agentic development — multiplex your shells, run your AI-agent CLIs side by side, and keep the whole session on one screen.</p>
+        <p>A Linux terminal cockpit for agentic development — multiplex your shells, run your AI-agent CLIs side by side, and keep the whole session on one screen.</p>
         <ol className="zarn-welcome-steps">
           {STEPS.map((step, i) => (
             <li key={step.title}>

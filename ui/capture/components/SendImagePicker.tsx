@@ -7,6 +7,7 @@ import { paneTitle } from '../../workspace/model/paneLook';
 import { captureStore, type Capture } from '../model/captureStore';
 import { liveTerminalPanes } from '../model/typePath';
 import { sendCaptureToPane } from './captureActions';
+import { shellProgram } from '../../workspace/model/localShells';
 
 const shortPath = (path: string): string => (path.length > 48 ? `…${path.slice(-47)}` : path);
 
@@ -28,12 +29,11 @@ export function SendImagePicker({ capture }: { capture: Capture }) {
         : (
           <div className="zarn-capture-rows">
             {panes.map((b) => {
-              const wsl = b.shell === 'wsl';
-              const origin = wsl ? `WSL · ${b.distro ?? ''}` : (b.shellLabel ?? b.shell ?? '');
+              const origin = shellProgram(b.shell);
               return (
                 <button type="button" key={b.id} className="zarn-capture-row" data-block-id={b.id}
                   onClick={() => sendCaptureToPane(capture, b.id)}>
-                  <span className={`zarn-capture-dot${wsl ? ' is-wsl' : ''}`} aria-hidden="true" />
+                  <span className="zarn-capture-dot" aria-hidden="true" />
                   <span className="zarn-capture-row-text">
                     <span className="zarn-capture-row-title">{paneTitle(b)}</span>
                     <span className="zarn-capture-row-sub">{b.cwd ? `${origin} · ${b.cwd}` : origin}</span>

@@ -19,7 +19,10 @@ function open() {
     setActivePane: vi.fn(), addPane: vi.fn(), newWorkspace: vi.fn(), openBookmarkManager: vi.fn(), openProject: vi.fn(),
     switchAgent: vi.fn(), snapshot: vi.fn(), openLibrary: vi.fn(),
   } satisfies PaletteActions;
-  const context: PaletteContext = { workspace, activeBlockId: null, bookmarks: [], defaultDistro: 'Ubuntu', actions };
+  const context: PaletteContext = {
+    workspace, activeBlockId: null, bookmarks: [], defaultDistro: 'Ubuntu', actions,
+    shells: { local: 'bash', pwsh: false, distros: ['Ubuntu'] },
+  };
   const write = vi.fn();
   const onClose = vi.fn();
   render(<CommandPalette context={context} items={paletteItems(context)} write={write} onClose={onClose} />);

@@ -1,6 +1,7 @@
 // The palette of the running program: its items built from the program's
 // stores, and their actions done through them.
 
+import { localShells } from '../../workspace/model/localShells';
 import { useMemo } from 'react';
 import { typeIntoSession } from '../../panes/terminal/model/startQueue';
 import { useSlice } from '../../base/components/useSlice';
@@ -62,9 +63,10 @@ export default function ProgramPalette({ onClose }: { onClose(): void }) {
   const members = fleetMembers(fleet, allWorkspaces).length;
   const vrStatus = useSlice(vrStore, (s) => s.status);
   const vrOn = useSlice(vrStore, (s) => s.enabled);
+  const shells = useSlice(localShells, (s) => s);
   const context = useMemo<PaletteContext>(() => ({
-    workspace, activeBlockId, bookmarks, defaultDistro, fleetMembers: members, vrStatus, vrOn, actions: programActions,
-  }), [workspace, activeBlockId, bookmarks, defaultDistro, members, vrStatus, vrOn]);
+    workspace, activeBlockId, bookmarks, defaultDistro, shells, fleetMembers: members, vrStatus, vrOn, actions: programActions,
+  }), [workspace, activeBlockId, bookmarks, defaultDistro, shells, members, vrStatus, vrOn]);
   const items = useMemo(() => paletteItems(context), [context]);
   return (
     <CommandPalette context={context} items={items} write={write} onClose={onClose}

@@ -16,6 +16,7 @@ const ws: Workspace = { id: 'ws', name: 'Main', root: null, blocks, maximizedNod
 function context(extra: Partial<PaletteContext> = {}): PaletteContext {
   return {
     workspace: ws, activeBlockId: null, defaultDistro: 'Debian', actions: actions(),
+    shells: { local: 'bash', pwsh: true, distros: ['Debian'] },
     bookmarks: [{ id: 'b1', name: 'zarn', kind: 'windows', shell: 'bash', cwd: '/src/zarn', agent: '', dangerous: false }],
     ...extra,
   };
@@ -25,7 +26,7 @@ const ids = (ctx: PaletteContext) => paletteItems(ctx).map((i) => i.id);
 describe('palette items', () => {
   it('come in their fixed order, with the parts not built left out', () => {
     expect(ids(context())).toEqual([
-      'pane:t1', 'pane:w1', 'ws:pwsh', 'ws:wsl', 'bookmarks:manage', 'project:b1', 'broadcast', 'tasks:open',
+      'pane:t1', 'pane:w1', 'ws:local', 'ws:pwsh', 'ws:wsl', 'bookmarks:manage', 'project:b1', 'broadcast', 'tasks:open',
       'code:open', 'console:open', 'snapshot', 'workspaces',
     ]);
     const full = context({
@@ -33,7 +34,7 @@ describe('palette items', () => {
       actions: { ...actions(), pasteImage: vi.fn(), toggleCommandCenter: vi.fn(), openFleetPane: vi.fn(), toggleVr: vi.fn() },
     });
     expect(ids(full)).toEqual([
-      'pane:t1', 'pane:w1', 'ws:pwsh', 'ws:wsl', 'bookmarks:manage', 'project:b1', 'paste-image', 'broadcast', 'tasks:open',
+      'pane:t1', 'pane:w1', 'ws:local', 'ws:pwsh', 'ws:wsl', 'bookmarks:manage', 'project:b1', 'paste-image', 'broadcast', 'tasks:open',
       'fleet:dispatch', 'command:toggle', 'fleet:open', 'code:open', 'console:open', 'vr:toggle', 'snapshot', 'workspaces',
     ]);
   });
@@ -41,7 +42,7 @@ describe('palette items', () => {
   it('name panes, projects and counts the way the user sees them', () => {
     const items = paletteItems(context({ fleetMembers: 1 }));
     const by = (id: string) => items.find((i) => i.id === id)!;
-    expect([by('pane:t1').label, by('pane:t1').hint]).toEqual(['Jump to pane: api', 'WSL / Claude Code']);
+    expect([by('pane:t1').label, by('pane:t1').hint]).toEqual(['Jump to pane: api', 'LOCAL / Claude Code']);
     expect([by('project:b1').label, by('project:b1').hint]).toEqual(['Open project: zarn', '/src/zarn']);
     expect(by('broadcast').hint).toBe('1 pane(s)');
     expect(by('fleet:dispatch').hint).toBe('1 member');

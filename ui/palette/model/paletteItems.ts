@@ -7,6 +7,7 @@ import type { Bookmark } from '../../bookmarks/model/bookmarks';
 import { AGENT_CLIS, agentCli } from '../../workspace/model/agentClis';
 import { ORIGIN_TAGS, originLabel, paneOrigin, paneTitle } from '../../workspace/model/paneLook';
 import type { Block, BlockCreation, Workspace } from '../../workspace/model/types';
+import { hasWsl, localShellRecord, PWSH_RECORD, type LocalShells } from '../../workspace/model/localShells';
 
 export type PaletteMode = 'list' | 'fleet' | 'broadcast';
 
@@ -44,6 +45,8 @@ export interface PaletteContext {
   activeBlockId: string | null;
   bookmarks: readonly Bookmark[];
   defaultDistro: string;
+  // What the terminals run, and the WSL distributions (none on Linux).
+  shells: LocalShells;
   // The fleet's member count, when the fleet exists in this build.
   fleetMembers?: number;
   // What the headset probe last reported (null before it answered).
@@ -69,23 +72,31 @@ export function paletteItems(ctx: PaletteContext): PaletteItem[] {
       dot: ORIGIN_TAGS[paneOrigin(block)].color, run: action(() => a.setActivePane(block.id)),
     });
   }
+  const { shells } = ctx;
   items.push({
-    id: 'ws:pwsh', label: 'New workspace: PowerShell', hint: 'preset', dot: ORIGIN_TAGS.win.color,
-    run: action(() => a.newWorkspace('PowerShell', { kind: 'terminal', shell: 'pwsh', shellLabel: 'pwsh', title: 'pwsh' })),
+    id: 'ws:local', label: `New workspace: ${shells.local}`, hint: 'preset', dot: ORIGIN_TAGS.local.color,
+    run: action(() => a.newWorkspace(shells.local, localShellRecord(shells))),
   });
+  if (shells.pwsh) {
+    items.push({
+      id: 'ws:pwsh', label: 'New workspace: PowerShell', hint: 'preset', dot: ORIGIN_TAGS.local.color,
+      run: action(() => a.newWorkspace('PowerShell', PWSH_RECORD)),
+    });
+  }
   const distro = ctx.defaultDistro;
-  items.push({
-    id: 'ws:wsl', label: 'New workspace: WSL bash', hint: 'preset', dot: ORIGIN_TAGS.wsl.color,
-    run: action(() => a.newWorkspace(distro, { kind: 'terminal', shell: 'wsl', shellLabel: 'bash', distro, title: distro })),
-  });
+  if (hasWsl(shells)) {
+    items.push({
+      id: 'ws:wsl', label: 'New workspace: WSL bash', hint: 'preset', dot: ORIGIN_TAGS.wsl.color,
+      run: action(() => a.newWorkspace(distro, { kind: 'terminal', shell: 'wsl', shellLabel: 'bash', distro, title: distro })),
+    });
+  }
   items.push({
     id: 'bookmarks:manage', label: 'Manage bookmarks & folders', hint: 'create folders, drag bookmarks to organize',
-    dot: ORIGIN_TAGS.win.color, run: action(a.openBookmarkManager),
+    dot: ORIGIN_TAGS.local.color, run: action(a.openBookmarkManager),
   });
   for (const bookmark of ctx.bookmarks) {
-    const origin = bookmark.kind === 'wsl' || bookmark.shell === 'wsl' ? 'wsl' : 'win';
     items.push({
-      id: `project:${bookmark.id}`, label: `Open project: ${bookmark.name}`, hint: bookmark.cwd, dot: ORIGIN_TAGS[origin].color,
+      id: `project:${bookmark.id}`, label: `Open project: ${bookmark.name}`, hint: bookmark.cwd, dot: ORIGIN_TAGS.local.color,
       run: action(() => a.openProject(bookmark)),
     });
   }
@@ -102,10 +113,12 @@ export function paletteItems(ctx: PaletteContext): PaletteItem[] {
   if (a.pasteImage) {
     items.push({ id: 'paste-image', label: 'Paste clipboard image → terminal…', hint: 'pick a pane', dot: DOT.cyan, run: action(a.pasteImage) });
   }
-  items.push({
-    id: 'broadcast', label: 'Run command in all WSL panes…', hint: `${wslPanes(ws).length} pane(s)`, dot: ORIGIN_TAGS.wsl.color,
-    run: { kind: 'mode', mode: 'broadcast' },
-  });
+  if (hasWsl(shells)) {
+    items.push({
+      id: 'broadcast', label: 'Run command in all WSL panes…', hint: `${wslPanes(ws).length} pane(s)`, dot: ORIGIN_TAGS.wsl.color,
+      run: { kind: 'mode', mode: 'broadcast' },
+    });
+  }
   items.push({
     id: 'tasks:open', label: 'Open Task Queue pane', hint: 'workers pull when idle', dot: DOT.cyan,
     run: action(() => a.addPane({ kind: 'tasks', title: 'tasks' })),

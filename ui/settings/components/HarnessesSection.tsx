@@ -16,7 +16,7 @@ function Row({ row, installing, onInstall, onSignIn }: {
       <span className={`zarn-harness-dot${row.found ? ' is-found' : ''}`} />
       <span className="zarn-harness-name">{row.name}</span>
       {row.deprecation && <span className="zarn-tag zarn-tag-sunset" title={row.deprecation}>SUNSET</span>}
-      {row.windows && <span className="zarn-tag">Windows</span>}
+      {row.windows && <span className="zarn-tag">Local</span>}
       {row.wsl && <span className="zarn-tag">WSL</span>}
       <span className="zarn-harness-actions">
         {action.kind === 'install' && (
@@ -68,7 +68,7 @@ export function HarnessesSection({ onSignIn }: { onSignIn(agentId: string, name:
   const groups = infos ? harnessGroups(infos) : [];
   return (
     <div className="zarn-settings-harnesses">
-      <p className="zarn-settings-intro">Agent harness CLIs detected on your machine — checked on the Windows PATH and inside your default WSL distro. Zarn's CLI backends and the per-terminal agent badge use these. Ready agents come first; Zarn can install any npm-backed CLI and, for OAuth ones, walk you through signing in with your own subscription.</p>
+      <p className="zarn-settings-intro">Agent harness CLIs detected on your machine — checked on the PATH Zarn was started with. Zarn's CLI backends and the per-terminal agent badge use these. Ready agents come first; Zarn can install any npm-backed CLI and, for OAuth ones, walk you through signing in with your own subscription.</p>
       {infos === null && <div className="zarn-settings-hint">Scanning…</div>}
       {infos !== null && groups.length === 0 && <div className="zarn-settings-hint">No agent CLIs detected on this machine.</div>}
       {groups.map((g) => {

@@ -1,4 +1,4 @@
-// System: the default WSL distribution and the three switches.
+// System: the default WSL distribution (where WSL has one) and the three switches.
 
 import { useEffect, useState } from 'react';
 import type { StoreApi } from 'zustand/vanilla';
@@ -25,12 +25,11 @@ export function SystemSection({ settings }: { settings: StoreApi<SettingsState> 
   const s = settings.getState;
   return (
     <div className="zarn-settings-system">
-      <Block label="WSL" hint={<>Which distro new WSL terminals open by default. Detected from <code>wsl -l</code>; pick a specific one or let it auto-use the first.</>}>
+      {distros.length > 0 && <Block label="WSL" hint={<>Which distro new WSL terminals open by default. Detected from <code>wsl -l</code>; pick a specific one or let it auto-use the first.</>}>
         <select aria-label="Default WSL distro" value={stored} onChange={(e) => s().setDefaultDistro(e.target.value)}>
           {distroOptions(distros, stored).map((o) => <option key={o.value} value={o.value}>{o.label}</option>)}
         </select>
-        {distros.length === 0 && <div className="zarn-settings-hint">No WSL distros detected on this machine.</div>}
-      </Block>
+      </Block>}
       <Block label="Status bar" hint="The CPU / GPU / RAM read-out in the bottom-right corner.">
         <Toggle on={metrics} label="Show CPU / GPU / RAM metrics" onToggle={() => s().setShowSystemMetrics(!s().showSystemMetrics)} />
       </Block>

@@ -6,6 +6,7 @@ import { usePaneTelemetry, useTickingNow } from '../../workspace/components/pane
 import { agentName, hasAgent } from '../../workspace/model/agentClis';
 import { elapsedText, ORIGIN_TAGS, paneOrigin, paneTitle, statusLook, tokenText } from '../../workspace/model/paneLook';
 import type { Block, Workspace } from '../../workspace/model/types';
+import { shellProgram } from '../../workspace/model/localShells';
 
 export interface FleetMember { block: Block; workspace: Workspace }
 
@@ -42,7 +43,7 @@ function MemberRow({ member, onJump, onRemove }: { member: FleetMember; onJump()
         <button type="button" title="Remove from the fleet" onClick={onRemove}>×</button>
       </div>
       <div className="zarn-fleet-member-row is-second">
-        <span>{hasAgent(block.agent) ? agentName(block.agent) : block.shellLabel ?? block.shell ?? 'shell'}</span>
+        <span>{hasAgent(block.agent) ? agentName(block.agent) : shellProgram(block.shell)}</span>
         <span style={{ color: look.color }}>{look.label}{timed ? ` · ${elapsedText(record!.statusSince!, now)}` : ''}</span>
         {record?.tokens !== undefined && (
           <span className="zarn-fleet-tokens">

@@ -10,13 +10,17 @@ import { lastSegment } from '../../workspace/model/project';
 import type { BlockCreation } from '../../workspace/model/types';
 import type { LaunchConfig } from '../model/wizardRules';
 import type { WizardEnv } from './wizardEnv';
+import { currentShells, localShellRecord, localShells, PWSH_RECORD, shellProgram, type LocalShells } from '../../workspace/model/localShells';
 
 interface QuickPane { key: string; label: string; record: BlockCreation }
 
-export function quickPanes(distros: readonly string[]): QuickPane[] {
+// The user's shell first, named after its program; PowerShell where a real
+// pwsh exists; WSL where a distribution does.
+export function quickPanes(distros: readonly string[], shells: Pick<LocalShells, 'local' | 'pwsh'> = currentShells()): QuickPane[] {
   const first = distros[0];
   return [
-    { key: 'pwsh', label: '▸ PowerShell', record: { kind: 'terminal', shell: 'pwsh', shellLabel: 'pwsh', title: 'pwsh' } },
+    { key: 'shell', label: `▸ ${shells.local}`, record: localShellRecord(shells) },
+    ...(shells.pwsh ? [{ key: 'pwsh', label: '▸ PowerShell', record: PWSH_RECORD }] : []),
     ...(first ? [{ key: 'wsl', label: '▸ WSL', record: { kind: 'terminal', shell: 'wsl', shellLabel: 'bash', distro: first, title: first } as BlockCreation }] : []),
     { key: 'web', label: '◉ Web', record: { kind: 'web', url: SEARCH_START_PAGE, title: 'web' } },
     { key: 'code', label: '⌨ Code', record: { kind: 'code', title: 'code' } },
@@ -28,8 +32,8 @@ export function quickPanes(distros: readonly string[]): QuickPane[] {
 export function bookmarkPane(b: Bookmark): BlockCreation {
   const wsl = b.kind === 'wsl' || b.shell === 'wsl';
   const record: BlockCreation = wsl
-    ? { kind: 'terminal', shell: 'wsl', shellLabel: 'bash', distro: b.distro }
-    : { kind: 'terminal', shell: b.shell, shellLabel: b.shell };
+    ? { kind: 'terminal', shell: 'wsl', shellLabel: shellProgram('wsl'), distro: b.distro }
+    : { kind: 'terminal', shell: b.shell, shellLabel: shellProgram(b.shell) };
   return { ...record, cwd: b.cwd, title: b.name, agent: b.agent, dangerous: b.dangerous, ...(b.color ? { color: b.color } : {}) };
 }
 
@@ -83,6 +87,8 @@ export interface StartStepProps extends SetupListProps {
 export function StartStep({ workspaceId, distros, env, onNew, onLaunch }: StartStepProps) {
   const saved = useSlice(env.library, (s) => s.saved);
   const bookmarks = useSlice(env.bookmarks, (s) => s.bookmarks);
+  const local = useSlice(localShells, (s) => s.local);
+  const pwsh = useSlice(localShells, (s) => s.pwsh);
   const addPane = (record: BlockCreation) => {
     const store = env.workspaces.getState();
     store.setActiveWorkspace(workspaceId);
@@ -128,7 +134,7 @@ export function StartStep({ workspaceId, distros, env, onNew, onLaunch }: StartS
       <section className="zarn-wizard-section">
         <h2>Quick pane</h2>
         <div className="zarn-wizard-quick">
-          {quickPanes(distros).map((q) => (
+          {quickPanes(distros, { local, pwsh }).map((q) => (
             <button key={q.key} type="button" className="zarn-wizard-chip" data-quick={q.key} onClick={() => addPane(q.record)}>{q.label}</button>
           ))}
           <button type="button" className="zarn-wizard-chip" data-quick="library" onClick={() => env.library.getState().openLibrary()}>▦ Library</button>

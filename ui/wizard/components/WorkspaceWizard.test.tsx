@@ -38,7 +38,7 @@ const ready = (id: string) => ({ id, windows: true, wsl: false, authed: true });
 
 describe('start screen', () => {
   it.each([
-    { quick: '▸ PowerShell', want: { kind: 'terminal', shell: 'pwsh', shellLabel: 'pwsh', title: 'pwsh' } },
+    { quick: '▸ bash', want: { kind: 'terminal', shell: 'local', shellLabel: 'bash', title: 'bash' } },
     { quick: '◉ Web', want: { kind: 'web', title: 'web' } },
     { quick: '⌨ Code', want: { kind: 'code', title: 'code' } },
     { quick: '✦ Console', want: { kind: 'console', title: 'console' } },
@@ -79,7 +79,7 @@ describe('layout and agents', () => {
     fireEvent.click(screen.getByTitle('6 terminals · 2×3 grid'));
     expect(screen.getByText('6 terminals · 2×3 grid')).toBeTruthy();
     fireEvent.click(screen.getByText('Open without AI'));
-    expect(Object.values(t.active().blocks).map((b) => [b.title, b.cwd])).toEqual(Array(6).fill(['pwsh', '/picked']));
+    expect(Object.values(t.active().blocks).map((b) => [b.title, b.cwd])).toEqual(Array(6).fill(['bash', '/picked']));
     expect(t.env.presets.getState().recents[0]).toMatchObject({ folder: '/picked', n: 6, agentSummary: 'shells only' });
   });
 
@@ -96,7 +96,7 @@ describe('layout and agents', () => {
     fireEvent.click(screen.getByLabelText('Fewer Codex'));
     expect(screen.getByText(/3 \/ 4 panes assigned · 1 plain shell$/)).toBeTruthy();
     fireEvent.click(screen.getByText('Create workspace →'));
-    expect(Object.values(t.active().blocks).map((b) => b.agent ?? b.title)).toEqual(['claude', 'claude', 'codex', 'pwsh']);
+    expect(Object.values(t.active().blocks).map((b) => b.agent ?? b.title)).toEqual(['claude', 'claude', 'codex', 'bash']);
     expect(t.env.presets.getState().recents[0]!.agentSummary).toBe('2× Claude Code · 1× Codex');
   });
 

@@ -99,7 +99,7 @@ describe('launching into a workspace', () => {
     const ws = t.workspaces.getState().workspaces.find((w) => w.id === wsId)!;
     expect(t.workspaces.getState().activeWorkspaceId).toBe(wsId);
     expect(leaves(ws.root).map((l) => l.blockId)).toEqual(ids);
-    expect(ids.map((b) => ws.blocks[b]!.title)).toEqual(['custom', 'pwsh', 'pwsh', 'pwsh']);
+    expect(ids.map((b) => ws.blocks[b]!.title)).toEqual(['custom', 'bash', 'bash', 'bash']);
     expect(t.presets.getState().recents[0]).toMatchObject({ folder: '/src', n: 4, agentSummary: '1× make' });
 
     vi.advanceTimersByTime(FIRST_LOOK_MS + 3 * RETRY_MS);

@@ -82,7 +82,7 @@ describe('launching a setup', () => {
     const plan = launchPlan(config, noKeys);
     expect(plan.records.map((r) => r.title)).toEqual(['Claude Code', 'Claude Code', 'Claude Code', 'custom']);
     expect(plan.records[0]).toEqual({
-      kind: 'terminal', shell: 'pwsh', shellLabel: 'pwsh', cwd: '/src/app', title: 'Claude Code', agent: 'claude', dangerous: true,
+      kind: 'terminal', shell: 'local', shellLabel: 'bash', cwd: '/src/app', title: 'Claude Code', agent: 'claude', dangerous: true,
     });
     expect(plan.commands).toEqual([{ index: 3, command: 'make watch' }]);
   });
@@ -90,7 +90,7 @@ describe('launching a setup', () => {
   it('fills up with plain shells in the home folder when no folder is set, and at least one pane', () => {
     const plan = launchPlan({ folder: ' ', n: 0, agents: [], customCmds: [], dangerous: false, agentSummary: '' }, noKeys);
     expect(plan.n).toBe(1);
-    expect(plan.records).toEqual([{ kind: 'terminal', shell: 'pwsh', shellLabel: 'pwsh', title: 'pwsh' }]);
+    expect(plan.records).toEqual([{ kind: 'terminal', shell: 'local', shellLabel: 'bash', title: 'bash' }]);
   });
 
   it('gives a provider its environment, and turns a provider blocked since into plain shells', () => {
@@ -99,7 +99,7 @@ describe('launching a setup', () => {
     };
     const ready = launchPlan(config, glmKey);
     expect(ready.records[0]).toMatchObject({ agent: 'opencode', provider: 'zai-glm', env: { ZAI_API_KEY: 'k-1' } });
-    expect(launchPlan(config, noKeys).records.map((r) => r.title)).toEqual(['pwsh', 'pwsh']);
+    expect(launchPlan(config, noKeys).records.map((r) => r.title)).toEqual(['bash', 'bash']);
   });
 
   it('"Create workspace" takes only enabled, unblocked agents and enabled rows with a command', () => {

@@ -7,6 +7,7 @@ import {
   agentName, groupHarnesses, isProviderBlocked, modelProvider, providerEnv, type HarnessInfo, type ProviderSettings,
 } from '../../workspace/model/agentClis';
 import type { BlockCreation } from '../../workspace/model/types';
+import { currentShells, localShellRecord } from '../../workspace/model/localShells';
 
 export const PANE_COUNTS = [1, 2, 4, 6, 8, 10, 12] as const;
 export const SHOWN_AGENTS = 6;
@@ -136,7 +137,7 @@ export interface LaunchPlan {
 }
 
 const hostTerminal = (folder: string, title: string): BlockCreation => ({
-  kind: 'terminal', shell: 'pwsh', shellLabel: 'pwsh', title, ...(folder.trim() ? { cwd: folder.trim() } : {}),
+  ...localShellRecord(), title, ...(folder.trim() ? { cwd: folder.trim() } : {}),
 });
 
 export function launchPlan(config: LaunchConfig, settings: ProviderSettings): LaunchPlan {
@@ -165,7 +166,7 @@ export function launchPlan(config: LaunchConfig, settings: ProviderSettings): La
       records.push(hostTerminal(config.folder, 'custom'));
     }
   }
-  while (records.length < n) records.push(hostTerminal(config.folder, 'pwsh'));
+  while (records.length < n) records.push(hostTerminal(config.folder, currentShells().local));
   return { n, records, commands };
 }
 

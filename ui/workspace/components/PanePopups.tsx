@@ -7,11 +7,12 @@ import { createPortal } from 'react-dom';
 import { useOverlay } from '../../base/components/useOverlay';
 import { dangerousLine, quickBookmark, type QuickResult } from '../../bookmarks/model/bookmarkForm';
 import { AGENT_CLIS, agentBypassFlag, hasAgent } from '../model/agentClis';
-import { PANE_COLORS } from '../model/paneLook';
+import { ORIGIN_TAGS, PANE_COLORS } from '../model/paneLook';
 import { bookmarkPopupPlace, pillPopupPlace, type RectLike } from '../../base/model/popupPlacement';
 import type { EnlistEntry } from '../model/enlist';
 import type { Block } from '../model/types';
 import { useClampedPlace, useDismiss } from '../../base/components/Menu';
+import { shellProgram } from '../model/localShells';
 
 const windowSize = () => ({ width: window.innerWidth, height: window.innerHeight });
 
@@ -73,7 +74,7 @@ export function BookmarkPopup({ block, header, onDone, onCancel }: BookmarkPopup
     }
   };
   const flag = agentBypassFlag(agent);
-  const where = block.shell === 'wsl' ? `WSL · ${block.distro ?? ''}` : `WIN · ${block.shellLabel || block.shell || ''}`;
+  const where = `${ORIGIN_TAGS.local.label} · ${shellProgram(block.shell)}`;
   return createPortal(
     <div ref={ref} className="zarn-popup zarn-bookmark-popup" style={{ left: place.left, top: place.top, width: 288 }}
       role="dialog" aria-label="Bookmark" onKeyDown={onKey}>

@@ -3,6 +3,7 @@
 // on a project fills in the project's folder, agent and permission choice.
 
 import type { Block, BlockCreation, BlockFields, BlockKind, ProjectInfo } from './types';
+import { LOCAL_SHELL_KIND, shellProgram } from './localShells';
 
 const KIND_FIELDS: Record<BlockKind, (keyof BlockFields)[]> = {
   terminal: ['shell', 'shellLabel', 'distro', 'cwd', 'agent', 'dangerous', 'color', 'runProgram', 'env', 'provider'],
@@ -38,8 +39,8 @@ export function makeBlock(id: string, record: BlockCreation, project?: ProjectIn
     if (value !== undefined) target[field] = value;
   }
   if (source.kind === 'console') {
-    block.shell = source.shell ?? 'pwsh';
-    block.shellLabel = source.shellLabel ?? source.shell ?? 'pwsh';
+    block.shell = source.shell ?? LOCAL_SHELL_KIND;
+    block.shellLabel = source.shellLabel ?? shellProgram(block.shell);
   }
   return block;
 }

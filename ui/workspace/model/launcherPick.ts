@@ -3,6 +3,7 @@
 // used by "Split right" and "Split down". A terminal's copy starts a plain
 // shell in the same place: it never carries the agent along.
 
+import { LOCAL_SHELL_KIND, shellProgram } from './localShells';
 import type { Block, BlockCreation } from './types';
 
 type Env = Record<string, string> | undefined;
@@ -34,17 +35,17 @@ export function creationFromPick(pick: LauncherPick): BlockCreation {
     case 'code': return defined({ kind: 'code', title: pick.title });
     case 'debug': return defined({ kind: 'debug', title: pick.title, program: pick.program, cwd: pick.cwd });
     case 'runexe':
-      return defined({ kind: 'terminal', shell: 'pwsh', shellLabel: 'pwsh', cwd: pick.cwd, title: pick.title, runProgram: pick.program });
+      return defined({ kind: 'terminal', shell: LOCAL_SHELL_KIND, shellLabel: shellProgram(LOCAL_SHELL_KIND), cwd: pick.cwd, title: pick.title, runProgram: pick.program });
     case 'console':
-      return defined({ kind: 'console', shell: 'pwsh', shellLabel: 'pwsh', title: pick.title, agent: pick.agent, env: pick.env, provider: pick.provider });
+      return defined({ kind: 'console', shell: LOCAL_SHELL_KIND, shellLabel: shellProgram(LOCAL_SHELL_KIND), title: pick.title, agent: pick.agent, env: pick.env, provider: pick.provider });
     case 'wsl':
       return defined({
-        kind: 'terminal', shell: 'wsl', shellLabel: 'bash', distro: pick.distro, cwd: pick.cwd, title: pick.title,
+        kind: 'terminal', shell: 'wsl', shellLabel: shellProgram('wsl'), distro: pick.distro, cwd: pick.cwd, title: pick.title,
         agent: pick.agent, dangerous: pick.dangerous, color: pick.color, env: pick.env, provider: pick.provider,
       });
     case 'windows':
       return defined({
-        kind: 'terminal', shell: pick.shell, shellLabel: pick.shell, cwd: pick.cwd, title: pick.title,
+        kind: 'terminal', shell: pick.shell, shellLabel: shellProgram(pick.shell), cwd: pick.cwd, title: pick.title,
         agent: pick.agent, dangerous: pick.dangerous, color: pick.color, env: pick.env, provider: pick.provider,
       });
   }

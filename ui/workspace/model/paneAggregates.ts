@@ -13,13 +13,13 @@ export function awaitingCount(ws: Workspace, byId: Record<string, PaneStatusReco
 }
 
 // The active pane's origin for the active workspace, else its first
-// block's (first in the tree, then in the map); "win" without blocks.
+// block's (first in the tree, then in the map); "local" without blocks.
 export function tabOrigin(ws: Workspace, isActiveWorkspace: boolean, activeBlockId: string | null): Origin {
   const active = isActiveWorkspace && activeBlockId ? ws.blocks[activeBlockId] : undefined;
   if (active) return paneOrigin(active);
   const firstLeaf = leaves(ws.root).find((l) => ws.blocks[l.blockId]);
   const first = firstLeaf ? ws.blocks[firstLeaf.blockId] : Object.values(ws.blocks)[0];
-  return first ? paneOrigin(first) : 'win';
+  return first ? paneOrigin(first) : 'local';
 }
 
 export const paneCount = (ws: Workspace): number => Object.keys(ws.blocks).length;

@@ -7,6 +7,7 @@
 import { agentName, hasAgent, providerShortLabel } from './agentClis';
 import type { Block } from './types';
 import { parseUrl } from '../../base/model/webUrl';
+import { shellProgram, type LocalShells } from './localShells';
 
 export interface StatusLook { value: string; label: string; color: string; rgb: string; pulse: boolean }
 
@@ -26,27 +27,29 @@ export function statusLook(value: string | undefined): StatusLook {
   return STATUS_LIST.find((s) => s.value === value) ?? STATUS_LIST[4]!;
 }
 
-export type Origin = 'wsl' | 'win' | 'web';
+// Terminals, consoles and the debugger run here, on this machine: "LOCAL"
+// (a record made for WSL or Windows opens the local shell too). The WSL tag
+// only colours the WSL choices, which appear where a distribution exists.
+export type Origin = 'local' | 'wsl' | 'web';
 
 export const ORIGIN_TAGS: Record<Origin, { label: string; color: string }> = {
+  local: { label: 'LOCAL', color: '#8B7DFF' },
   wsl: { label: 'WSL', color: '#5EE8FF' },
-  win: { label: 'WIN', color: '#8B7DFF' },
   web: { label: 'WEB', color: '#FF4DD2' },
 };
 
-export function paneOrigin(block: Pick<Block, 'kind' | 'shell'>): Origin {
+export function paneOrigin(block: Pick<Block, 'kind'>): Origin {
   switch (block.kind) {
     case 'terminal':
     case 'console':
-      return block.shell === 'wsl' ? 'wsl' : 'win';
     case 'debug':
-      return 'win';
+      return 'local';
     default:
       return 'web';
   }
 }
 
-const SHELL_NAMES = ['pwsh', 'cmd', 'bash', 'powershell', 'shell'];
+const SHELL_NAMES = ['pwsh', 'cmd', 'bash', 'powershell', 'shell', 'local'];
 
 export function lastPathSegment(path: string): string {
   const trimmed = path.replace(/[\\/]+$/, '');
@@ -55,27 +58,27 @@ export function lastPathSegment(path: string): string {
 }
 
 // A terminal called after its shell (or its distro) is named after its
-// folder instead.
-export function paneTitle(block: Pick<Block, 'kind' | 'title' | 'cwd' | 'distro'>): string {
+// folder instead, or after the program it really runs.
+export function paneTitle(block: Pick<Block, 'kind' | 'title' | 'cwd' | 'distro' | 'shell'>, shells?: LocalShells): string {
   if (block.kind !== 'terminal') return block.title;
   const title = (block.title ?? '').trim();
-  const generic = title === '' || SHELL_NAMES.includes(title.toLowerCase()) || title === block.distro;
+  const program = shellProgram(block.shell, shells);
+  const lower = title.toLowerCase();
+  const generic = title === '' || SHELL_NAMES.includes(lower) || lower === program || title === block.distro;
   if (!generic) return title;
   if (block.cwd) {
     const segment = lastPathSegment(block.cwd);
     if (segment) return segment;
   }
-  return block.title || 'shell';
+  return title === '' ? 'shell' : program;
 }
 
-export function originLabel(block: Pick<Block, 'kind' | 'shell' | 'distro' | 'agent' | 'provider'>): string {
-  const origin = paneOrigin(block);
-  const word = ORIGIN_TAGS[origin].label;
+export function originLabel(block: Pick<Block, 'kind' | 'agent' | 'provider'>): string {
+  const word = ORIGIN_TAGS[paneOrigin(block)].label;
   if (hasAgent(block.agent)) {
     const provider = providerShortLabel(block.provider);
     return `${word} / ${agentName(block.agent)}${provider ? ` · ${provider}` : ''}`;
   }
-  if (origin === 'wsl' && block.distro) return `WSL · ${block.distro}`;
   return word;
 }
 

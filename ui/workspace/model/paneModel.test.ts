@@ -10,6 +10,7 @@ import { awaitingCount, tabOrigin } from './paneAggregates';
 import { elapsedText, locationText, originLabel, paneTitle, statusLook, tokenMeter, tokenText } from './paneLook';
 import { contextMenuEntries, moreMenuEntries, pasteText } from './paneMenus';
 import { effectiveStatus, getPaneTelemetry, paneStatus } from './paneStatusStore';
+import { shellProgram } from './localShells';
 import { createTicker } from './ticker';
 import type { Block, Workspace } from './types';
 
@@ -105,14 +106,31 @@ describe('header texts', () => {
   });
 
   it.each<[string, Block, string]>([
-    ['host shell', term({ shell: 'pwsh' }), 'WIN'],
-    ['WSL with a distro', term({ shell: 'wsl', distro: 'Ubuntu' }), 'WSL · Ubuntu'],
-    ['WSL without a distro', term({ shell: 'wsl' }), 'WSL'],
-    ['with an agent', term({ shell: 'wsl', distro: 'Ubuntu', agent: 'claude' }), 'WSL / Claude Code'],
-    ['with an agent and a provider', term({ shell: 'pwsh', agent: 'claude', provider: 'zai-glm' }), 'WIN / Claude Code · GLM'],
-    ['"none" is no agent', term({ shell: 'pwsh', agent: 'none' }), 'WIN'],
+    ['with an agent', term({ shell: 'wsl', distro: 'Ubuntu', agent: 'claude' }), 'LOCAL / Claude Code'],
+    ['with an agent and a provider', term({ shell: 'pwsh', agent: 'claude', provider: 'zai-glm' }), 'LOCAL / Claude Code · GLM'],
+    ['"none" is no agent', term({ shell: 'pwsh', agent: 'none' }), 'LOCAL'],
   ])('origin label: %s', (_what, block, label) => {
     expect(originLabel(block)).toBe(label);
+  });
+
+  // What a stored record shows where pwsh is or is not on the PATH, for the
+  // user's $SHELL (the program side of this table is the native one's): the
+  // pill names the program that runs, the tag says local, never WIN or WSL.
+  const zsh = { local: 'zsh', pwsh: false };
+  const withPwsh = { local: 'bash', pwsh: true };
+  it.each<[string, { local: string; pwsh: boolean }, string]>([
+    ['local', zsh, 'zsh'], ['local', withPwsh, 'bash'],
+    ['pwsh', zsh, 'zsh'], ['pwsh', withPwsh, 'pwsh'],
+    ['cmd', zsh, 'zsh'], ['cmd', withPwsh, 'bash'],
+    ['powershell', zsh, 'zsh'], ['wsl', withPwsh, 'bash'],
+    ['bash', zsh, 'bash'], ['fish', withPwsh, 'fish'],
+  ])('a %s record with %j runs and shows %s', (kind, shells, program) => {
+    expect(shellProgram(kind, shells)).toBe(program);
+    for (const title of ['pwsh', 'cmd', program, '']) {
+      const block = term({ shell: kind, title, distro: kind === 'wsl' ? 'Ubuntu' : undefined });
+      expect(paneTitle(block, { ...shells, distros: [] })).toBe(title === '' ? 'shell' : program);
+      expect(originLabel(block)).toBe('LOCAL');
+    }
   });
 
   it.each<[Block, string]>([
@@ -165,8 +183,8 @@ describe('the copy a split makes', () => {
   it.each<[string, Block, object]>([
     ['a WSL terminal without a distro takes the default one', term({ shell: 'wsl', title: 'x' }), { shell: 'wsl', distro: 'Ubuntu' }],
     ['a host terminal keeps its shell, not its agent', term({ shell: 'cmd', cwd: 'C:\\', title: 'x', agent: 'codex', dangerous: true }),
-      { kind: 'terminal', shell: 'cmd', shellLabel: 'cmd', cwd: 'C:\\', title: 'x' }],
-    ['a console keeps its agent', { id: 'c', kind: 'console', title: 'ai', agent: 'claude', provider: 'custom' }, { kind: 'console', shell: 'pwsh', agent: 'claude', provider: 'custom' }],
+      { kind: 'terminal', shell: 'cmd', shellLabel: 'bash', cwd: 'C:\\', title: 'x' }],
+    ['a console keeps its agent', { id: 'c', kind: 'console', title: 'ai', agent: 'claude', provider: 'custom' }, { kind: 'console', shell: 'local', agent: 'claude', provider: 'custom' }],
     ['a web pane keeps its address', { id: 'w', kind: 'web', title: 'w', url: 'https://x.org' }, { kind: 'web', url: 'https://x.org', title: 'w' }],
     ['a debugger keeps program and folder', { id: 'd', kind: 'debug', title: 'd', program: '/bin/x', cwd: '/' }, { kind: 'debug', program: '/bin/x', cwd: '/' }],
   ])('%s', (_what, block, expected) => {
@@ -176,8 +194,8 @@ describe('the copy a split makes', () => {
   });
 
   it.each<[LauncherPick, object]>([
-    [{ type: 'runexe', program: '/bin/app', cwd: '/w', title: 'app' }, { kind: 'terminal', shell: 'pwsh', shellLabel: 'pwsh', runProgram: '/bin/app', cwd: '/w' }],
-    [{ type: 'windows', shell: 'cmd', title: 'c', agent: 'codex', dangerous: true }, { kind: 'terminal', shell: 'cmd', shellLabel: 'cmd', agent: 'codex', dangerous: true }],
+    [{ type: 'runexe', program: '/bin/app', cwd: '/w', title: 'app' }, { kind: 'terminal', shell: 'local', shellLabel: 'bash', runProgram: '/bin/app', cwd: '/w' }],
+    [{ type: 'windows', shell: 'cmd', title: 'c', agent: 'codex', dangerous: true }, { kind: 'terminal', shell: 'cmd', shellLabel: 'bash', agent: 'codex', dangerous: true }],
     [{ type: 'tasks', title: 'q', fleet: true }, { kind: 'tasks', fleet: true }],
   ])('launcher pick %j', (pick, expected) => {
     expect(creationFromPick(pick)).toMatchObject(expected);
@@ -286,14 +304,14 @@ describe('what a workspace sums up', () => {
   });
 
   it.each([
-    ['the active workspace shows its active pane', true, 'l', 'wsl'],
+    ['the active workspace shows its active pane', true, 'l', 'local'],
     ['an inactive one shows its first block', false, 'l', 'web'],
     ['an active pane of another workspace does not count', true, 'elsewhere', 'web'],
   ])('tab origin: %s', (_what, active, activeBlock, origin) => {
     expect(tabOrigin(ws, active, activeBlock)).toBe(origin);
   });
 
-  it('a workspace without blocks is "win"', () => {
-    expect(tabOrigin({ ...ws, root: null, blocks: {} }, true, null)).toBe('win');
+  it('a workspace without blocks is "local"', () => {
+    expect(tabOrigin({ ...ws, root: null, blocks: {} }, true, null)).toBe('local');
   });
 });

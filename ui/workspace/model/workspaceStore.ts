@@ -4,6 +4,7 @@
 // nothing changes nothing. A pane that leaves the model has its terminal
 // session stopped and its live status cleared.
 
+import { LOCAL_SHELL_KIND, shellProgram } from './localShells';
 import { createStore, type StoreApi } from 'zustand/vanilla';
 import type { IdSource } from '../../base/model/ids';
 import * as tree from './layout';
@@ -200,11 +201,11 @@ export function createWorkspaceStore(effects: WorkspaceEffects, initial?: Worksp
         if (d.distro !== undefined) project.distro = d.distro;
         if (d.agent !== undefined) project.agent = d.agent;
         if (d.dangerous !== undefined) project.dangerous = d.dangerous;
-        const shell = d.shell || 'pwsh';
+        const shell = d.shell || LOCAL_SHELL_KIND;
         const blockId = newId();
         const block = makeBlock(blockId, {
-          kind: 'terminal', shell, shellLabel: shell === 'wsl' ? 'bash' : shell,
-          distro: d.distro, cwd: root, title: d.distro || shell, agent: d.agent, dangerous: d.dangerous,
+          kind: 'terminal', shell, shellLabel: shellProgram(shell),
+          distro: d.distro, cwd: root, title: d.distro || shellProgram(shell), agent: d.agent, dangerous: d.dangerous,
         });
         const ws: Workspace = {
           id: newId(), name, project, root: leafFor(blockId), blocks: { [blockId]: block }, maximizedNodeId: null,

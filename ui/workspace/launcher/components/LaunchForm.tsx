@@ -49,7 +49,7 @@ export function LaunchForm({ harness, paneCwd, paneDistro, defaultDistro, settin
   };
   const flag = agentBypassFlag(agent);
   const runs = dangerous && flag ? `${agentCommand(agent)} ${flag}` : agentCommand(agent);
-  const wslOnlyNote = 'Model override is Windows-side only for now';
+  const wslOnlyNote = 'Model override works only for agents on this machine, not inside WSL, for now';
 
   return (
     <div className="zarn-launch-form">

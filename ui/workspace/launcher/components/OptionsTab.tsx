@@ -2,12 +2,14 @@
 // could be installed, the shells, the WSL distributions, web and tool panes.
 
 import { useState, type ReactNode } from 'react';
+import { useSlice } from '../../../base/components/useSlice';
+import { localShells } from '../../model/localShells';
 import { open } from '../../../ipc';
 import { settingsRequest } from '../../../base/model/uiFlags';
 import { agentName, type GroupedHarness } from '../../model/agentClis';
 import type { LauncherPick } from '../../model/launcherPick';
 import {
-  CONSOLE_ENTRY, TOOL_ENTRIES, WEB_ENTRIES, WINDOWS_ENTRIES, executableDialog, runExePick, wslEntries, type OptionEntry,
+  CONSOLE_ENTRY, TOOL_ENTRIES, WEB_ENTRIES, executableDialog, localEntries, runExePick, wslEntries, type OptionEntry,
 } from '../model/optionPicks';
 
 export interface OptionsTabProps {
@@ -39,6 +41,9 @@ const nameOf = (id: string) => agentName(id) || id;
 
 export function OptionsTab({ harnesses, distros, windowsHost, onAgent, onPick, onDismiss }: OptionsTabProps) {
   const [installOpen, setInstallOpen] = useState(false);
+  const local = useSlice(localShells, (s) => s.local);
+  const pwsh = useSlice(localShells, (s) => s.pwsh);
+  const shells = { local, pwsh };
   const found = harnesses.filter((h) => h.group !== 'available');
   const available = harnesses.filter((h) => h.group === 'available');
   const entry = (e: OptionEntry) => <Entry key={e.key} label={e.label} line={e.line} onClick={() => onPick(e.pick)} />;
@@ -74,10 +79,8 @@ export function OptionsTab({ harnesses, distros, windowsHost, onAgent, onPick, o
           ))}
         </section>
       )}
-      <Section title="WINDOWS">{WINDOWS_ENTRIES.map(entry)}</Section>
-      <Section title="WSL">
-        {distros.length > 0 ? wslEntries(distros).map(entry) : <div className="zarn-launcher-none">none</div>}
-      </Section>
+      <Section title="LOCAL">{localEntries(shells).map(entry)}</Section>
+      {distros.length > 0 && <Section title="WSL">{wslEntries(distros).map(entry)}</Section>}
       <Section title="WEB">{WEB_ENTRIES.map(entry)}</Section>
       <Section title="TOOLS">
         {TOOL_ENTRIES.map(entry)}

@@ -70,7 +70,7 @@ describe('the agent lists', () => {
     expect(entryLabels('TO INSTALL')).toEqual([]);
     fireEvent.click(within(section('TO INSTALL')!).getByRole('button', { expanded: false }));
     expect(entryLabels('TO INSTALL')).toEqual(['⤓ Kimi Code', '⤓ Qwen Code']);
-    expect(within(section('WSL')!).getByText('none')).toBeTruthy();
+    expect(section('WSL')).toBeNull();
   });
 
   it('lists no agents when list_harnesses fails, and the other sections still work', async () => {
@@ -79,11 +79,11 @@ describe('the agent lists', () => {
     expect(screen.getByText('↻ SWAP')).toBeTruthy();
     expect(section('AI AGENTS')).toBeNull();
     click('Debian');
-    click('Command Prompt');
+    click('bash');
     click(/^⛓ Task queue/);
     expect(picks).toEqual([
       { type: 'wsl', distro: 'Debian', title: 'Debian' },
-      { type: 'windows', shell: 'cmd', title: 'cmd' },
+      { type: 'windows', shell: 'local', title: 'bash' },
       { type: 'tasks', title: 'tasks' },
     ]);
   });
@@ -107,7 +107,7 @@ describe('the launch form', () => {
     expect(screen.getByText('runs: claude --dangerously-skip-permissions')).toBeTruthy();
     fireEvent.click(launchButton());
     expect(picks).toEqual([
-      { type: 'windows', shell: 'pwsh', title: 'Claude Code', agent: 'claude', cwd: '/home/me/app', dangerous: true },
+      { type: 'windows', shell: 'local', title: 'Claude Code', agent: 'claude', cwd: '/home/me/app', dangerous: true },
     ]);
   });
 
@@ -195,7 +195,7 @@ describe('the other entries', () => {
     click(/^site/);
     expect(picks).toEqual([
       { type: 'wsl', distro: 'Ubuntu', cwd: '/srv/api', title: 'api', agent: 'claude', dangerous: true },
-      { type: 'windows', shell: 'pwsh', cwd: 'C:\\site', title: 'site', agent: 'none', dangerous: false },
+      { type: 'windows', shell: 'local', cwd: 'C:\\site', title: 'site', agent: 'none', dangerous: false },
     ]);
     fireEvent.click(screen.getAllByRole('button', { name: 'Delete bookmark' })[1]!);
     expect(bookmarks.getState().bookmarks.map((b) => b.name)).toEqual(['api']);

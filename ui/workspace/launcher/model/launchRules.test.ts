@@ -24,6 +24,8 @@ describe('folders for a host agent', () => {
     [true, true, '/home/me', true],
     [true, true, 'C:\\x', false],
     [true, true, '', false],
+    // No WSL (Linux): never WSL mode, even for an agent found nowhere.
+    [false, false, '/home/me', false],
   ])('found on the host %s, in WSL %s, folder %j: WSL mode %s', (windows, wsl, folder, expected) => {
     expect(isWslMode({ windows, wsl }, folder)).toBe(expected);
   });
@@ -38,7 +40,7 @@ describe('the agent pick', () => {
     const choice = { harness: host, folder: '/mnt/d/src/app', dangerous: true, provider: 'deepseek' };
     expect(launchBlocked(choice, ctx(true))).toBe(true);
     expect(agentLaunchPick(choice, ctx(true, { deepseek: 'sk-ds' }))).toEqual({
-      type: 'windows', shell: 'pwsh', title: 'OpenCode', agent: 'opencode', cwd: 'D:\\src\\app', dangerous: true,
+      type: 'windows', shell: 'local', title: 'OpenCode', agent: 'opencode', cwd: 'D:\\src\\app', dangerous: true,
       env: { DEEPSEEK_API_KEY: 'sk-ds' }, provider: 'deepseek',
     });
     expect(agentLaunchPick(choice, ctx(false, { deepseek: 'sk-ds' }))).toMatchObject({ cwd: '/mnt/d/src/app' });

@@ -1,8 +1,9 @@
-// What the launch form hands back: a WSL terminal or a host "pwsh" terminal
+// What the launch form hands back: a WSL terminal or a terminal of the user's shell
 // for the agent, in the chosen folder, with the chosen model backend's
 // environment. Folders from the WSL side ("/…") are turned into Windows
 // paths only on a Windows host; on Linux they are already the host's own.
 
+import { LOCAL_SHELL_KIND } from '../../model/localShells';
 import { agentName, isProviderBlocked, providerEnv, type HarnessInfo, type ProviderSettings } from '../../model/agentClis';
 import type { LauncherPick } from '../../model/launcherPick';
 import { hostPlatform } from '../../../base/model/host';
@@ -18,10 +19,10 @@ export function hostFolder(folder: string, distro: string, windowsHost: boolean)
   return `\\\\wsl.localhost\\${distro}${folder.replace(/\//g, '\\')}`;
 }
 
-// The agent runs inside WSL when the host cannot start it, or when it can
-// run in WSL and the folder is a WSL one.
+// The agent runs inside WSL only where WSL has it: when the host cannot
+// start it, or when the folder is a WSL one. Without WSL (Linux) it never does.
 export function isWslMode(harness: Pick<HarnessInfo, 'windows' | 'wsl'>, folder: string): boolean {
-  return !harness.windows || (folder.startsWith('/') && harness.wsl);
+  return harness.wsl && (!harness.windows || folder.startsWith('/'));
 }
 
 export interface LaunchChoice {
@@ -53,7 +54,7 @@ export function agentLaunchPick(choice: LaunchChoice, ctx: LaunchContext): Launc
     return { type: 'wsl', distro, title, agent, ...(choice.folder ? { cwd: choice.folder } : {}), dangerous: choice.dangerous };
   }
   const cwd = hostFolder(choice.folder, distro, ctx.windowsHost);
-  const pick: LauncherPick = { type: 'windows', shell: 'pwsh', title, agent, ...(cwd ? { cwd } : {}), dangerous: choice.dangerous };
+  const pick: LauncherPick = { type: 'windows', shell: LOCAL_SHELL_KIND, title, agent, ...(cwd ? { cwd } : {}), dangerous: choice.dangerous };
   if (!choice.provider) return pick;
   const key = ctx.settings.providerKeys[choice.provider] ?? '';
   return { ...pick, env: providerEnv(choice.provider, agent, key, ctx.settings.providerCustomUrl), provider: choice.provider };

@@ -1,6 +1,7 @@
-// The launcher's fixed entries and the picks they make: shells, WSL
+// The launcher's fixed entries and the picks they make: the local shells, WSL
 // distributions, web and tool panes, a program to run, and bookmarks.
 
+import { LOCAL_SHELL_KIND, type LocalShells } from '../../model/localShells';
 import type { OpenDialogOptions } from '../../../ipc/dialogOptions';
 import type { Bookmark } from '../../../bookmarks/model/bookmarks';
 import type { LauncherPick } from '../../model/launcherPick';
@@ -8,10 +9,14 @@ import { SEARCH_START_PAGE } from '../../model/serviceAddresses';
 
 export interface OptionEntry { key: string; label: string; line?: string; pick: LauncherPick }
 
-export const WINDOWS_ENTRIES: readonly OptionEntry[] = [
-  { key: 'pwsh', label: 'PowerShell', pick: { type: 'windows', shell: 'pwsh', title: 'pwsh' } },
-  { key: 'cmd', label: 'Command Prompt', pick: { type: 'windows', shell: 'cmd', title: 'cmd' } },
-];
+// The user's shell by its program's name, and PowerShell where a real pwsh
+// exists. Command Prompt is Windows' own and never offered here.
+export function localEntries(shells: Pick<LocalShells, 'local' | 'pwsh'>): OptionEntry[] {
+  return [
+    { key: 'local', label: shells.local, pick: { type: 'windows', shell: LOCAL_SHELL_KIND, title: shells.local } },
+    ...(shells.pwsh ? [{ key: 'pwsh', label: 'PowerShell', pick: { type: 'windows', shell: 'pwsh', title: 'pwsh' } } as OptionEntry] : []),
+  ];
+}
 
 export const wslEntries = (distros: readonly string[]): OptionEntry[] =>
   distros.map((distro) => ({ key: distro, label: distro, pick: { type: 'wsl', distro, title: distro } }));
@@ -51,5 +56,5 @@ export function runExePick(path: string): LauncherPick {
 export function bookmarkPick(b: Bookmark, defaultDistro: string): LauncherPick {
   const common = { cwd: b.cwd, title: b.name, agent: b.agent, dangerous: b.dangerous, ...(b.color ? { color: b.color } : {}) };
   if (b.kind === 'wsl') return { type: 'wsl', distro: b.distro || defaultDistro, ...common };
-  return { type: 'windows', shell: b.shell || 'pwsh', ...common };
+  return { type: 'windows', shell: b.shell || LOCAL_SHELL_KIND, ...common };
 }
