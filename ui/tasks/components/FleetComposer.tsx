@@ -1,6 +1,8 @@
 // The fleet's input: the requirement chips and the text, which may begin
 // with "@agent" / "#shell"; chips override what the text names.
 
+import { useSlice } from '../../base/components/useSlice';
+import { localShells } from '../../workspace/model/localShells';
 import { useState } from 'react';
 import { AGENT_CLIS } from '../../workspace/model/agentClis';
 import { parseFilterPrefix } from '../model/filterPrefix';
@@ -25,6 +27,11 @@ export function FleetComposer({ onQueue }: { onQueue(text: string, filter: TaskF
     const { lines, filter } = fleetTasksOf(text, { agent, shell });
     for (const line of lines) onQueue(line, filter);
   };
+  // Only the shells that can run here: WSL with a distribution, pwsh where
+  // one is on the PATH; cmd never.
+  const wsl = useSlice(localShells, (s) => s.distros.length > 0);
+  const pwsh = useSlice(localShells, (s) => s.pwsh);
+  const offeredShells = FLEET_SHELLS.filter((s) => (s === 'wsl' && wsl) || (s === 'pwsh' && pwsh));
   const chip = (label: string, on: boolean, click: () => void) => (
     <button key={label} type="button" className={`zarn-require-chip${on ? ' is-on' : ''}`} aria-pressed={on} onClick={click}>{label}</button>
   );
@@ -35,7 +42,7 @@ export function FleetComposer({ onQueue }: { onQueue(text: string, filter: TaskF
         <span className="zarn-tasks-label">REQUIRE:</span>
         {chip('Any', !agent && !shell, () => { setAgent(undefined); setShell(undefined); })}
         {AGENT_IDS.map((id) => chip(`@${id}`, agent === id, () => setAgent(agent === id ? undefined : id)))}
-        {FLEET_SHELLS.map((s) => chip(`#${s}`, shell === s, () => setShell(shell === s ? undefined : s)))}
+        {offeredShells.map((s) => chip(`#${s}`, shell === s, () => setShell(shell === s ? undefined : s)))}
       </div>
     </TaskComposer>
   );

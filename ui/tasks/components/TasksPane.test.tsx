@@ -11,6 +11,7 @@ import { registerPaneBody } from '../../workspace/components/paneSlots';
 import type { Block } from '../../workspace/model/types';
 import { queueMembership } from '../model/membership';
 import { FLEET_QUEUE } from '../model/task';
+import { localShells } from '../../workspace/model/localShells';
 import { createTaskQueueStore } from '../model/taskQueueStore';
 import { tasksPaneFor } from './TasksPane';
 
@@ -36,6 +37,7 @@ const rows = (pane: HTMLElement) => [...pane.querySelectorAll('[data-task-id]')]
 
 beforeEach(() => { fake = createFakeNative(); });
 afterEach(() => {
+  localShells.getState().set({ distros: [], pwsh: false });
   cleanup();
   setTaskMembership(null);
   fake.uninstall();
@@ -100,6 +102,10 @@ describe('the fleet pane', () => {
     const { h, q } = setup({ t: term('t', { agent: 'claude' }), f: { id: 'f', kind: 'tasks', title: 'fleet', fleet: true } });
     const pane = h.pane('f')!;
     expect(within(pane).getByText(/No members/)).toBeTruthy();
+    // Without WSL or pwsh (Linux) no shell is offered to require; cmd never is.
+    expect(within(pane).queryAllByRole('button', { name: /^#/ })).toEqual([]);
+    act(() => localShells.getState().set({ distros: ['Ubuntu'], pwsh: true }));
+    expect(within(pane).getAllByRole('button', { name: /^#/ }).map((b) => b.textContent)).toEqual(['#wsl', '#pwsh']);
     fireEvent.click(within(pane).getByRole('button', { name: '#wsl' }));
     type(pane, '@codex fix lint\nrun tests');
     expect(q().panes[FLEET_QUEUE]!.tasks.map((t) => [t.text, t.filter])).toEqual([
