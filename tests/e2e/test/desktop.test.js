@@ -63,7 +63,7 @@ describe('desktop mode', () => {
     const windowId = await mainWindowOf(app.pid);
 
     // Two panes in the cockpit: a shell with a line of output, and a task queue.
-    await click(browser, 'button[data-quick="pwsh"]');
+    await click(browser, 'button[data-quick="shell"]');
     const term = await waitFor('the terminal session', async () => {
       const block = Object.values((await activeWorkspace(browser)).blocks)[0];
       return block?.ptyId && block.cwd ? block : null;
@@ -138,7 +138,7 @@ describe('desktop mode', () => {
   it('draws the VR star map from the title bar, warps into a pane and back, and Escape leaves', async () => {
     const { app } = current;
     const { browser } = app;
-    await click(browser, 'button[data-quick="pwsh"]');
+    await click(browser, 'button[data-quick="shell"]');
     const term = await waitFor('the terminal session', async () => {
       const block = Object.values((await activeWorkspace(browser)).blocks)[0];
       return block?.ptyId ? block : null;

@@ -73,7 +73,7 @@ describe('agent fleet', () => {
     const { browser } = app;
     const marker = join(work, 'queued-task-ran');
 
-    await click(browser, 'button[data-quick="pwsh"]');
+    await click(browser, 'button[data-quick="shell"]');
     const terminal = await waitFor('the terminal pane', () => paneOfKind(browser, 'terminal'), { timeout: 15_000 });
     await sessionOf(browser, terminal);
     await waitFor('a prompt', async () => atPrompt((await screenText(browser, terminal)) ?? ''), { timeout: 20_000 });

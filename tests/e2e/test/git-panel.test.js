@@ -134,7 +134,7 @@ describe('git manager panel', () => {
     await waitForTestBridge(app.browser);
     await dismissWelcome(app.browser);
     await recordToasts(app.browser);
-    await click(app.browser, 'button[data-quick="pwsh"]');
+    await click(app.browser, 'button[data-quick="shell"]');
     paneId = await waitFor('the terminal pane', () => app.browser.execute(() =>
       document.querySelector('.zarn-pane[data-block-id]')?.dataset.blockId ?? null), { timeout: 15_000 });
     // The header shows the shell's folder once the pane's start-up snippet ran.
@@ -267,7 +267,7 @@ describe('git manager panel', () => {
   });
 
   it('the build badge types the build line for the shell that really runs', async () => {
-    // The pane asked for PowerShell, which this machine lacks; bash runs.
+    // The pane runs the user's shell (bash here), which takes the POSIX build line.
     await savePicture(app, 'git-badges.png');
     await click(app.browser, '.zarn-git-badge.is-build');
     await waitFor('the build line in the terminal', async () =>

@@ -79,7 +79,7 @@ describe('pane launcher', () => {
     const { runs, block } = await launchClaude(browser, 'w', { override: true });
     assert.equal(runs, 'runs: claude --dangerously-skip-permissions');
     assert.deepEqual({ agent: block.agent, dangerous: block.dangerous, title: block.title, shell: block.shell },
-      { agent: 'claude', dangerous: true, title: 'Claude Code', shell: 'pwsh' });
+      { agent: 'claude', dangerous: true, title: 'Claude Code', shell: 'local' });
     assert.match(block.agentSessionId, UUID);
     assert.deepEqual(await linesOf(argsFile), ['--session-id', block.agentSessionId, '--dangerously-skip-permissions']);
 

@@ -34,7 +34,7 @@ describe('command palette', () => {
 
   it('opens with Ctrl+K over a terminal, keeps the key from the shell, and opens what an item names', async () => {
     const { browser } = current.app;
-    await click(browser, 'button[data-quick="pwsh"]');
+    await click(browser, 'button[data-quick="shell"]');
     const id = await waitFor('the terminal session', async () => {
       const ws = await activeWorkspace(browser);
       const block = Object.values(ws.blocks)[0];

@@ -17,8 +17,8 @@ import { waitFor } from '../lib/wait.js';
 const screenState = (browser) => browser.execute(() => ({
   card: document.querySelector('.zarn-auth-card')?.innerText ?? null,
   main: document.querySelector('.zarn-main') !== null,
-  accountMenu: document.querySelector('.zarn-account')?.innerText ?? null,
-  error: document.querySelector('.zarn-auth-error')?.textContent ?? null,
+  accountMenu: document.querySelector('.zarn-account')?.innerText.trim() ?? null,
+  alert: document.querySelector('.zarn-auth-error')?.textContent ?? null,
   toasts: [...document.querySelectorAll('.zarn-toasts > *')].map((t) => t.textContent),
 }));
 
@@ -51,7 +51,7 @@ describe('sign-in gate', () => {
         const primary = await first.browser.$('.zarn-auth-primary');
         rows.push(['"Sign in →" can be pressed', [await primary.getText(), await primary.isEnabled()], ['Sign in →', true]]);
         rows.push(['"Sign in →" says at once that it cannot sign in',
-          await answerOfClick(first.browser, '.zarn-auth-primary', async () => (await screenState(first.browser)).error),
+          await answerOfClick(first.browser, '.zarn-auth-primary', async () => (await screenState(first.browser)).alert),
           { answer: NOT_CONFIGURED, soon: true }]);
         await savePicture(first, 'sign-in-card-not-configured.png');
         await guest.click();

@@ -148,8 +148,8 @@ describe('start screen of a zsh user', () => {
       await waitFor('the header', async () => (await header.getText()).includes('LOCAL'));
       assert.match(await header.getText(), /zsh/);
       assert.doesNotMatch(await header.getText(), /\b(WIN|WSL|pwsh|PowerShell)\b/);
-      // zsh's own prompt, "host% ", with no snippet typed into it.
-      await waitForText(browser, id, 'the zsh prompt', (t) => /%\s*$/.test(t.trimEnd()));
+      // zsh's own prompt ("host% ", "host# " for root), with no snippet typed into it.
+      await waitForText(browser, id, 'the zsh prompt', (t) => /[%#]\s*$/.test(t.trimEnd()));
       await typeLine(browser, id, 'echo "zsh=$ZSH_VERSION"');
       const text = await waitForText(browser, id, 'the zsh version', (t) => /zsh=\d+\.\d+/.test(t));
       assert.match(text, /zsh=\d+\.\d+/);

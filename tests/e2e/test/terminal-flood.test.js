@@ -50,7 +50,7 @@ async function typeKeys(browser, text) {
 async function splitWithShell(browser, id, direction) {
   const before = await paneIds(browser);
   await click(browser, `.zarn-pane[data-block-id="${id}"] button[title="${direction}"]`);
-  await click(browser, 'button*=PowerShell', '.zarn-launcher');
+  await click(browser, '[aria-label="LOCAL"] button', '.zarn-launcher');
   return waitFor('the new terminal pane', async () => (await paneIds(browser)).find((p) => !before.includes(p)), { timeout: 15_000 });
 }
 
@@ -78,7 +78,7 @@ describe('sixteen flooding terminal panes', () => {
       writeFileSync(join(home, `p${pane}.txt`), sources[pane]);
     }
 
-    await click(browser, 'button[data-quick="pwsh"]');
+    await click(browser, 'button[data-quick="shell"]');
     const first = await waitFor('the first terminal pane', async () => (await paneIds(browser))[0], { timeout: 15_000 });
     const columns = [first];
     columns.push(await splitWithShell(browser, first, 'Split right'));

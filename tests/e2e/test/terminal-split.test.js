@@ -34,7 +34,7 @@ async function click(browser, selector, within) {
 async function splitWithShell(browser, id) {
   const before = await paneIds(browser);
   await click(browser, `.zarn-pane[data-block-id="${id}"] button[title="Split right"]`);
-  await click(browser, 'button*=PowerShell', '.zarn-launcher');
+  await click(browser, '[aria-label="LOCAL"] button', '.zarn-launcher');
   return waitFor('the new terminal pane', async () => (await paneIds(browser)).find((p) => !before.includes(p)), { timeout: 15_000 });
 }
 
@@ -85,7 +85,7 @@ describe('terminal pane split', () => {
 
       it('still draws its text after a split to three panes side by side', async () => {
         const { browser } = app;
-        await click(browser, 'button[data-quick="pwsh"]');
+        await click(browser, 'button[data-quick="shell"]');
         const left = await waitFor('the terminal pane', async () => (await paneIds(browser))[0], { timeout: 15_000 });
         await waitForCleanPrompt(browser, left);
 

@@ -130,7 +130,7 @@ describe('web and media panes, region capture', () => {
   it('cuts a dragged region of the screen and types its quoted path into a terminal', async () => {
     const { browser } = app;
     await click(browser, `.zarn-pane[data-block-id="${web.id}"] button[title="Split right"]`);
-    await click(browser, 'button*=PowerShell', '.zarn-launcher');
+    await click(browser, '[aria-label="LOCAL"] button', '.zarn-launcher');
     const term = await waitFor('the terminal to start', async () =>
       Object.values((await activeWorkspace(browser)).blocks).find((b) => b.kind === 'terminal' && b.ptyId), { timeout: 20_000 });
     await waitFor('a prompt', async () => /[$#>]\s*$/.test(((await terminalText(browser, term.id)) ?? '').trimEnd()), { timeout: 20_000 });
