@@ -71,33 +71,6 @@ class OneChannel final : public ChannelFactory {
   std::shared_ptr<MarkerChannel> next;
 };
 
-std::size_t rss_kib() { return std::stoul(testing::status_field(::getpid(), "VmRSS")); }
-
-// Processes whose parent is this one: their pids and how many are zombies.
-struct Children {
-  std::vector<pid_t> pids;
-  int zombies = 0;
-};
-Children children() {
-  Children out;
-  for (auto& entry : fs::directory_iterator("/proc")) {
-    auto name = entry.path().filename().string();
-    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-    pid_t pid = std::stoi(name);
-    auto stat = testing::read_text(entry.path() / "stat");
-    auto close = stat.rfind(')');
-    if (close == std::string::npos) continue;
-    std::istringstream rest(stat.substr(close + 2));
-    char state = 0;
-    pid_t parent = 0;
-    rest >> state >> parent;
-    if (parent != ::getpid()) continue;
-    out.pids.push_back(pid);
-    if (state == 'Z') ++out.zombies;
-  }
-  return out;
-}
-
 // Live processes in any of these sessions.
 std::vector<pid_t> left_in_sessions(const std::set<pid_t>& sessions) {
   std::vector<pid_t> out;
@@ -195,21 +168,21 @@ TEST(SpawnSoak, TerminalsComeAndGoWithoutLeaving) {
     if (cycle + 1 == std::min(50, total)) {
       ASSERT_TRUE(terminals->wait_for_threads(20s));
       threads_before = testing::own_thread_count();
-      rss_after_warmup = rss_kib();
+      rss_after_warmup = testing::own_rss_kib();
     }
   }
   auto took = std::chrono::steady_clock::now() - started;
 
   ASSERT_TRUE(terminals->wait_for_threads(30s));
-  EXPECT_TRUE(testing::eventually([&] { return children().pids.empty(); }, 30s))
-      << children().pids.size() << " children left, " << children().zombies << " zombies";
+  EXPECT_TRUE(testing::eventually([&] { return testing::own_children().pids.empty(); }, 30s))
+      << testing::own_children().pids.size() << " children left, " << testing::own_children().zombies << " zombies";
   EXPECT_TRUE(testing::eventually([&] { return left_in_sessions(sessions).empty(); }, 30s))
       << left_in_sessions(sessions).size() << " processes of killed terminals are still running";
   EXPECT_TRUE(testing::eventually([&] { return testing::own_fd_count() == fds_before; }, 10s))
       << testing::own_fd_count() << " descriptors open, " << fds_before << " before";
   EXPECT_TRUE(testing::eventually([&] { return testing::own_thread_count() <= threads_before; }, 10s))
       << testing::own_thread_count() << " threads, " << threads_before << " after the first cycles";
-  auto rss = rss_kib();
+  auto rss = testing::own_rss_kib();
   EXPECT_LE(rss, rss_after_warmup + 5 * 1024) << "RSS " << rss << " KiB, " << rss_after_warmup << " KiB after 50 cycles";
   std::fflush(stdout);
   std::printf("%d spawn/kill cycles in %.1f s (%.1f ms a cycle); RSS %zu KiB after 50 cycles, %zu KiB at the end\n",

@@ -13,6 +13,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "support/Eventually.hpp"
 
@@ -72,6 +73,32 @@ inline std::size_t own_thread_count() {
   std::size_t count = 0;
   for ([[maybe_unused]] auto& entry : std::filesystem::directory_iterator("/proc/self/task")) ++count;
   return count;
+}
+
+inline std::size_t own_rss_kib() { return std::stoul(status_field(::getpid(), "VmRSS")); }
+
+// The processes whose parent is this one, and how many of them are zombies.
+struct OwnChildren {
+  std::vector<pid_t> pids;
+  int zombies = 0;
+};
+inline OwnChildren own_children() {
+  OwnChildren out;
+  for (auto& entry : std::filesystem::directory_iterator("/proc")) {
+    auto name = entry.path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    auto stat = read_text(entry.path() / "stat");
+    auto close = stat.rfind(')');
+    if (close == std::string::npos) continue;
+    std::istringstream rest(stat.substr(close + 2));
+    char state = 0;
+    pid_t parent = 0;
+    rest >> state >> parent;
+    if (parent != ::getpid()) continue;
+    out.pids.push_back(std::stoi(name));
+    if (state == 'Z') ++out.zombies;
+  }
+  return out;
 }
 
 // A fresh folder under the temp dir, removed with the object.
