@@ -1,5 +1,6 @@
 // The agent bridge commands. Both are synchronous and hold the bridge's lock
 // only for the copy or the update.
+#include "agent/AgentCommands.hpp"
 #include <fmt/format.h>
 
 #include "agent/AgentBridge.hpp"

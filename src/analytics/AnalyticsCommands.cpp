@@ -1,6 +1,7 @@
 // The analytics command group: `track_event`. It always answers null once
 // the attempt is over; only a missing or malformed argument is refused. It
 // runs on the blocking pool because the request waits up to its time limit.
+#include "analytics/AnalyticsCommands.hpp"
 #include "analytics/Analytics.hpp"
 #include "framework/dispatch/CommandSpec.hpp"
 

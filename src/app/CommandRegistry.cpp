@@ -1,26 +1,26 @@
 // The one list of command groups. Each subsystem exports its group from its
-// own commands file; a new group adds its declaration and its line here (and
+// own <Subsystem>Commands.hpp; a new group adds its include and its line here (and
 // tests/app/CommandNamesTest.cpp checks the names against the contract).
 #include "app/CommandRegistry.hpp"
 
-namespace zarn {
+#include "agent/AgentCommands.hpp"
+#include "analytics/AnalyticsCommands.hpp"
+#include "auth/AuthCommands.hpp"
+#include "debugger/DebuggerCommands.hpp"
+#include "diagnostics/DiagnosticsCommands.hpp"
+#include "editor/EditorCommands.hpp"
+#include "extensions/ExtensionCommands.hpp"
+#include "git/GitCommands.hpp"
+#include "harness/AgentRunCommands.hpp"
+#include "harness/HarnessCommands.hpp"
+#include "pty/PtyCommands.hpp"
+#include "screenshot/ClipboardCommands.hpp"
+#include "screenshot/ScreenshotCommands.hpp"
+#include "secrets/SecretCommands.hpp"
+#include "shell/ShellCommands.hpp"
+#include "webview/WebviewCommands.hpp"
 
-CommandGroup analytics_commands();
-CommandGroup extension_commands();
-CommandGroup git_commands();
-CommandGroup editor_commands();
-CommandGroup pty_commands();
-CommandGroup harness_commands();
-CommandGroup agent_commands();
-CommandGroup agent_run_commands();
-CommandGroup diagnostics_commands();
-CommandGroup screenshot_commands();
-CommandGroup clipboard_commands();
-CommandGroup webview_commands();
-CommandGroup debugger_commands();
-CommandGroup secret_commands();
-CommandGroup auth_commands();
-CommandGroup shell_commands();
+namespace zarn {
 
 const CommandTable& program_commands() {
   static const CommandTable table({

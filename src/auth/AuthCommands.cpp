@@ -2,6 +2,7 @@
 // blocking pool: the desktop opener may wait on the session, and a token
 // request waits up to its time limit. `auth_logout` is quick and runs on the
 // main thread. No argument, result or event payload is ever logged.
+#include "auth/AuthCommands.hpp"
 #include "auth/AuthServices.hpp"
 #include "auth/AuthState.hpp"
 #include "auth/Login.hpp"

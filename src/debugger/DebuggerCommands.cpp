@@ -2,6 +2,7 @@
 // and dap_stop run on the main thread and never block it (a send is bounded
 // by its write time limit); dap_start waits for the adapter, so it runs on
 // the blocking pool.
+#include "debugger/DebuggerCommands.hpp"
 #include "debugger/AdapterDiscovery.hpp"
 #include "debugger/DebugSessions.hpp"
 #include "framework/dispatch/CommandSpec.hpp"

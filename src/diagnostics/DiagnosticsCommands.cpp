@@ -2,6 +2,7 @@
 // build kind, the page's start-up marks and whether web content has a GPU.
 // All six run on the main thread inside the dispatcher; none of them fails
 // once its arguments were read.
+#include "diagnostics/DiagnosticsCommands.hpp"
 #include <fmt/format.h>
 
 #include <cmath>

@@ -1,6 +1,7 @@
 // The extension command group. Listing, file reads, opening the folder and
 // removal run on the main thread; the catalog fetch and the install wait on
 // the network and unpack archives, so they run on the blocking pool.
+#include "extensions/ExtensionCommands.hpp"
 #include "extensions/CatalogAddress.hpp"
 #include "extensions/ExtensionFiles.hpp"
 #include "extensions/ExtensionListing.hpp"

@@ -1,6 +1,7 @@
 // The commands that run agent CLIs outside any terminal: installing one with
 // npm (the settings screen) and a headless run of Claude Code or Codex. Both
 // wait for a child with no time-out, so they run on the blocking pool.
+#include "harness/AgentRunCommands.hpp"
 #include <cstdlib>
 #include <exception>
 #include <filesystem>

@@ -1,5 +1,6 @@
 // The agent CLI commands. Both run on the blocking pool: the listing starts
 // a child and looks at files, the detection may walk /proc.
+#include "harness/HarnessCommands.hpp"
 #include "harness/HarnessDetection.hpp"
 #include "harness/HarnessList.hpp"
 #include "framework/dispatch/CommandSpec.hpp"

@@ -1,6 +1,7 @@
 // The terminal commands. All run on the main thread inside the
 // dispatcher; none of them blocks: input is queued when the terminal is full
 // and the kill's grace runs in the background.
+#include "pty/PtyCommands.hpp"
 #include "framework/core/AppHandle.hpp"
 #include "framework/dispatch/CommandSpec.hpp"
 #include "pty/PtySessions.hpp"

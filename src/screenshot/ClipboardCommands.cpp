@@ -1,5 +1,6 @@
 // The clipboard command group. Both wait for the main thread's clipboard,
 // so they run on the blocking pool.
+#include "screenshot/ClipboardCommands.hpp"
 #include "framework/dispatch/CommandSpec.hpp"
 #include "screenshot/ClipboardCapture.hpp"
 

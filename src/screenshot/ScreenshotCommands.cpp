@@ -1,5 +1,6 @@
 // The capture command group. Every body waits on the display server, an
 // image codec or the disk, so all of them run on the blocking pool.
+#include "screenshot/ScreenshotCommands.hpp"
 #include "framework/dispatch/CommandSpec.hpp"
 #include "screenshot/CapturesFolder.hpp"
 #include "screenshot/ScreenCaptures.hpp"

@@ -2,6 +2,7 @@
 // keyring (a D-Bus service or the kernel), so they run on the blocking pool.
 // Each answer names the store the keys are in, so the interface can say when
 // they will not survive a reboot. Log lines name the provider only.
+#include "secrets/SecretCommands.hpp"
 #include <string>
 
 #include "framework/core/Log.hpp"

@@ -2,6 +2,7 @@
 // of its work in one hop to the main thread, so the look-up, the creation and
 // the look-up after a failure cannot interleave with another call; the other
 // commands run on the main thread already.
+#include "webview/WebviewCommands.hpp"
 #include <future>
 
 #include "framework/dispatch/CommandSpec.hpp"

@@ -4,11 +4,9 @@
 
 #include "agent/AgentBridge.hpp"
 #include "support/CallHarness.hpp"
+#include "agent/AgentCommands.hpp"
 
 namespace zarn {
-
-CommandGroup agent_commands();
-
 namespace {
 
 using agent::AgentBridge;

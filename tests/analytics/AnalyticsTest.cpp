@@ -14,10 +14,9 @@
 #include "support/CallHarness.hpp"
 #include "support/LoopbackServer.hpp"
 #include "support/ScratchDir.hpp"
+#include "analytics/AnalyticsCommands.hpp"
 
 namespace zarn {
-CommandGroup analytics_commands();
-
 namespace {
 
 using analytics::Analytics;

@@ -10,7 +10,7 @@
 
 #include "assets/BrotliStream.hpp"
 #include "FixtureTables.hpp"
-#include "tools/asset-table-gen/GeneratedFile.hpp"
+#include "tools/codegen/GeneratedFile.hpp"
 
 namespace zarn::assets::testing {
 

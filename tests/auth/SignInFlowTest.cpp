@@ -18,9 +18,9 @@
 #include "support/CallHarness.hpp"
 #include "support/CapturedLog.hpp"
 #include "support/ScratchDir.hpp"
+#include "auth/AuthCommands.hpp"
 
 namespace zarn {
-CommandGroup auth_commands();
 }
 
 namespace zarn::auth {

@@ -4,7 +4,7 @@
 
 #include <fstream>
 
-#include "config/gen/AppConfigSource.hpp"
+#include "tools/config-gen/AppConfigSource.hpp"
 
 namespace zarn::configgen {
 namespace {

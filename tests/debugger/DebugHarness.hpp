@@ -14,10 +14,7 @@
 #include "debugger/DebugSessions.hpp"
 #include "support/CallHarness.hpp"
 #include "support/ProcFs.hpp"
-
-namespace zarn {
-CommandGroup debugger_commands();
-}
+#include "debugger/DebuggerCommands.hpp"
 
 namespace zarn::debugger::testing {
 

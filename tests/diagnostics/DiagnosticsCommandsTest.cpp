@@ -9,10 +9,9 @@
 #include "support/CallHarness.hpp"
 #include "support/CapturedLog.hpp"
 #include "support/ProcFs.hpp"
+#include "diagnostics/DiagnosticsCommands.hpp"
 
 namespace zarn {
-CommandGroup diagnostics_commands();
-
 namespace {
 
 using testing::TempDir;

@@ -13,10 +13,9 @@
 #include "framework/core/Log.hpp"
 #include "support/CallHarness.hpp"
 #include "support/ScratchDir.hpp"
+#include "extensions/ExtensionCommands.hpp"
 
 namespace zarn {
-CommandGroup extension_commands();
-
 namespace extensions {
 namespace {
 

@@ -7,10 +7,9 @@
 #include "extensions/ExtensionListing.hpp"
 #include "support/CallHarness.hpp"
 #include "support/ScratchDir.hpp"
+#include "extensions/ExtensionCommands.hpp"
 
 namespace zarn {
-CommandGroup extension_commands();
-
 namespace {
 
 namespace fs = std::filesystem;

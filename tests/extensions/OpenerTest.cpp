@@ -12,10 +12,9 @@
 #include "support/CallHarness.hpp"
 #include "support/Eventually.hpp"
 #include "support/ScratchDir.hpp"
+#include "extensions/ExtensionCommands.hpp"
 
 namespace zarn {
-CommandGroup extension_commands();
-
 namespace {
 
 namespace fs = std::filesystem;

@@ -11,10 +11,9 @@
 #include "support/CallHarness.hpp"
 #include "support/LoopbackServer.hpp"
 #include "support/ScratchDir.hpp"
+#include "extensions/ExtensionCommands.hpp"
 
 namespace zarn {
-CommandGroup extension_commands();
-
 namespace extensions {
 namespace {
 

@@ -17,10 +17,9 @@
 #include "harness/HeadlessRun.hpp"
 #include "support/CallHarness.hpp"
 #include "support/ProcFs.hpp"
+#include "harness/AgentRunCommands.hpp"
 
 namespace zarn {
-CommandGroup agent_run_commands();
-
 namespace harness {
 namespace {
 

@@ -11,10 +11,9 @@
 #include "pty/PtySessions.hpp"
 #include "support/CallHarness.hpp"
 #include "support/ProcFs.hpp"
+#include "harness/HarnessCommands.hpp"
 
 namespace zarn {
-CommandGroup harness_commands();
-
 namespace harness {
 namespace {
 

@@ -11,10 +11,9 @@
 #include "base/process/Process.hpp"
 #include "support/CallHarness.hpp"
 #include "support/ProcFs.hpp"
+#include "harness/HarnessCommands.hpp"
 
 namespace zarn {
-CommandGroup harness_commands();
-
 namespace harness {
 namespace {
 

@@ -13,10 +13,9 @@
 #include "support/CallHarness.hpp"
 #include "support/FakeChannel.hpp"
 #include "support/ProcFs.hpp"
+#include "pty/PtyCommands.hpp"
 
 namespace zarn {
-CommandGroup pty_commands();
-
 namespace {
 
 using namespace std::chrono_literals;

@@ -14,10 +14,9 @@
 #include "screenshot/PngCodec.hpp"
 #include "support/CallHarness.hpp"
 #include "support/ScratchDir.hpp"
+#include "screenshot/ScreenshotCommands.hpp"
 
 namespace zarn {
-CommandGroup screenshot_commands();
-
 namespace screenshot {
 namespace {
 

@@ -11,10 +11,9 @@
 #include "screenshot/ClipboardTexts.hpp"
 #include "support/CallHarness.hpp"
 #include "support/ScratchDir.hpp"
+#include "screenshot/ClipboardCommands.hpp"
 
 namespace zarn {
-CommandGroup clipboard_commands();
-
 namespace screenshot {
 namespace {
 

@@ -19,24 +19,13 @@
 #include "Servers.hpp"
 #include "framework/gtk/ClipboardGtk.hpp"
 #include "screenshot/ClipboardCapture.hpp"
+#include "support/PumpUntil.hpp"
 #include "support/ScratchDir.hpp"
 
 namespace zarn::screenshot {
 namespace {
 
-// Runs the default main context until `ready` holds or the time-out passes.
-bool pump_until(const std::function<bool()>& ready, int timeout_ms = 15000) {
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
-  while (!ready()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    g_main_context_iteration(nullptr, FALSE);
-    if (!g_main_context_pending(nullptr)) {
-      pollfd none{};
-      poll(&none, 0, 1);
-    }
-  }
-  return true;
-}
+using zarn::testing::pump_until;
 
 template <class T>
 T await(std::future<T>& future) {

@@ -12,14 +12,13 @@
 #include "screenshot/X11Screen.hpp"
 #include "support/CallHarness.hpp"
 #include "support/ScratchDir.hpp"
+#include "screenshot/ScreenshotCommands.hpp"
 
 // Last: Xlib defines macros (None, Bool, Status) that clash with the above.
 #include <X11/Xlib.h>
 #include <X11/extensions/Xrandr.h>
 
 namespace zarn {
-CommandGroup screenshot_commands();
-
 namespace screenshot {
 namespace {
 

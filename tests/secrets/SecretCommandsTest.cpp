@@ -15,11 +15,9 @@
 #include "framework/core/Log.hpp"
 #include "secrets/ProviderKeyring.hpp"
 #include "support/CallHarness.hpp"
+#include "secrets/SecretCommands.hpp"
 
 namespace zarn {
-
-CommandGroup secret_commands();
-
 namespace {
 
 // Keeps every log line, at every level.

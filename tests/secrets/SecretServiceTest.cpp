@@ -32,11 +32,9 @@
 #include "support/CallHarness.hpp"
 #include "support/Eventually.hpp"
 #include "support/ScratchDir.hpp"
+#include "secrets/SecretCommands.hpp"
 
 namespace zarn {
-
-CommandGroup secret_commands();
-
 namespace testing {
 
 int print_service_provider_keys() {

@@ -15,7 +15,9 @@
 #include "framework/dispatch/Dispatch.hpp"
 #include "screenshot/Servers.hpp"
 #include "screenshot/X11Screen.hpp"
+#include "webview/WebviewCommands.hpp"
 #include "support/LoopbackServer.hpp"
+#include "support/PumpUntil.hpp"
 #include "support/ScratchDir.hpp"
 
 #ifndef ZARN_TEST_SCALE
@@ -23,25 +25,11 @@
 #endif
 
 namespace zarn {
-CommandGroup webview_commands();
-
 namespace {
 
-constexpr int kScale = ZARN_TEST_SCALE;
+using testing::pump_until;
 
-// The deadline bounds only a test that goes wrong: a web process can take many
-// seconds to start on a loaded machine.
-bool pump_until(const std::function<bool()>& ready, int timeout_ms = 60000) {
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
-  while (!ready()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    if (!g_main_context_iteration(nullptr, FALSE)) {
-      pollfd none{};
-      poll(&none, 0, 2);
-    }
-  }
-  return true;
-}
+constexpr int kScale = ZARN_TEST_SCALE;
 
 // The window's main thread, as the window layer has it: the GLib loop.
 class GlibMain final : public MainThread {
@@ -135,7 +123,7 @@ class BrowserPanes : public ::testing::Test {
     app_.set_child_views(nullptr);
     if (window_) gtk_widget_destroy(GTK_WIDGET(window_));
     host_.reset();
-    pump_until([] { return !g_main_context_pending(nullptr); }, 2000);
+    pump_until([] { return !g_main_context_pending(nullptr); }, std::chrono::seconds(2));
   }
 
   json call(const std::string& name, json args) {
@@ -361,7 +349,7 @@ TEST_F(BrowserPanes, HugeNumbersDoNotReachTheToolkitUnclamped) {
                                 {"height", 1e308}}),
             nullptr);
   EXPECT_EQ(bounds("z", -1e308, 1e308, 1e308, 1e308), true);
-  EXPECT_TRUE(pump_until([] { return !g_main_context_pending(nullptr); }, 5000));
+  EXPECT_TRUE(pump_until([] { return !g_main_context_pending(nullptr); }, std::chrono::seconds(5)));
   EXPECT_EQ(bounds("z", 10, 10, 50, 50), true);
 }
 

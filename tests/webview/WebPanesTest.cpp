@@ -10,10 +10,9 @@
 #include "framework/core/Log.hpp"
 #include "support/CallHarness.hpp"
 #include "webview/PaneGeometry.hpp"
+#include "webview/WebviewCommands.hpp"
 
 namespace zarn {
-CommandGroup webview_commands();
-
 namespace webview {
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "tools/asset-table-gen/GeneratedFile.hpp"
+#include "tools/codegen/GeneratedFile.hpp"
 
 namespace zarn::assetgen {
 

@@ -8,7 +8,7 @@
 
 #include "assets/AssetTable.hpp"
 #include "tools/asset-table-gen/Compression.hpp"
-#include "tools/asset-table-gen/GeneratedFile.hpp"
+#include "tools/codegen/GeneratedFile.hpp"
 
 namespace zarn::assetgen {
 namespace {

@@ -14,7 +14,7 @@
 
 #include "tools/asset-table-gen/Compression.hpp"
 #include "tools/asset-table-gen/DistFiles.hpp"
-#include "tools/asset-table-gen/GeneratedFile.hpp"
+#include "tools/codegen/GeneratedFile.hpp"
 #include "tools/asset-table-gen/PerfectHashBuilder.hpp"
 #include "tools/asset-table-gen/TableWriter.hpp"
 

@@ -1,5 +1,5 @@
 // C++ literals and whole-file writes for the generators.
-#include "tools/asset-table-gen/GeneratedFile.hpp"
+#include "tools/codegen/GeneratedFile.hpp"
 
 #include <cerrno>
 #include <cstring>

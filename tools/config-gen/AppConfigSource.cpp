@@ -1,6 +1,6 @@
 // Reading and checking the configuration documents. Every failure names the
 // member path ("windows[0].minWidth") so a broken edit is easy to find.
-#include "config/gen/AppConfigSource.hpp"
+#include "tools/config-gen/AppConfigSource.hpp"
 
 #include <algorithm>
 

@@ -3,8 +3,8 @@
 #pragma once
 #include <string>
 
-#include "config/gen/AppConfigSource.hpp"
-#include "config/gen/IconPng.hpp"
+#include "tools/config-gen/AppConfigSource.hpp"
+#include "tools/config-gen/IconPng.hpp"
 
 namespace zarn::configgen {
 

@@ -1,6 +1,6 @@
 // PNG decoding through libpng's simplified reader, which converts every
 // colour type and bit depth to the RGBA layout asked for.
-#include "config/gen/IconPng.hpp"
+#include "tools/config-gen/IconPng.hpp"
 
 #include <png.h>
 

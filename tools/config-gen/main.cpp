@@ -9,10 +9,10 @@
 #include <map>
 #include <string>
 
-#include "config/gen/AppConfigSource.hpp"
-#include "config/gen/AppContextWriter.hpp"
-#include "config/gen/IconPng.hpp"
-#include "tools/asset-table-gen/GeneratedFile.hpp"
+#include "tools/config-gen/AppConfigSource.hpp"
+#include "tools/config-gen/AppContextWriter.hpp"
+#include "tools/config-gen/IconPng.hpp"
+#include "tools/codegen/GeneratedFile.hpp"
 
 namespace {
 

@@ -1,11 +1,11 @@
 // Code generation for the application context. Every text goes through the
 // one literal escaper, so no value (the updater settings come from the build
 // command line) can change the generated code.
-#include "config/gen/AppContextWriter.hpp"
+#include "tools/config-gen/AppContextWriter.hpp"
 
 #include <fmt/format.h>
 
-#include "tools/asset-table-gen/GeneratedFile.hpp"
+#include "tools/codegen/GeneratedFile.hpp"
 
 namespace zarn::configgen {
 namespace {
