@@ -135,7 +135,7 @@ async function main() {
     console.log(`git manager panel: ${TRACKED} tracked files, ${ROWS} changed (${CHANGED.modified} modified, ${CHANGED.staged} staged, ${CHANGED.untracked} untracked)`);
     row('git status --porcelain=v1 -z alone (reference)', floor);
     row('git_status through the page call', summary(ipc));
-    row('panel: badge click to 1,000 rows drawn', summary(open));
+    row('panel: badge click to 1,000 counted, rows in view drawn', summary(open));
     row('panel: Refresh to rows drawn again', summary(refresh));
   } finally {
     await app?.close();
