@@ -38,7 +38,7 @@ import { createExtensionStore } from '../panes/extension/model/extensionStore';
 import { createMediaPlayerStore } from '../panes/extension/model/mediaPlayerStore';
 import { createDesktopPanelsStore } from '../panes/extension/model/desktopPanels';
 import { keepObjectUrlsShownBy } from '../panes/media/model/objectUrls';
-import { objectUrls } from '../panes/media/components/pageObjectUrls';
+import { objectUrls } from './objectUrls';
 
 const storage = pageStorage();
 const logError = (m: string) => console.error(m);

@@ -8,7 +8,7 @@ import type { StoreApi } from 'zustand/vanilla';
 import { useOverlay } from '../../base/components/useOverlay';
 import { useSlice } from '../../base/components/useSlice';
 import { useDismiss } from '../../base/components/Menu';
-import { objectUrls } from '../../panes/media/components/pageObjectUrls';
+import { objectUrls } from '../../state/objectUrls';
 import {
   BACKDROP_ANIMATIONS, effectiveVideo, nextFit, percent, type BorderFx, type WallpaperSettings, type WallpaperState,
 } from '../model/wallpaper';

@@ -6,7 +6,7 @@ import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import { leaf, workspaceHarness } from '../../../test-support/workspaceHarness';
 import { BackdropPanel } from '../../../theme/components/BackdropPanel';
 import { playbackClock } from '../model/playbackClock';
-import { objectUrls } from './pageObjectUrls';
+import { objectUrls } from '../../../state/objectUrls';
 import '../index';
 
 // jsdom has no object URLs: each file gets a new one, and revoking is recorded.

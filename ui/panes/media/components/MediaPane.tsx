@@ -11,7 +11,7 @@ import type { PaneBodyProps } from '../../../workspace/components/paneSlots';
 import { listeningMessage, playerInfo, resolveVideoSource } from '../model/videoSource';
 import { playbackClock } from '../model/playbackClock';
 import { embedBox, isLiveSource, videoTitleFromUrl, type Fit } from '../model/mediaSource';
-import { objectUrls } from './pageObjectUrls';
+import { objectUrls } from '../../../state/objectUrls';
 import './media.css';
 
 const LISTENING_DELAY_MS = 800;
