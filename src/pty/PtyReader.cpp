@@ -49,7 +49,9 @@ void pty_reader_loop(std::shared_ptr<PtySession> session, std::shared_ptr<PtySes
     pollfd fds[2] = {{session->wake->fd(), POLLIN, 0}, {master.fd(), events, 0}};
     // While paused after a hang-up the terminal would report POLLHUP forever.
     nfds_t count = (events || !hung_up) ? 2 : 1;
-    if (::poll(fds, count, -1) < 0) continue;
+    int ready = ::poll(fds, count, -1);
+    session->reader_wakeups.fetch_add(1, std::memory_order_relaxed);
+    if (ready < 0) continue;
     if (fds[0].revents) session->wake->drain();
     if (count == 2 && (fds[1].revents & POLLOUT)) writer.drain();
     if (count == 2 && (fds[1].revents & (POLLHUP | POLLERR)) && !reading) hung_up = true;

@@ -3,6 +3,7 @@
 // the commands working on it; released with its last reference, which closes
 // the terminal and hands the shell to the background reaper.
 #pragma once
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -23,6 +24,8 @@ struct PtySession {
   std::shared_ptr<WakeFd> wake;
   std::shared_ptr<PtyWriter> writer;
   std::shared_ptr<PtyStream> stream;
+  // How often the reader's poll returned; lets tests see that it does not spin.
+  std::atomic<std::uint64_t> reader_wakeups{0};
 
   // The session lock guards these.
   std::mutex mutex;

@@ -2,6 +2,8 @@
 // second run changes nothing, and it never waits for a child.
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "pty/PtyTestSupport.hpp"
 #include "app/ExitTeardown.hpp"
 #include "support/CallHarness.hpp"
@@ -13,24 +15,31 @@ using namespace std::chrono_literals;
 
 TEST(ExitTeardown, LeavesNoneOfTheShellsAlive) {
   testing::TempDir home;
+  // One shell becomes a program that ignores the hang-up and never reads its
+  // terminal: only the later SIGKILL ends it.
+  std::ofstream(home.path() / ".bashrc") << "[ -n \"$STUBBORN\" ] && { trap '' HUP; exec sleep 30; }\n";
   testing::CallHarness harness;
   auto manager = std::make_shared<pty::PtySessions>();
   harness.app().state().manage(manager);
   auto threads_before = testing::own_thread_count();
 
   std::vector<pid_t> shells;
-  auto start = [&](const std::string& shell) {
-    auto id = manager->spawn({.shell = shell, .env = std::map<std::string, std::string>{{"HOME", home.path().string()}}},
-                             nullptr);
+  auto start = [&](const std::string& shell, bool stubborn = false) {
+    std::map<std::string, std::string> env{{"HOME", home.path().string()}};
+    if (stubborn) env["STUBBORN"] = "1";
+    auto id = manager->spawn({.shell = shell, .env = env}, nullptr);
     ASSERT_TRUE(id) << id.error().message();
     shells.push_back(testing::shell_pid(*manager, *id));
   };
   for (const char* shell : {"bash", "sh", "bash"}) start(shell);
-  ASSERT_EQ(manager->count(), 3u);
+  start("bash", true);
+  ASSERT_EQ(manager->count(), 4u);
+  pid_t stubborn = shells.back();
+  ASSERT_TRUE(testing::eventually([&] { return testing::read_text("/proc/" + std::to_string(stubborn) + "/comm") == "sleep\n"; }));
 
-  auto started = std::chrono::steady_clock::now();
   exit_teardown(harness.app());
-  EXPECT_LT(std::chrono::steady_clock::now() - started, 100ms) << "nothing is waited for";
+  // Waiting for every shell to end would have meant waiting for the SIGKILL.
+  EXPECT_FALSE(testing::process_gone(stubborn)) << "the teardown returns without waiting for a shell to end";
   EXPECT_EQ(manager->count(), 0u);
 
   start("sh");  // a session created between exit requested and exit

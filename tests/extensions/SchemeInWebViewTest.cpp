@@ -21,6 +21,7 @@
 #include "ExtensionFixtures.hpp"
 #include "extensions/FileScheme.hpp"
 #include "support/CallHarness.hpp"
+#include "support/PumpUntil.hpp"
 #include "support/ScratchDir.hpp"
 
 extern char** environ;
@@ -115,20 +116,14 @@ void serve_host(WebKitURISchemeRequest* request, gpointer) {
   g_object_unref(stream);
 }
 
-// Runs the main loop until the view's title starts with `prefix`.
+// Runs the main loop until the view's title starts with `prefix`; the title then.
 std::string wait_for_title(WebKitWebView* view, const std::string& prefix, int timeout_ms) {
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
-  // A periodic wake-up so the deadline is looked at even when nothing happens.
-  guint tick = g_timeout_add(50, [](gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr);
-  std::string title;
-  while (std::chrono::steady_clock::now() < deadline) {
-    g_main_context_iteration(nullptr, TRUE);
+  auto title = [view] {
     const char* t = webkit_web_view_get_title(view);
-    title = t ? t : "";
-    if (title.starts_with(prefix)) break;
-  }
-  g_source_remove(tick);
-  return title;
+    return std::string(t ? t : "");
+  };
+  testing::pump_until([&] { return title().starts_with(prefix); }, std::chrono::milliseconds(timeout_ms));
+  return title();
 }
 
 TEST(SchemeInWebView, SandboxedFrameLoadsAModuleAndFetchesJson) {

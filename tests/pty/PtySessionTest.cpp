@@ -3,7 +3,6 @@
 // the big output, pause and resume, and the end of a session.
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
 
 #include <thread>
 
@@ -22,13 +21,6 @@ using namespace std::chrono_literals;
 
 std::span<const std::uint8_t> as_bytes(std::string_view text) {
   return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
-}
-
-std::chrono::microseconds process_cpu() {
-  rusage usage{};
-  ::getrusage(RUSAGE_SELF, &usage);
-  auto total = [](const timeval& t) { return std::chrono::seconds(t.tv_sec) + std::chrono::microseconds(t.tv_usec); };
-  return total(usage.ru_utime) + total(usage.ru_stime);
 }
 
 // A program that only holds the terminal, so the test alone writes to it.
@@ -160,10 +152,13 @@ TEST_F(TerminalOutput, PauseOfAnEndedProgramDoesNotSpin) {
   ::kill(pid, SIGKILL);
   slave.reset();
   // The terminal now reports a hang-up on every poll; a reader that kept
-  // polling it while paused would burn a core for this whole span.
-  auto cpu_before = process_cpu();
+  // polling it while paused would wake thousands of times in this span.
+  auto session = manager.find(session_id);
+  ASSERT_TRUE(session);
+  auto wakeups = session->reader_wakeups.load();
   std::this_thread::sleep_for(100ms);  // the span under test, not a wait for an outcome
-  EXPECT_LT(process_cpu() - cpu_before, 30ms);
+  EXPECT_LE(session->reader_wakeups.load() - wakeups, 3u) << "the hang-up, seen once";
+  session.reset();
   ASSERT_TRUE(manager.set_paused(session_id, false));
   EXPECT_TRUE(channel->wait_for_text([](const std::string& t) { return t == "last words"; }));
   EXPECT_TRUE(zarn::testing::eventually([&] { return manager.find(session_id) == nullptr; }))

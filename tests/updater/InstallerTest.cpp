@@ -11,6 +11,7 @@
 #include <sstream>
 #include <thread>
 
+#include "support/Eventually.hpp"
 #include "support/ScratchDir.hpp"
 #include "updater/Installer.hpp"
 
@@ -58,10 +59,7 @@ TEST_F(InstallerTest, AKillDuringTheInstallLeavesTheOldProgramRunnable) {
     ::execl(ZARN_INSTALL_PROBE, ZARN_INSTALL_PROBE, program.c_str(), marker.c_str(), nullptr);
     ::_exit(127);
   }
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (!std::filesystem::exists(marker) && std::chrono::steady_clock::now() < deadline)
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  bool reached = std::filesystem::exists(marker);
+  bool reached = testing::eventually([&] { return std::filesystem::exists(marker); }, std::chrono::seconds(20));
   ::kill(child, SIGKILL);
   int status = 0;
   ::waitpid(child, &status, 0);

@@ -2,11 +2,15 @@
 // shows them as text, and the splash counts as an open overlay until done.
 
 import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
-import { afterEach, expect, it } from 'vitest';
+import { afterEach, expect, it, vi } from 'vitest';
 import { overlays } from '../../base/model/overlays';
+import { FADE_MS } from '../model/splash';
 import { Splash } from './Splash';
 
-afterEach(cleanup);
+afterEach(() => {
+  vi.useRealTimers();
+  cleanup();
+});
 
 it('shows the offer with its notes as text, and Skip closes it', async () => {
   let done = 0;
@@ -26,7 +30,8 @@ it('shows the offer with its notes as text, and Skip closes it', async () => {
   expect(shown.querySelector('img, b')).toBeNull();
   expect(screen.getByText('v1.1.1')).toBeTruthy();
   expect(overlays.getState().count).toBe(1);
+  vi.useFakeTimers();
   fireEvent.click(screen.getByRole('button', { name: 'Skip' }));
-  await act(() => new Promise((r) => setTimeout(r, 350)));
+  act(() => { vi.advanceTimersByTime(FADE_MS); });
   expect(done).toBe(1);
 });
