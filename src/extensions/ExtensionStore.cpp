@@ -14,6 +14,7 @@
 #include "extensions/ExtensionState.hpp"
 #include "framework/core/Log.hpp"
 #include "base/text/Utf8Text.hpp"
+#include "base/url/AbsoluteUrl.hpp"
 
 namespace zarn::extensions {
 
@@ -22,8 +23,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kLogTarget = "zarnholt_lib::extensions";
-
-std::string without_query(const std::string& url) { return url.substr(0, url.find_first_of("?#")); }
 
 std::string size_text(std::uint64_t bytes) {
   constexpr std::uint64_t MiB = 1ull << 20;
@@ -92,17 +91,24 @@ std::string sha256_hex(std::string_view bytes) {
   return out;
 }
 
-std::expected<std::string, std::string> fetch_catalog(AppHandle& app, const std::string& url) {
-  log::info(kLogTarget, "ext catalog fetch: {}", without_query(url));
-  auto limits = store_limits(app);
+// The store's client: one request of at most `max_bytes`, ended after
+// `total_timeout_ms`.
+std::expected<http::Client, std::string> store_client(const StoreLimits& limits, long total_timeout_ms,
+                                                      std::uint64_t max_bytes) {
   http::ClientOptions options;
   http::apply_app_user_agent(options);
   options.connect_timeout_ms = limits.connect_timeout_ms;
-  options.total_timeout_ms = limits.catalog_timeout_ms;
+  options.total_timeout_ms = total_timeout_ms;
   options.follow_redirects = true;
-  options.max_body_bytes = limits.catalog_max_bytes;
+  options.max_body_bytes = max_bytes;
   options.ca_file = limits.ca_file;
-  auto client = http::Client::build(options);
+  return http::Client::build(options);
+}
+
+std::expected<std::string, std::string> fetch_catalog(AppHandle& app, const std::string& url) {
+  log::info(kLogTarget, "ext catalog fetch: {}", url::url_for_log(url));
+  auto limits = store_limits(app);
+  auto client = store_client(limits, limits.catalog_timeout_ms, limits.catalog_max_bytes);
   if (!client) return std::unexpected(client.error());
 
   auto result = client->get(url);
@@ -130,16 +136,9 @@ std::expected<ExtensionInfo, std::string> install_extension(AppHandle& app, cons
   InstallSlot slot(extension_state(app), id);
   if (!slot.held()) return std::unexpected("an install of " + id + " is already in progress");
 
-  log::info(kLogTarget, "ext install: downloading {} from {}", id, without_query(url));
+  log::info(kLogTarget, "ext install: downloading {} from {}", id, url::url_for_log(url));
   auto limits = store_limits(app);
-  http::ClientOptions options;
-  http::apply_app_user_agent(options);
-  options.connect_timeout_ms = limits.connect_timeout_ms;
-  options.total_timeout_ms = limits.download_timeout_ms;
-  options.follow_redirects = true;
-  options.max_body_bytes = limits.archive_max_bytes;
-  options.ca_file = limits.ca_file;
-  auto client = http::Client::build(options);
+  auto client = store_client(limits, limits.download_timeout_ms, limits.archive_max_bytes);
   if (!client) return std::unexpected(client.error());
 
   auto result = client->get(url);
