@@ -21,13 +21,13 @@ using Clock = std::chrono::steady_clock;
 struct Bench {
   std::shared_ptr<ManualMainThread> main = std::make_shared<ManualMainThread>();
   AppHandle app{main, AppPaths{}, 2};
-  std::shared_ptr<debugger::DebugSessions> manager = std::make_shared<debugger::DebugSessions>();
+  std::shared_ptr<debugger::DebugSessions> debug_sessions = std::make_shared<debugger::DebugSessions>();
   long messages = 0;
   long exits = 0;
   json last;
 
   Bench() {
-    app.state().manage(manager);
+    app.state().manage(debug_sessions);
     app.events().set_page_sink([this](const std::string& name, const json& payload) {
       if (name.ends_with(":message")) {
         ++messages;
@@ -38,15 +38,15 @@ struct Bench {
     });
   }
   ~Bench() {
-    manager->end_all();
-    manager->wait_for_relays(std::chrono::seconds(10));
+    debug_sessions->end_all();
+    debug_sessions->wait_for_relays(std::chrono::seconds(10));
   }
 };
 
 void throughput(const std::string& fake, long count, std::size_t body) {
   Bench bench;
   auto started = Clock::now();
-  auto id = bench.manager->start(bench.app, {fake, {"flood", std::to_string(count), std::to_string(body)}, {}, {}});
+  auto id = bench.debug_sessions->start(bench.app, {fake, {"flood", std::to_string(count), std::to_string(body)}, {}, {}});
   if (!id) {
     std::printf("start failed: %s\n", id.error().message().c_str());
     return;
@@ -61,7 +61,7 @@ void throughput(const std::string& fake, long count, std::size_t body) {
 
 void round_trips(const std::string& fake, int count) {
   Bench bench;
-  auto id = bench.manager->start(bench.app, {fake, {"echo"}, {}, {}});
+  auto id = bench.debug_sessions->start(bench.app, {fake, {"echo"}, {}, {}});
   if (!id) {
     std::printf("start failed: %s\n", id.error().message().c_str());
     return;
@@ -69,14 +69,14 @@ void round_trips(const std::string& fake, int count) {
   std::vector<double> micros;
   for (int seq = 1; seq <= count; ++seq) {
     auto sent_at = Clock::now();
-    bench.manager->send(*id, {{"seq", seq}, {"type", "request"}, {"command", "threads"}});
+    bench.debug_sessions->send(*id, {{"seq", seq}, {"type", "request"}, {"command", "threads"}});
     bench.main->run_until([&] { return bench.messages == seq; }, 10000);
     micros.push_back(std::chrono::duration<double, std::micro>(Clock::now() - sent_at).count());
   }
   std::sort(micros.begin(), micros.end());
   auto at = [&](double q) { return micros[static_cast<std::size_t>(q * static_cast<double>(micros.size() - 1))]; };
   std::printf("round trip (send -> adapter -> page), %d requests: p50 %.0f us, p99 %.0f us\n", count, at(0.5), at(0.99));
-  bench.manager->stop(*id);
+  bench.debug_sessions->stop(*id);
 }
 
 }  // namespace

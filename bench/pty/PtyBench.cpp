@@ -137,9 +137,9 @@ struct Session {
   std::shared_ptr<BenchChannel> channel;
 };
 
-Session open_session(pty::PtySessions& manager, const std::string& home) {
+Session open_session(pty::PtySessions& sessions, const std::string& home) {
   Session session;
-  auto id = manager.spawn({.shell = "sh", .env = std::map<std::string, std::string>{{"HOME", home}, {"PS1", "$ "}}},
+  auto id = sessions.spawn({.shell = "sh", .env = std::map<std::string, std::string>{{"HOME", home}, {"PS1", "$ "}}},
                           nullptr);
   if (!id) {
     std::fprintf(stderr, "spawn failed: %s\n", id.error().message().c_str());
@@ -147,12 +147,12 @@ Session open_session(pty::PtySessions& manager, const std::string& home) {
   }
   session.id = *id;
   session.channel = std::make_shared<BenchChannel>();
-  manager.attach(session.id, session.channel, false);
+  sessions.attach(session.id, session.channel, false);
   return session;
 }
 
-void run_in(pty::PtySessions& manager, const Session& session, const std::string& line) {
-  manager.write(session.id, line + "\n");
+void run_in(pty::PtySessions& sessions, const Session& session, const std::string& line) {
+  sessions.write(session.id, line + "\n");
 }
 
 void throughput(const std::string& kind, std::uint64_t bytes, const std::string& home) {
@@ -160,12 +160,12 @@ void throughput(const std::string& kind, std::uint64_t bytes, const std::string&
   double bare_cpu = 0;
   double floor = bare_drain(kind, bytes, bare_bytes, bare_cpu);
 
-  pty::PtySessions manager;
-  auto session = open_session(manager, home);
+  pty::PtySessions sessions;
+  auto session = open_session(sessions, home);
   session.channel->expect_sentinel(kSentinel);
   auto cpu_before = cpu_time();
   auto started = Clock::now();
-  run_in(manager, session, "exec " + self_path() + " --generate " + kind + " " + std::to_string(bytes));
+  run_in(sessions, session, "exec " + self_path() + " --generate " + kind + " " + std::to_string(bytes));
   if (!session.channel->wait_sentinel(600s)) {
     std::fprintf(stderr, "no end of output\n");
     std::exit(1);
@@ -179,19 +179,19 @@ void throughput(const std::string& kind, std::uint64_t bytes, const std::string&
               static_cast<unsigned long long>(session.channel->messages()),
               static_cast<double>(session.channel->messages()) / elapsed, session.channel->largest(),
               cpu / (mib(bytes) / 1024.0), bare_cpu);
-  manager.kill(session.id);
+  sessions.kill(session.id);
 }
 
 void latency(int flooders, int samples, const std::string& home) {
-  pty::PtySessions manager;
+  pty::PtySessions sessions;
   std::vector<Session> floods;
   for (int i = 0; i < flooders; ++i) {
-    floods.push_back(open_session(manager, home));
-    run_in(manager, floods.back(), "exec " + self_path() + " --generate plain forever");
+    floods.push_back(open_session(sessions, home));
+    run_in(sessions, floods.back(), "exec " + self_path() + " --generate plain forever");
   }
-  auto echo = open_session(manager, home);
+  auto echo = open_session(sessions, home);
   echo.channel->expect_sentinel("READY2");
-  run_in(manager, echo, "stty raw -echo; printf READY$((1+1)); exec cat");
+  run_in(sessions, echo, "stty raw -echo; printf READY$((1+1)); exec cat");
   if (!echo.channel->wait_sentinel(30s)) {
     std::fprintf(stderr, "cat did not start\n");
     std::exit(1);
@@ -202,7 +202,7 @@ void latency(int flooders, int samples, const std::string& home) {
     std::this_thread::sleep_for(2 * pty::kBatchWindow);
     auto before = echo.channel->bytes();
     auto sent = Clock::now();
-    manager.write(echo.id, "a");
+    sessions.write(echo.id, "a");
     auto arrived = echo.channel->wait_bytes_above(before, 10s);
     if (!arrived) break;
     ms.push_back(std::chrono::duration<double, std::milli>(*arrived - sent).count());
@@ -213,36 +213,36 @@ void latency(int flooders, int samples, const std::string& home) {
   for (const auto& f : floods) flooded += f.channel->bytes();
   std::printf("  %2d flooding  p50 %6.2f ms  p99 %6.2f ms  batch window %lld ms  (%zu samples, flooders moved %.0f MiB)\n",
               flooders, at(0.50), at(0.99), static_cast<long long>(pty::kBatchWindow.count()), ms.size(), mib(flooded));
-  manager.close_all();
+  sessions.close_all();
 }
 
 std::int64_t heap_bytes() { return static_cast<std::int64_t>(::mallinfo2().uordblks); }
 
 // Run first, in a fresh process, so freed memory of earlier runs does not
 // hide what the sessions take.
-void memory(int sessions, const std::string& home) {
-  pty::PtySessions manager;
+void memory(int session_count, const std::string& home) {
+  pty::PtySessions sessions;
   auto before = static_cast<std::int64_t>(resident_bytes());
   auto heap_before = heap_bytes();
   std::vector<Session> open;
-  for (int i = 0; i < sessions; ++i) open.push_back(open_session(manager, home));
+  for (int i = 0; i < session_count; ++i) open.push_back(open_session(sessions, home));
   for (auto& s : open) s.channel->wait_bytes_above(0, 10s);  // each shell printed its prompt
   auto idle = static_cast<std::int64_t>(resident_bytes());
   auto heap_idle = heap_bytes();
-  for (auto& s : open) run_in(manager, s, "head -c 300000 /dev/zero | tr '\\0' x; exec sleep 100000");
+  for (auto& s : open) run_in(sessions, s, "head -c 300000 /dev/zero | tr '\\0' x; exec sleep 100000");
   for (auto& s : open) s.channel->wait_bytes_above(300000, 30s);
   auto full = static_cast<std::int64_t>(resident_bytes());
   auto heap_full = heap_bytes();
   ::malloc_trim(0);  // what is left once free memory goes back to the system
   auto trimmed = static_cast<std::int64_t>(resident_bytes());
-  auto per = [&](std::int64_t delta) { return static_cast<double>(delta) / 1024.0 / sessions; };
+  auto per = [&](std::int64_t delta) { return static_cast<double>(delta) / 1024.0 / session_count; };
   std::printf("  idle session             %7.1f KiB resident, %7.1f KiB heap each (%d sessions)\n", per(idle - before),
-              per(heap_idle - heap_before), sessions);
+              per(heap_idle - heap_before), session_count);
   std::printf("  full scrollback session  %7.1f KiB resident (%.1f KiB after malloc_trim), %7.1f KiB main-arena heap each "
               "(scrollback %zu B)\n",
               per(full - before), per(trimmed - before), per(heap_full - heap_before),
-              manager.find(open.front().id)->stream->scrollback_size());
-  manager.close_all();
+              sessions.find(open.front().id)->stream->scrollback_size());
+  sessions.close_all();
 }
 
 }  // namespace

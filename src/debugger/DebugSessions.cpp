@@ -49,7 +49,7 @@ std::size_t DebugSessions::session_count() const {
 }
 
 void end_debug_adapters(AppHandle& app) {
-  if (auto manager = app.state().get<DebugSessions>()) manager->end_all();
+  if (auto debug_sessions = app.state().get<DebugSessions>()) debug_sessions->end_all();
 }
 
 }  // namespace zarn::debugger

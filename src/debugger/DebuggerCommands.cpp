@@ -27,9 +27,9 @@ Reply start(CommandCall& call) {
   request.args = call.text_list("args");
   request.cwd = call.optional_text("cwd");
   request.transport = call.optional_text("transport");
-  auto manager = call.state<DebugSessions>("state");
+  auto debug_sessions = call.state<DebugSessions>("state");
   try {
-    auto id = manager->start(call.app(), request);
+    auto id = debug_sessions->start(call.app(), request);
     if (!id) return failed(id.error());
     return *id;
   } catch (const std::exception& error) {
@@ -40,15 +40,15 @@ Reply start(CommandCall& call) {
 Reply send(CommandCall& call) {
   auto id = call.text("id");
   auto message = call.value("message");
-  auto manager = call.state<DebugSessions>("state");
-  if (auto sent = manager->send(id, message); !sent) return failed(sent.error());
+  auto debug_sessions = call.state<DebugSessions>("state");
+  if (auto sent = debug_sessions->send(id, message); !sent) return failed(sent.error());
   return nullptr;
 }
 
 Reply stop(CommandCall& call) {
   auto id = call.text("id");
-  auto manager = call.state<DebugSessions>("state");
-  if (auto stopped = manager->stop(id); !stopped) return failed(stopped.error());
+  auto debug_sessions = call.state<DebugSessions>("state");
+  if (auto stopped = debug_sessions->stop(id); !stopped) return failed(stopped.error());
   return nullptr;
 }
 

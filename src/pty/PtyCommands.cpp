@@ -20,7 +20,7 @@ Reply null_or_error(const std::expected<T, pty::PtyError>& result) {
 }
 
 Reply spawn(CommandCall& call) {
-  auto manager = call.state<PtySessions>("state");
+  auto sessions = call.state<PtySessions>("state");
   pty::SpawnRequest request;
   request.shell = call.text("shell");
   request.cwd = call.optional_text("cwd");
@@ -28,7 +28,7 @@ Reply spawn(CommandCall& call) {
   request.env = call.optional_text_map("env");
   request.home = call.app().paths().home_dir;
   AppHandle* app = &call.app();
-  auto id = manager->spawn(request, [app](const std::string& ended) {
+  auto id = sessions->spawn(request, [app](const std::string& ended) {
     app->events().emit("pty:" + ended + ":exit", nullptr);
   });
   if (!id) return failed(id.error());
@@ -36,58 +36,58 @@ Reply spawn(CommandCall& call) {
 }
 
 Reply write(CommandCall& call) {
-  auto manager = call.state<PtySessions>("state");
+  auto sessions = call.state<PtySessions>("state");
   auto id = call.text("id");
-  return null_or_error(manager->write(id, call.text("data")));
+  return null_or_error(sessions->write(id, call.text("data")));
 }
 
 Reply resize(CommandCall& call) {
-  auto manager = call.state<PtySessions>("state");
+  auto sessions = call.state<PtySessions>("state");
   auto id = call.text("id");
   auto cols = call.u16("cols");
   auto rows = call.u16("rows");
-  return null_or_error(manager->resize(id, cols, rows));
+  return null_or_error(sessions->resize(id, cols, rows));
 }
 
 Reply kill(CommandCall& call) {
-  auto manager = call.state<PtySessions>("state");
-  return null_or_error(manager->kill(call.text("id")));
+  auto sessions = call.state<PtySessions>("state");
+  return null_or_error(sessions->kill(call.text("id")));
 }
 
 Reply list(CommandCall& call) {
-  auto manager = call.state<PtySessions>("state");
+  auto sessions = call.state<PtySessions>("state");
   ordered_json infos = ordered_json::array();
-  for (const auto& info : manager->list())
+  for (const auto& info : sessions->list())
     infos.push_back(ordered_json{{"id", info.id}, {"cols", info.cols}, {"rows", info.rows}, {"program", info.program}});
   return infos;
 }
 
 Reply pause(CommandCall& call) {
-  auto manager = call.state<PtySessions>("state");
-  return null_or_error(manager->set_paused(call.text("id"), true));
+  auto sessions = call.state<PtySessions>("state");
+  return null_or_error(sessions->set_paused(call.text("id"), true));
 }
 
 Reply resume(CommandCall& call) {
-  auto manager = call.state<PtySessions>("state");
-  return null_or_error(manager->set_paused(call.text("id"), false));
+  auto sessions = call.state<PtySessions>("state");
+  return null_or_error(sessions->set_paused(call.text("id"), false));
 }
 
 Reply get_scrollback(CommandCall& call) {
-  auto manager = call.state<PtySessions>("state");
+  auto sessions = call.state<PtySessions>("state");
   auto id = call.text("id");
-  auto text = manager->scrollback(id, call.optional_byte_count("tail"));
+  auto text = sessions->scrollback(id, call.optional_byte_count("tail"));
   if (!text) return failed(text.error());
   return *text;
 }
 
 Reply attach_stream(CommandCall& call) {
-  auto manager = call.state<PtySessions>("state");
+  auto sessions = call.state<PtySessions>("state");
   auto id = call.text("id");
   auto channel = call.channel("channel");
   // `replay: true` sends the scrollback first and drops the pending bytes it
   // already holds, so a re-attached pane shows nothing twice.
   bool replay = call.optional_value("replay") ? call.boolean("replay") : false;
-  return null_or_error(manager->attach(id, std::move(channel), replay));
+  return null_or_error(sessions->attach(id, std::move(channel), replay));
 }
 
 Reply wsl_list(CommandCall&) { return json::array(); }

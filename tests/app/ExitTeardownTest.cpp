@@ -19,36 +19,36 @@ TEST(ExitTeardown, LeavesNoneOfTheShellsAlive) {
   // terminal: only the later SIGKILL ends it.
   std::ofstream(home.path() / ".bashrc") << "[ -n \"$STUBBORN\" ] && { trap '' HUP; exec sleep 30; }\n";
   testing::CallHarness harness;
-  auto manager = std::make_shared<pty::PtySessions>();
-  harness.app().state().manage(manager);
+  auto sessions = std::make_shared<pty::PtySessions>();
+  harness.app().state().manage(sessions);
   auto threads_before = testing::own_thread_count();
 
   std::vector<pid_t> shells;
   auto start = [&](const std::string& shell, bool stubborn = false) {
     std::map<std::string, std::string> env{{"HOME", home.path().string()}};
     if (stubborn) env["STUBBORN"] = "1";
-    auto id = manager->spawn({.shell = shell, .env = env}, nullptr);
+    auto id = sessions->spawn({.shell = shell, .env = env}, nullptr);
     ASSERT_TRUE(id) << id.error().message();
-    shells.push_back(testing::shell_pid(*manager, *id));
+    shells.push_back(testing::shell_pid(*sessions, *id));
   };
   for (const char* shell : {"bash", "sh", "bash"}) start(shell);
   start("bash", true);
-  ASSERT_EQ(manager->count(), 4u);
+  ASSERT_EQ(sessions->count(), 4u);
   pid_t stubborn = shells.back();
   ASSERT_TRUE(testing::eventually([&] { return testing::read_text("/proc/" + std::to_string(stubborn) + "/comm") == "sleep\n"; }));
 
   exit_teardown(harness.app());
   // Waiting for every shell to end would have meant waiting for the SIGKILL.
   EXPECT_FALSE(testing::process_gone(stubborn)) << "the teardown returns without waiting for a shell to end";
-  EXPECT_EQ(manager->count(), 0u);
+  EXPECT_EQ(sessions->count(), 0u);
 
   start("sh");  // a session created between exit requested and exit
   exit_teardown(harness.app());
-  EXPECT_EQ(manager->count(), 0u);
+  EXPECT_EQ(sessions->count(), 0u);
   exit_teardown(harness.app());  // a run with nothing left
 
   for (pid_t pid : shells) EXPECT_TRUE(testing::eventually([&] { return testing::process_gone(pid); })) << pid;
-  EXPECT_TRUE(manager->wait_for_threads(10s));
+  EXPECT_TRUE(sessions->wait_for_threads(10s));
   EXPECT_TRUE(testing::eventually([&] { return testing::own_thread_count() == threads_before; }));
 }
 

@@ -28,14 +28,14 @@ struct PageEvent {
 class DebugHarness {
  public:
   explicit DebugHarness(DebuggerLimits limits = {})
-      : table_({debugger_commands()}), manager(std::make_shared<DebugSessions>(limits)) {
-    harness_.app().state().manage(manager);
+      : table_({debugger_commands()}), debug_sessions(std::make_shared<DebugSessions>(limits)) {
+    harness_.app().state().manage(debug_sessions);
     harness_.app().events().set_page_sink(
         [this](const std::string& name, const json& payload) { events.push_back({name, payload}); });
   }
   ~DebugHarness() {
-    manager->end_all();
-    EXPECT_TRUE(manager->wait_for_relays(std::chrono::seconds(15))) << "relay threads still running";
+    debug_sessions->end_all();
+    EXPECT_TRUE(debug_sessions->wait_for_relays(std::chrono::seconds(15))) << "relay threads still running";
     harness_.main().run_pending();
   }
 
@@ -106,7 +106,7 @@ class DebugHarness {
   CommandTable table_;
 
  public:
-  std::shared_ptr<DebugSessions> manager;
+  std::shared_ptr<DebugSessions> debug_sessions;
 };
 
 // A process that is no longer running and that we do not have to reap:

@@ -33,14 +33,14 @@ TEST(DebugSoak, SessionsComeAndGoWithoutLeaving) {
     ASSERT_TRUE(h.wait_for_exit(id));
     h.events.clear();
     if (cycle + 1 == std::min(50, total)) {
-      ASSERT_TRUE(h.manager->wait_for_relays(15s));
+      ASSERT_TRUE(h.debug_sessions->wait_for_relays(15s));
       threads_after_warmup = zarn::testing::own_thread_count();
       rss_after_warmup = zarn::testing::own_rss_kib();
     }
   }
   auto took = std::chrono::steady_clock::now() - started;
-  ASSERT_TRUE(h.manager->wait_for_relays(15s));
-  EXPECT_EQ(h.manager->session_count(), 0u);
+  ASSERT_TRUE(h.debug_sessions->wait_for_relays(15s));
+  EXPECT_EQ(h.debug_sessions->session_count(), 0u);
   EXPECT_TRUE(eventually([] { return zarn::testing::own_children().pids.empty(); }, 30s))
       << zarn::testing::own_children().pids.size() << " children left, " << zarn::testing::own_children().zombies
       << " zombies";

@@ -131,7 +131,7 @@ TEST_F(LldbDap, BreakpointStackContinueAndOneExit) {
 
   request("disconnect", {{"terminateDebuggee", true}});
   ASSERT_TRUE(h.wait_for_exit(id, kWaitMs));
-  EXPECT_TRUE(h.manager->wait_for_relays(std::chrono::seconds(10)));
+  EXPECT_TRUE(h.debug_sessions->wait_for_relays(std::chrono::seconds(10)));
   EXPECT_EQ(h.exits(id), 1);
   EXPECT_TRUE(eventually([&] { return process_gone(adapter_pid) && testing::ended(debuggee); }, std::chrono::seconds(10)))
       << "adapter or debuggee left running or as a zombie";

@@ -60,7 +60,7 @@ TEST(DebugSessions, SendWritesCompactSortedFramesAndTheEchoComesBack) {
   EXPECT_TRUE(h.stop(id).ok);
   ASSERT_TRUE(h.wait_for_exit(id));
   EXPECT_EQ(h.exits(id), 1);
-  EXPECT_EQ(h.manager->session_count(), 0u);
+  EXPECT_EQ(h.debug_sessions->session_count(), 0u);
 }
 
 TEST(DebugSessions, TransportIsTcpOnlyWhenExactlyTcp) {
@@ -146,9 +146,9 @@ TEST(DebugSessions, FailedStartsGiveTheirTextAndLeaveNoAdapter) {
     ASSERT_FALSE(answer.ok);
     EXPECT_EQ(answer.error().substr(0, row.error.size()), row.error);
     EXPECT_TRUE(eventually([&] { return pids_with_argument(tag).empty(); })) << "a failed start left its adapter running";
-    EXPECT_EQ(h.manager->session_count(), 0u);
+    EXPECT_EQ(h.debug_sessions->session_count(), 0u);
   }
-  EXPECT_TRUE(h.manager->wait_for_relays(5s));
+  EXPECT_TRUE(h.debug_sessions->wait_for_relays(5s));
 }
 
 TEST(DebugSessions, RefusedConnectNamesThePortAndTheSystemText) {

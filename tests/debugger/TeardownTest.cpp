@@ -66,9 +66,9 @@ TEST(Teardown, StopEndsTheWholeGroupAndOwnExitStillEndsTheSession) {
       EXPECT_TRUE(h.stop(id).ok);
     }
     ASSERT_TRUE(h.wait_for_exit(id)) << "no exit event";
-    EXPECT_TRUE(h.manager->wait_for_relays(10s));
+    EXPECT_TRUE(h.debug_sessions->wait_for_relays(10s));
     EXPECT_EQ(h.exits(id), 1);
-    EXPECT_EQ(h.manager->session_count(), 0u);
+    EXPECT_EQ(h.debug_sessions->session_count(), 0u);
     if (row.stop) {
       EXPECT_TRUE(all_ended(adapter, {grandchild})) << "left running or as a zombie";
     } else {
@@ -91,12 +91,12 @@ TEST(Teardown, ExitTeardownEndsSessionsAndStartsInFlight) {
   auto [adapter, grandchild] = read_pids(dir.path() / "a");
 
   auto tag = marker();
-  auto pending = std::async(std::launch::async, [&] { return h.manager->start(h.app(), {DAP_FAKE_PATH, {"silent", tag}, {}, "tcp"}); });
+  auto pending = std::async(std::launch::async, [&] { return h.debug_sessions->start(h.app(), {DAP_FAKE_PATH, {"silent", tag}, {}, "tcp"}); });
   std::vector<pid_t> starting;
   ASSERT_TRUE(eventually([&] { return !(starting = pids_with_argument(tag)).empty(); }));
 
-  h.manager->end_all();
-  EXPECT_EQ(h.manager->session_count(), 0u);
+  h.debug_sessions->end_all();
+  EXPECT_EQ(h.debug_sessions->session_count(), 0u);
   ASSERT_EQ(pending.wait_for(10s), std::future_status::ready) << "the start in flight was not ended";
   auto result = pending.get();
   ASSERT_FALSE(result);

@@ -38,15 +38,15 @@ std::size_t count_of(const std::string& text, const std::string& part) {
 class Terminals : public ::testing::Test {
  protected:
   explicit Terminals(std::shared_ptr<PtySessions> record = std::make_shared<PtySessions>())
-      : harness(home_paths()), manager(std::move(record)) {
-    harness.app().state().manage(manager);
+      : harness(home_paths()), sessions(std::move(record)) {
+    harness.app().state().manage(sessions);
     harness.set_channels(&channels);
   }
   // Every session's threads end before the harness they report to goes away.
   ~Terminals() override {
-    for (const auto& id : spawned) manager->kill(id);
+    for (const auto& id : spawned) sessions->kill(id);
     for (pid_t pid : pids) EXPECT_TRUE(testing::eventually([&] { return testing::process_gone(pid); })) << pid;
-    EXPECT_TRUE(manager->wait_for_threads(10s));
+    EXPECT_TRUE(sessions->wait_for_threads(10s));
   }
   AppPaths home_paths() {
     AppPaths paths;
@@ -66,7 +66,7 @@ class Terminals : public ::testing::Test {
     if (!answer.ok) return {};
     auto id = answer.value.get<std::string>();
     spawned.push_back(id);
-    pids.push_back(testing::shell_pid(*manager, id));
+    pids.push_back(testing::shell_pid(*sessions, id));
     return id;
   }
   std::shared_ptr<FakeChannel> attach(const std::string& id, unsigned long long channel_id, bool replay = false) {
@@ -83,7 +83,7 @@ class Terminals : public ::testing::Test {
 
   TempDir home;
   testing::CallHarness harness;
-  std::shared_ptr<PtySessions> manager;
+  std::shared_ptr<PtySessions> sessions;
   testing::FakeChannelFactory channels;
   CommandTable table{{pty_commands()}};
   std::vector<std::string> spawned;
@@ -313,9 +313,9 @@ TEST(ShellChoice, NamesPickTheProgram) {
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.why);
-    auto manager = std::make_shared<PtySessions>(pty::open_pty, pty::ShellSurroundings{row.shell_variable, row.search_path});
+    auto sessions = std::make_shared<PtySessions>(pty::open_pty, pty::ShellSurroundings{row.shell_variable, row.search_path});
     testing::CallHarness harness;
-    harness.app().state().manage(manager);
+    harness.app().state().manage(sessions);
     CommandTable table{{pty_commands()}};
     json args = {{"shell", row.shell}};
     if (!row.env.is_null()) args["env"] = row.env;
@@ -323,18 +323,18 @@ TEST(ShellChoice, NamesPickTheProgram) {
     if (!row.exe.starts_with("/")) {
       EXPECT_FALSE(answer.ok);
       EXPECT_EQ(answer.error(), row.exe);
-      EXPECT_EQ(manager->count(), 0u) << "a failed spawn leaves no session";
+      EXPECT_EQ(sessions->count(), 0u) << "a failed spawn leaves no session";
       continue;
     }
     ASSERT_TRUE(answer.ok) << answer.error();
     auto id = answer.value.get<std::string>();
     EXPECT_EQ(id.size(), 36u);
-    pid_t pid = testing::shell_pid(*manager, id);
+    pid_t pid = testing::shell_pid(*sessions, id);
     EXPECT_TRUE(testing::eventually([&] { return exe_of(pid) == row.exe; })) << exe_of(pid);
     EXPECT_EQ(harness.call(table, "pty_list")->value[0]["program"], row.program);
-    manager->kill(id);
+    sessions->kill(id);
     EXPECT_TRUE(testing::eventually([&] { return testing::process_gone(pid); }));
-    EXPECT_TRUE(manager->wait_for_threads(10s)) << "its exit notice went out before the harness goes";
+    EXPECT_TRUE(sessions->wait_for_threads(10s)) << "its exit notice went out before the harness goes";
   }
 }
 
@@ -359,9 +359,9 @@ TEST(ShellChoice, LocalShellsNameWhatRuns) {
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.shell_variable.value_or("(unset)") + " on " + row.search_path);
-    auto manager = std::make_shared<PtySessions>(pty::open_pty, pty::ShellSurroundings{row.shell_variable, row.search_path});
+    auto sessions = std::make_shared<PtySessions>(pty::open_pty, pty::ShellSurroundings{row.shell_variable, row.search_path});
     testing::CallHarness harness;
-    harness.app().state().manage(manager);
+    harness.app().state().manage(sessions);
     CommandTable table{{pty_commands()}};
     auto answer = *harness.call(table, "local_shells");
     ASSERT_TRUE(answer.ok) << answer.error();

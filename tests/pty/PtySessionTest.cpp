@@ -28,7 +28,7 @@ class HeldTerminal : public ::testing::Test {
  protected:
   void SetUp() override {
     bin.write_script("sh", "exec /bin/sleep 600\n");
-    auto id = manager.spawn({.shell = "sh", .env = std::map<std::string, std::string>{{"PATH", bin.path().string()}}},
+    auto id = sessions.spawn({.shell = "sh", .env = std::map<std::string, std::string>{{"PATH", bin.path().string()}}},
                             nullptr);
     ASSERT_TRUE(id) << id.error().message();
     session_id = *id;
@@ -36,18 +36,18 @@ class HeldTerminal : public ::testing::Test {
     ASSERT_TRUE(slave);
   }
   void TearDown() override {
-    manager.kill(session_id);
-    EXPECT_TRUE(manager.wait_for_threads(10s));
+    sessions.kill(session_id);
+    EXPECT_TRUE(sessions.wait_for_threads(10s));
   }
 
   void write_slave(std::string_view bytes) {
     ASSERT_EQ(::write(slave.get(), bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
   }
-  std::size_t scrollback_size() { return manager.find(session_id)->stream->scrollback_size(); }
+  std::size_t scrollback_size() { return sessions.find(session_id)->stream->scrollback_size(); }
 
   zarn::testing::TempDir bin;
   zarn::testing::SlaveKeeper keeper;
-  PtySessions manager{keeper.opener()};
+  PtySessions sessions{keeper.opener()};
   std::string session_id;
   process::UniqueFd slave;
 };
@@ -70,7 +70,7 @@ TEST_F(TerminalOutput, CharactersCutAcrossReadsArriveWhole) {
       {"a held lead that turns out invalid", {"x\xE2", "z"}},
   };
   auto channel = std::make_shared<FakeChannel>();
-  ASSERT_TRUE(manager.attach(session_id, channel, false));
+  ASSERT_TRUE(sessions.attach(session_id, channel, false));
   std::string all;
   for (const auto& row : rows) {
     SCOPED_TRACE(row.why);
@@ -94,11 +94,11 @@ TEST_F(TerminalOutput, CharactersCutAcrossReadsArriveWhole) {
 
 TEST_F(TerminalOutput, PauseStopsReadingAndResumeLosesNothing) {
   auto channel = std::make_shared<FakeChannel>();
-  ASSERT_TRUE(manager.attach(session_id, channel, false));
+  ASSERT_TRUE(sessions.attach(session_id, channel, false));
   write_slave("before ");
   ASSERT_TRUE(channel->wait_for_text([](const std::string& t) { return t == "before "; }));
-  ASSERT_TRUE(manager.set_paused(session_id, true));
-  ASSERT_TRUE(zarn::testing::eventually([&] { return manager.find(session_id)->stream->paused(); }));
+  ASSERT_TRUE(sessions.set_paused(session_id, true));
+  ASSERT_TRUE(zarn::testing::eventually([&] { return sessions.find(session_id)->stream->paused(); }));
   // With the reader paused, the terminal fills up: a non-blocking writer on
   // the other side is refused once the kernel's buffer is full.
   ::fcntl(slave.get(), F_SETFL, O_NONBLOCK);
@@ -111,13 +111,13 @@ TEST_F(TerminalOutput, PauseStopsReadingAndResumeLosesNothing) {
   }
   ASSERT_LT(written.size(), 4u << 20) << "nobody read the terminal while paused";
   EXPECT_LE(scrollback_size(), 7 + kReadSize) << "at most one read after the pause";
-  ASSERT_TRUE(manager.set_paused(session_id, false));
+  ASSERT_TRUE(sessions.set_paused(session_id, false));
   EXPECT_TRUE(channel->wait_for_text([&](const std::string& t) { return t == "before " + written; }));
 }
 
 TEST_F(TerminalOutput, APageThatFallsBehindHoldsTheProgramBackAndLosesNothing) {
   auto channel = std::make_shared<FakeChannel>();
-  ASSERT_TRUE(manager.attach(session_id, channel, false));
+  ASSERT_TRUE(sessions.attach(session_id, channel, false));
   channel->set_backlog(kChannelBacklogLimit + 1);  // the page has not taken what it got
   ::fcntl(slave.get(), F_SETFL, O_NONBLOCK);
   std::string written;
@@ -129,7 +129,7 @@ TEST_F(TerminalOutput, APageThatFallsBehindHoldsTheProgramBackAndLosesNothing) {
       // retry gets through once it reads) or it holds back for the page.
       zarn::testing::eventually([&] {
         n = ::write(slave.get(), line.data(), line.size());
-        return n >= 0 || manager.find(session_id)->stream->full();
+        return n >= 0 || sessions.find(session_id)->stream->full();
       }, 20s);
       if (n < 0) break;
     }
@@ -144,24 +144,24 @@ TEST_F(TerminalOutput, APageThatFallsBehindHoldsTheProgramBackAndLosesNothing) {
 
 TEST_F(TerminalOutput, PauseOfAnEndedProgramDoesNotSpin) {
   auto channel = std::make_shared<FakeChannel>();
-  ASSERT_TRUE(manager.attach(session_id, channel, false));
-  ASSERT_TRUE(manager.set_paused(session_id, true));
+  ASSERT_TRUE(sessions.attach(session_id, channel, false));
+  ASSERT_TRUE(sessions.set_paused(session_id, true));
   write_slave("last words");
-  auto pid = zarn::testing::shell_pid(manager, session_id);
+  auto pid = zarn::testing::shell_pid(sessions, session_id);
   // The other side closes: the sleeping program and our duplicate.
   ::kill(pid, SIGKILL);
   slave.reset();
   // The terminal now reports a hang-up on every poll; a reader that kept
   // polling it while paused would wake thousands of times in this span.
-  auto session = manager.find(session_id);
+  auto session = sessions.find(session_id);
   ASSERT_TRUE(session);
   auto wakeups = session->reader_wakeups.load();
   std::this_thread::sleep_for(100ms);  // the span under test, not a wait for an outcome
   EXPECT_LE(session->reader_wakeups.load() - wakeups, 3u) << "the hang-up, seen once";
   session.reset();
-  ASSERT_TRUE(manager.set_paused(session_id, false));
+  ASSERT_TRUE(sessions.set_paused(session_id, false));
   EXPECT_TRUE(channel->wait_for_text([](const std::string& t) { return t == "last words"; }));
-  EXPECT_TRUE(zarn::testing::eventually([&] { return manager.find(session_id) == nullptr; }))
+  EXPECT_TRUE(zarn::testing::eventually([&] { return sessions.find(session_id) == nullptr; }))
       << "the session ends once resumed";
 }
 
@@ -198,7 +198,7 @@ struct RecordingLog final : log::Backend {
 TEST(TerminalReadError, IsLoggedAndEndsTheSession) {
   auto recording = std::make_shared<RecordingLog>();
   log::install(recording);
-  PtySessions manager([](PtySize size) -> std::expected<PtyPair, int> {
+  PtySessions sessions([](PtySize size) -> std::expected<PtyPair, int> {
     auto pair = open_pty(size);
     if (pair) pair->master = std::make_shared<FailingReads>(pair->master);
     return pair;
@@ -206,7 +206,7 @@ TEST(TerminalReadError, IsLoggedAndEndsTheSession) {
   std::mutex mutex;
   std::condition_variable ended;
   std::string ended_id;
-  auto id = manager.spawn({.shell = "sh"}, [&](const std::string& which) {
+  auto id = sessions.spawn({.shell = "sh"}, [&](const std::string& which) {
     std::lock_guard lock(mutex);
     ended_id = which;
     ended.notify_all();
@@ -217,10 +217,10 @@ TEST(TerminalReadError, IsLoggedAndEndsTheSession) {
     ASSERT_TRUE(ended.wait_for(lock, 5s, [&] { return !ended_id.empty(); }));
   }
   EXPECT_EQ(ended_id, *id);
-  EXPECT_EQ(manager.count(), 0u);
+  EXPECT_EQ(sessions.count(), 0u);
   EXPECT_EQ(recording->copy(),
             std::vector<std::string>{"2 zarnholt::pty read error on " + *id + ": Invalid argument (os error 22)"});
-  EXPECT_TRUE(manager.wait_for_threads(10s));
+  EXPECT_TRUE(sessions.wait_for_threads(10s));
   log::install(nullptr);
 }
 

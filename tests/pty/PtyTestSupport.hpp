@@ -1,4 +1,4 @@
-// Shared pieces of the terminal tests: a manager whose terminals the test can
+// Shared pieces of the terminal tests: a session map whose terminals the test can
 // also write to from the other side, and helpers to find a session's shell.
 #pragma once
 #include <fcntl.h>
@@ -40,8 +40,8 @@ class SlaveKeeper {
   process::UniqueFd last_;
 };
 
-inline pid_t shell_pid(pty::PtySessions& manager, const std::string& id) {
-  auto session = manager.find(id);
+inline pid_t shell_pid(pty::PtySessions& sessions, const std::string& id) {
+  auto session = sessions.find(id);
   if (!session) return -1;
   std::lock_guard lock(session->mutex);
   return session->child.pid();
