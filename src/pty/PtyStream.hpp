@@ -58,7 +58,7 @@ class PtyStream {
   std::uint64_t flusher_wakeups() const { return wakeups_.load(std::memory_order_relaxed); }
 
  private:
-  // Flusher steps (PtyFlusher.cpp).
+  // Flusher steps (PtyStreamFlusher.cpp).
   void wait_idle(std::unique_lock<std::mutex>& lock);
   bool send_batch(std::unique_lock<std::mutex>& lock, const std::string& id, std::vector<std::uint8_t>& batch,
                   std::string& message);

@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "pty/Utf8.hpp"
+#include "pty/TerminalText.hpp"
 
 namespace zarn::pty {
 namespace {

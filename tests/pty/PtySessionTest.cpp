@@ -8,7 +8,7 @@
 
 #include "framework/core/Log.hpp"
 #include "pty/PtyLimits.hpp"
-#include "pty/Utf8.hpp"
+#include "pty/TerminalText.hpp"
 #include "support/FakeChannel.hpp"
 #include "support/ProcFs.hpp"
 #include "PtyTestSupport.hpp"

@@ -1,4 +1,4 @@
-#include "pty/Utf8.hpp"
+#include "pty/TerminalText.hpp"
 
 #include <cstring>
 

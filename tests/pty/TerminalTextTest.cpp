@@ -5,7 +5,7 @@
 #include <random>
 
 #include "framework/core/Json.hpp"
-#include "pty/Utf8.hpp"
+#include "pty/TerminalText.hpp"
 
 namespace zarn::pty {
 namespace {

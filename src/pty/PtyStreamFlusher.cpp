@@ -6,7 +6,7 @@
 #include "framework/core/Log.hpp"
 #include "pty/PtyLimits.hpp"
 #include "pty/PtyStream.hpp"
-#include "pty/Utf8.hpp"
+#include "pty/TerminalText.hpp"
 
 namespace zarn::pty {
 
