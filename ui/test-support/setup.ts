@@ -1,4 +1,3 @@
-import { vi } from 'vitest';
 import { configure } from '@testing-library/react';
 import { invoke } from '../ipc';
 import { setSessionWriter } from '../panes/terminal/model/startQueue';
@@ -17,8 +16,3 @@ configure({ asyncUtilTimeout: 20_000 });
 // As in the program, the text typed into terminals goes to the native side
 // (the tests' fake one) through the start queue.
 setSessionWriter((id, data) => invoke('pty_write', { id, data }));
-
-// The main view fetches the chunks of the first-opened screens once it has
-// painted; in jsdom that would compile the editor and the dialogs behind
-// every test that mounts it. The prefetch itself is tested on its own.
-vi.mock('../boot/components/prefetchScreens', () => ({ prefetchFirstOpened: () => {} }));

@@ -59,7 +59,6 @@ import {
   BackdropPanel, BookmarkDialog, BookmarkManager, CatalogBrowser, CustomThemeEditor, ExtensionsMenu, GitManager, Later, LibraryDialog,
   PerfOverlay,
 } from './lazyScreens';
-import { prefetchFirstOpened } from './prefetchScreens';
 import { Toasts } from './Toasts';
 import { WelcomeDialog } from './WelcomeDialog';
 import {
@@ -159,9 +158,7 @@ export function MainView() {
   }, []);
   // The first frame with the workspaces (or the resume question) in place.
   useEffect(() => {
-    if (restore.phase === 'restoring') return;
-    startupMarks.markAfterPaint('main-view-painted');
-    prefetchFirstOpened();
+    if (restore.phase !== 'restoring') startupMarks.markAfterPaint('main-view-painted');
   }, [restore.phase]);
   const refreshDistros = useCallback(() => void askDistros().then(setDistros), []);
   useApplyTheme(themeStore);
