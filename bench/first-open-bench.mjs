@@ -2,9 +2,9 @@
 // by bench/first-open, which provides the display and the program's path),
 // once start-up has painted and the page has been idle for a while: from
 // the click on a screen's button until its element is in the page and a
-// frame has been drawn, for the first opening of each (its chunk fetched
-// while idle, or not at all) next to its second opening in the same run
-// (nothing left to load) and to one frame.
+// frame has been drawn, for the first opening of each (its chunk loaded
+// then) next to its second opening in the same run (nothing left to load)
+// and to one frame.
 
 import { execFileSync } from 'node:child_process';
 import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
