@@ -31,7 +31,6 @@ const CONTRACT = new Set([
 
 // Other component modules one feature takes from another.
 const CROSSINGS = new Set([
-  'bookmarks -> workspace/components/PanePopups',
   'panes/terminal -> git/components/gitHooks',
   // The console's body is the terminal pane of its own block.
   'panes/console -> panes/terminal/components/TerminalPane',

@@ -7,8 +7,8 @@ import { LOCAL_SHELL_KIND, localShells, shellProgram } from '../../workspace/mod
 import { useEffect, useState } from 'react';
 import type { StoreApi } from 'zustand/vanilla';
 import { useOverlay } from '../../base/components/useOverlay';
-import { AgentChips, ColorPicker } from '../../workspace/components/PanePopups';
-import { agentBypassFlag, hasAgent } from '../../workspace/model/agentClis';
+import { AgentChips, ColorPicker } from '../../base/components/PaneChips';
+import { agentBypassFlag, hasAgent } from '../../base/model/agentClis';
 import type { BookmarkDialogRequest } from '../model/bookmarkDialog';
 import { agentLine, bookmarkFromFields, dangerousLine, dialogFields, dialogReady, type BookmarkFields } from '../model/bookmarkForm';
 import type { BookmarkState } from '../model/bookmarks';

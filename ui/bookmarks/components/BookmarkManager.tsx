@@ -7,7 +7,7 @@ import { useEffect, useMemo, useRef, useState } from 'react';
 import type { StoreApi } from 'zustand/vanilla';
 import { useOverlay } from '../../base/components/useOverlay';
 import { useSlice } from '../../base/components/useSlice';
-import { agentLabel, hasAgent } from '../../workspace/model/agentClis';
+import { agentLabel, hasAgent } from '../../base/model/agentClis';
 import { bookmarkDialog } from '../model/bookmarkDialog';
 import { createBookmarkDrag, type DropTarget } from '../model/bookmarkDrag';
 import { groupBookmarks, type Bookmark, type BookmarkFolder, type BookmarkState } from '../model/bookmarks';

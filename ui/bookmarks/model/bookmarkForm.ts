@@ -3,7 +3,7 @@
 // when the pane's folder is not known).
 
 import { LOCAL_SHELL_KIND } from '../../workspace/model/localShells';
-import { agentBypassFlag, agentCommand, hasAgent } from '../../workspace/model/agentClis';
+import { agentBypassFlag, agentCommand, hasAgent } from '../../base/model/agentClis';
 import type { Block } from '../../workspace/model/types';
 import type { BookmarkKind, NewBookmark } from './bookmarks';
 

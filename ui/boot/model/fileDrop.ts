@@ -2,7 +2,7 @@
 // one line of quoted paths followed by a blank. A name holding a control
 // character (a newline would submit the line at once) is refused whole.
 
-import { hasControlCharacters, shellPathText } from '../../capture/model/shellPathText';
+import { hasControlCharacters, shellPathText } from '../../base/model/shellPathText';
 
 export type DropText = { text: string } | { refused: string };
 

@@ -5,7 +5,7 @@ import { useEffect } from 'react';
 import { useOverlay } from '../../base/components/useOverlay';
 import { useSlice } from '../../base/components/useSlice';
 import { workspaceStore } from '../../state/stores';
-import { focusTerminal } from '../../panes/terminal/model/terminalRegistry';
+import { focusTerminal } from '../../base/model/terminalRegistry';
 import { paneTitle } from '../../workspace/model/paneLook';
 import { workspaceOfBlock } from '../../workspace/model/workspaceStore';
 import { pasteImageStore, type PendingPaste } from '../model/captureStore';

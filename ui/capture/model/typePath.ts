@@ -6,7 +6,7 @@
 import type { StoreApi } from 'zustand/vanilla';
 import { activeOf, workspaceOfBlock, type WorkspaceState } from '../../workspace/model/workspaceStore';
 import type { Block } from '../../workspace/model/types';
-import { hasControlCharacters, shellPathText } from './shellPathText';
+import { hasControlCharacters, shellPathText } from '../../base/model/shellPathText';
 import { realTimers, type Timers } from '../../base/model/timers';
 import { hostLog } from '../../base/model/host';
 

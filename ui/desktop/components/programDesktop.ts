@@ -2,7 +2,7 @@
 
 import { activePane } from '../../base/model/uiFlags';
 import { desktopWindowStore, workspaceStore } from '../../state/stores';
-import { focusTerminal } from '../../panes/terminal/model/terminalRegistry';
+import { focusTerminal } from '../../base/model/terminalRegistry';
 import { createDesktopActions } from '../model/desktopActions';
 
 export const desktopActions = createDesktopActions({

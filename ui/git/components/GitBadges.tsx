@@ -10,7 +10,7 @@ import { gitManagerStore } from '../../state/stores';
 import { useWorkspaceEnv } from '../../workspace/components/workspaceContext';
 import { activeOf, workspaceOfBlock } from '../../workspace/model/workspaceStore';
 import type { Block } from '../../workspace/model/types';
-import { sessionProgramOf } from '../../panes/terminal/model/terminalRegistry';
+import { sessionProgramOf } from '../../base/model/terminalRegistry';
 import { buildLineFor } from '../model/buildLine';
 import { useBranch, useCmakeProject } from './gitHooks';
 import './git.css';

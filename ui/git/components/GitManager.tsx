@@ -8,7 +8,7 @@ import { errorText, invoke } from '../../ipc';
 import { useSlice } from '../../base/components/useSlice';
 import { pushToast } from '../../base/model/toasts';
 import { gitManagerStore } from '../../state/stores';
-import { focusTerminal } from '../../panes/terminal/model/terminalRegistry';
+import { focusTerminal } from '../../base/model/terminalRegistry';
 import { useOverlay } from '../../base/components/useOverlay';
 import { createGitPanel, type GitPanelState } from '../model/gitPanel';
 import type { StoreApi } from 'zustand/vanilla';

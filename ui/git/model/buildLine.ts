@@ -2,7 +2,7 @@
 // current folder, chained the way the shell that really runs in the pane
 // understands (a pane asked for "pwsh" may run bash where there is none).
 
-import { shellFamilyOf } from '../../panes/terminal/model/shellQuoting';
+import { shellFamilyOf } from '../../base/model/shellQuoting';
 
 export const POSIX_BUILD_LINE = 'cmake -S . -B build && cmake --build build';
 export const POWERSHELL_BUILD_LINE = 'cmake -S . -B build; if ($?) { cmake --build build }';

@@ -9,7 +9,7 @@ import { useOverlay } from '../../base/components/useOverlay';
 import { useSlice } from '../../base/components/useSlice';
 import { startFrameLoop } from '../../base/components/frameLoop';
 import { flags } from '../../base/model/uiFlags';
-import { agentName, hasAgent } from '../../workspace/model/agentClis';
+import { agentName, hasAgent } from '../../base/model/agentClis';
 import {
   ORIGIN_TAGS, elapsedText, paneOrigin, paneTitle, statusLook, tokenText,
 } from '../../workspace/model/paneLook';

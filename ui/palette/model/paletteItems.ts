@@ -4,7 +4,7 @@
 // that stays inside it.
 
 import type { Bookmark } from '../../bookmarks/model/bookmarks';
-import { AGENT_CLIS, agentCli } from '../../workspace/model/agentClis';
+import { AGENT_CLIS, agentCli } from '../../base/model/agentClis';
 import { ORIGIN_TAGS, originLabel, paneOrigin, paneTitle } from '../../workspace/model/paneLook';
 import type { Block, BlockCreation, Workspace } from '../../workspace/model/types';
 import { hasWsl, localShellRecord, PWSH_RECORD, type LocalShells } from '../../workspace/model/localShells';

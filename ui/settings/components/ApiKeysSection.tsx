@@ -6,7 +6,7 @@ import type { StoreApi } from 'zustand/vanilla';
 import { invoke } from '../../ipc';
 import { useSlice } from '../../base/components/useSlice';
 import type { SettingsState } from '../model/settingsStore';
-import { MODEL_PROVIDERS, type ModelProvider } from '../../workspace/model/agentClis';
+import { MODEL_PROVIDERS, type ModelProvider } from '../../base/model/agentClis';
 import { openAddress } from '../model/openAddress';
 
 const openWindow = (url: string) => void window.open(url, '_blank', 'noopener');

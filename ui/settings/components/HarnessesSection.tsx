@@ -4,7 +4,7 @@
 import { useCallback, useEffect, useState } from 'react';
 import { errorText, invoke } from '../../ipc';
 import { pushToast } from '../../base/model/toasts';
-import { harnessRecords, type HarnessInfo } from '../../workspace/model/agentClis';
+import { harnessRecords, type HarnessInfo } from '../../base/model/agentClis';
 import { harnessGroups, type HarnessRow } from '../model/harnessRows';
 
 function Row({ row, installing, onInstall, onSignIn }: {

@@ -3,7 +3,7 @@
 
 import {
   agentCli, groupHarnesses, isInstallable, type GroupedHarness, type HarnessGroup, type HarnessInfo,
-} from '../../workspace/model/agentClis';
+} from '../../base/model/agentClis';
 
 export const GROUP_LABELS: Record<HarnessGroup, string> = {
   ready: 'Ready',

@@ -4,7 +4,7 @@
 import { useSlice } from '../../base/components/useSlice';
 import { localShells } from '../../workspace/model/localShells';
 import { useState } from 'react';
-import { AGENT_CLIS } from '../../workspace/model/agentClis';
+import { AGENT_CLIS } from '../../base/model/agentClis';
 import { parseFilterPrefix } from '../model/filterPrefix';
 import { FLEET_SHELLS, type FleetShell, type TaskFilter } from '../model/task';
 import { TaskComposer } from './TaskComposer';

@@ -3,7 +3,7 @@
 // leave. The command center shows the same list.
 
 import { usePaneTelemetry, useTickingNow } from '../../workspace/components/paneHooks';
-import { agentName, hasAgent } from '../../workspace/model/agentClis';
+import { agentName, hasAgent } from '../../base/model/agentClis';
 import { elapsedText, ORIGIN_TAGS, paneOrigin, paneTitle, statusLook, tokenText } from '../../workspace/model/paneLook';
 import type { Block, Workspace } from '../../workspace/model/types';
 import { shellProgram } from '../../workspace/model/localShells';

@@ -3,7 +3,7 @@
 // tests"). The first token that names nothing known stops the parsing and
 // stays part of the text.
 
-import { agentCli } from '../../workspace/model/agentClis';
+import { agentCli } from '../../base/model/agentClis';
 import { FLEET_SHELLS, type FleetShell, type TaskFilter } from './task';
 
 export interface ParsedFleetText {

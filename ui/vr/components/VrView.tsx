@@ -9,7 +9,7 @@ import { activePane, flags } from '../../base/model/uiFlags';
 import { useOverlay } from '../../base/components/useOverlay';
 import { useSlice } from '../../base/components/useSlice';
 import { workspaceStore } from '../../state/stores';
-import { focusTerminal } from '../../panes/terminal/model/terminalRegistry';
+import { focusTerminal } from '../../base/model/terminalRegistry';
 import { createPaneFocuser } from '../../desktop/model/paneFocus';
 import { paneStatus } from '../../workspace/model/paneStatusStore';
 import { activeOf } from '../../workspace/model/workspaceStore';

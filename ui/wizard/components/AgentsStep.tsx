@@ -2,7 +2,7 @@
 // in how many of the panes; the rest open as plain shells.
 
 import { useState } from 'react';
-import { isProviderBlocked, modelProvider, providersFor, type ProviderSettings } from '../../workspace/model/agentClis';
+import { isProviderBlocked, modelProvider, providersFor, type ProviderSettings } from '../../base/model/agentClis';
 import {
   SHOWN_AGENTS, assignedCount, clampToPanes, quickFill, type AgentEntry, type CustomRow, type QuickFill,
 } from '../model/wizardRules';

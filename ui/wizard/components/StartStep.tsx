@@ -5,7 +5,7 @@ import type { ReactNode } from 'react';
 import { useSlice } from '../../base/components/useSlice';
 import type { Bookmark } from '../../bookmarks/model/bookmarks';
 import { panesText } from '../../library/model/library';
-import { SEARCH_START_PAGE } from '../../workspace/model/serviceAddresses';
+import { SEARCH_START_PAGE } from '../../base/model/serviceAddresses';
 import { lastSegment } from '../../workspace/model/project';
 import type { BlockCreation } from '../../workspace/model/types';
 import type { LaunchConfig } from '../model/wizardRules';

@@ -4,7 +4,7 @@ import { createStore } from 'zustand/vanilla';
 import { createBookmarkStore } from '../../bookmarks/model/bookmarks';
 import { createLibraryStore } from '../../library/model/library';
 import { memoryStorage } from '../../base/model/storage';
-import type { ProviderSettings } from '../../workspace/model/agentClis';
+import type { ProviderSettings } from '../../base/model/agentClis';
 import { createWorkspaceStore } from '../../workspace/model/workspaceStore';
 import { createWizardPresetStore } from '../model/wizardPresets';
 import type { WizardEnv } from './wizardEnv';

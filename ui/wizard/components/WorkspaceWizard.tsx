@@ -7,7 +7,7 @@ import { useEffect, useMemo, useState } from 'react';
 import { useSlice } from '../../base/components/useSlice';
 import { configFromChoices, followEntries, shellsOnly, type AgentEntry, type CustomRow, type LaunchConfig } from '../model/wizardRules';
 import { launchSetup } from '../model/wizardLaunch';
-import { harnessRecords, type HarnessInfo } from '../../workspace/model/agentClis';
+import { harnessRecords, type HarnessInfo } from '../../base/model/agentClis';
 import { lastSegment } from '../../workspace/model/project';
 import type { WizardEnv } from './wizardEnv';
 import { StartStep } from './StartStep';

@@ -3,7 +3,7 @@
 
 import { invoke, open } from '../../ipc';
 import { typeIntoSession } from '../../panes/terminal/model/startQueue';
-import { noticeInPane } from '../../panes/terminal/model/terminalRegistry';
+import { noticeInPane } from '../../base/model/terminalRegistry';
 import { pushToast } from '../../base/model/toasts';
 import { settingsRequest } from '../../base/model/uiFlags';
 import { bookmarkStore, libraryStore, settingsStore, wizardPresetStore, workspaceStore } from '../../state/stores';

@@ -3,7 +3,7 @@
 // pane's session has started, and the setup remembered as a recent.
 
 import type { StoreApi } from 'zustand/vanilla';
-import type { ProviderSettings } from '../../workspace/model/agentClis';
+import type { ProviderSettings } from '../../base/model/agentClis';
 import { workspaceOfBlock, type WorkspaceState } from '../../workspace/model/workspaceStore';
 import type { WizardPresetState } from './wizardPresets';
 import { launchPlan, type LaunchConfig } from './wizardRules';

@@ -5,7 +5,7 @@
 
 import {
   agentName, groupHarnesses, isProviderBlocked, modelProvider, providerEnv, type HarnessInfo, type ProviderSettings,
-} from '../../workspace/model/agentClis';
+} from '../../base/model/agentClis';
 import type { BlockCreation } from '../../workspace/model/types';
 import { currentShells, localShellRecord } from '../../workspace/model/localShells';
 

@@ -8,7 +8,7 @@ import type { MouseEvent, ReactNode } from 'react';
 import { invoke } from '../../ipc';
 import { errorText } from '../../ipc';
 import { pushToast } from '../../base/model/toasts';
-import { hasAgent } from '../model/agentClis';
+import { hasAgent } from '../../base/model/agentClis';
 import {
   locationText, ORIGIN_TAGS, originLabel, paneOrigin, paneTitle, pillColors, tokenMeter,
 } from '../model/paneLook';

@@ -1,13 +1,14 @@
 // The popups a pane header opens: the quick bookmark ("★ BOOKMARK"), the
 // pill colour ("PILL COLOR") and the task-queue enlistment ("⛓ PULL FROM"),
-// with the pane colour picker they share. Each counts as an open overlay.
+// with the pane colour and agent pickers. Each counts as an open overlay.
 
 import { useLayoutEffect, useRef, useState, type KeyboardEvent } from 'react';
 import { createPortal } from 'react-dom';
 import { useOverlay } from '../../base/components/useOverlay';
 import { dangerousLine, quickBookmark, type QuickResult } from '../../bookmarks/model/bookmarkForm';
-import { AGENT_CLIS, agentBypassFlag, hasAgent } from '../model/agentClis';
-import { ORIGIN_TAGS, PANE_COLORS } from '../model/paneLook';
+import { agentBypassFlag, hasAgent } from '../../base/model/agentClis';
+import { AgentChips, ColorPicker } from '../../base/components/PaneChips';
+import { ORIGIN_TAGS } from '../model/paneLook';
 import { bookmarkPopupPlace, pillPopupPlace, type RectLike } from '../../base/model/popupPlacement';
 import type { EnlistEntry } from '../model/enlist';
 import type { Block } from '../model/types';
@@ -15,31 +16,6 @@ import { useClampedPlace, useDismiss } from '../../base/components/Menu';
 import { shellProgram } from '../model/localShells';
 
 const windowSize = () => ({ width: window.innerWidth, height: window.innerHeight });
-
-export function ColorPicker({ value, onPick }: { value: string | undefined; onPick(color: string | undefined): void }) {
-  return (
-    <div className="zarn-color-picker">
-      <button type="button" className={`zarn-swatch is-default${value ? '' : ' is-selected'}`} title="Default (source color)"
-        onClick={() => onPick(undefined)}>✕</button>
-      {PANE_COLORS.map((color) => (
-        <button key={color} type="button" className={`zarn-swatch${value === color ? ' is-selected' : ''}`} title={color}
-          style={{ background: color }} aria-label={color} onClick={() => onPick(color)} />
-      ))}
-    </div>
-  );
-}
-
-export function AgentChips({ value, onPick }: { value: string; onPick(agent: string): void }) {
-  return (
-    <div className="zarn-chips">
-      {AGENT_CLIS.map((a) => (
-        <button key={a.id} type="button" className={`zarn-chip${value === a.id ? ' is-selected' : ''}`} onClick={() => onPick(a.id)}>
-          {a.label}
-        </button>
-      ))}
-    </div>
-  );
-}
 
 export interface BookmarkPopupProps {
   block: Block;

@@ -4,7 +4,7 @@
 // location line of the header. Pure functions over a block, so the header,
 // the fleet lists and the command center agree on every text.
 
-import { agentName, hasAgent, providerShortLabel } from './agentClis';
+import { agentName, hasAgent, providerShortLabel } from '../../base/model/agentClis';
 import type { Block } from './types';
 import { parseUrl } from '../../base/model/webUrl';
 import { shellProgram, type LocalShells } from './localShells';
@@ -81,8 +81,6 @@ export function originLabel(block: Pick<Block, 'kind' | 'agent' | 'provider'>): 
   }
   return word;
 }
-
-export const PANE_COLORS = ['#22d3ee', '#34d399', '#a855f7', '#f472b6', '#fbbf24', '#fb7185', '#60a5fa', '#f87171'] as const;
 
 export function pillColors(color: string): { color: string; background: string; borderColor: string } {
   return { color, background: `${color}1f`, borderColor: `${color}80` };

@@ -5,7 +5,7 @@ import { useRef, useState } from 'react';
 import { createPortal } from 'react-dom';
 import { useOverlay } from '../../../base/components/useOverlay';
 import { useClampedPlace, useDismiss } from '../../../base/components/Menu';
-import type { HarnessInfo } from '../../../workspace/model/agentClis';
+import type { HarnessInfo } from '../../../base/model/agentClis';
 import { agentChipText, harnessMenuRows } from '../model/harnessMenu';
 
 function HarnessMenu({ x, y, infos, current, onPick, onClose }: {

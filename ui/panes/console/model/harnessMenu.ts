@@ -2,7 +2,7 @@
 // path or in WSL, in table order, plus the current agent even when it is
 // not found. A failed listing leaves only the current agent.
 
-import { AGENT_CLIS, agentCli, type HarnessInfo } from '../../../workspace/model/agentClis';
+import { AGENT_CLIS, agentCli, type HarnessInfo } from '../../../base/model/agentClis';
 
 export interface HarnessRow { id: string; name: string; found: boolean; wsl: boolean }
 

@@ -4,8 +4,8 @@
 // in the terminal (PowerShell or a POSIX shell), whatever kind the block
 // asked for.
 
-import { posixQuoted } from '../../../capture/model/shellPathText';
-import { quoteForShell, shellFamilyOf, type ShellFamily } from '../../terminal/model/shellQuoting';
+import { posixQuoted } from '../../../base/model/shellPathText';
+import { quoteForShell, shellFamilyOf, type ShellFamily } from '../../../base/model/shellQuoting';
 import type { Block } from '../../../workspace/model/types';
 
 // Path characters that mean nothing to a shell, plus the blank and the

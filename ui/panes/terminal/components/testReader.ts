@@ -3,7 +3,7 @@
 // far its output has got, type into it as a keyboard would, and make a bare
 // widget with the pane's own settings to compare against.
 
-import { terminalOf } from '../model/terminalRegistry';
+import { terminalOf } from '../../../base/model/terminalRegistry';
 import { themeStore } from '../../../state/stores';
 import type { TypingShare } from '../model/outputScheduler';
 import { FlowControl, type FlowLimits } from '../model/flowControl';

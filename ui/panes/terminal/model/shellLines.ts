@@ -2,7 +2,7 @@
 // makes the shell report its folder (OSC 7), and the line that starts the
 // block's program. Both follow the program that was actually started.
 
-import { quoteForShell, shellFamilyOf, isTypeablePath } from './shellQuoting';
+import { quoteForShell, shellFamilyOf, isTypeablePath } from '../../../base/model/shellQuoting';
 
 export const BASH_SNIPPET =
   `__zarn_osc7() { printf '\\e]7;file://%s%s\\e\\\\' "\${HOSTNAME:-localhost}" "$PWD"; }; ` +

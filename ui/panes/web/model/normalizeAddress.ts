@@ -2,7 +2,7 @@
 // as typed, loopback and single-word hosts with a port get http, dotted host
 // names get https, and anything else is a web search.
 
-import { SEARCH_QUERY_URL } from '../../../workspace/model/serviceAddresses';
+import { SEARCH_QUERY_URL } from '../../../base/model/serviceAddresses';
 
 export const SEARCH_URL = SEARCH_QUERY_URL;
 

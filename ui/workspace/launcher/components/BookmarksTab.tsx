@@ -6,7 +6,7 @@ import { useMemo, useState } from 'react';
 import type { StoreApi } from 'zustand/vanilla';
 import { useSlice } from '../../../base/components/useSlice';
 import { groupBookmarks, type Bookmark, type BookmarkState } from '../../../bookmarks/model/bookmarks';
-import { agentLabel, hasAgent } from '../../model/agentClis';
+import { agentLabel, hasAgent } from '../../../base/model/agentClis';
 import type { LauncherPick } from '../../model/launcherPick';
 import { bookmarkPick } from '../model/optionPicks';
 

@@ -8,7 +8,7 @@ import { settingsRequest } from '../../../base/model/uiFlags';
 import type { StoreApi } from 'zustand/vanilla';
 import {
   agentBypassFlag, agentCommand, agentName, modelProvider, providersFor, type HarnessInfo, type ProviderSettings,
-} from '../../model/agentClis';
+} from '../../../base/model/agentClis';
 import type { LauncherPick } from '../../model/launcherPick';
 import { agentLaunchPick, isWslMode, launchBlocked } from '../model/launchRules';
 

@@ -6,7 +6,7 @@ import { useSlice } from '../../../base/components/useSlice';
 import { localShells } from '../../model/localShells';
 import { open } from '../../../ipc';
 import { settingsRequest } from '../../../base/model/uiFlags';
-import { agentName, type GroupedHarness } from '../../model/agentClis';
+import { agentName, type GroupedHarness } from '../../../base/model/agentClis';
 import type { LauncherPick } from '../../model/launcherPick';
 import {
   CONSOLE_ENTRY, TOOL_ENTRIES, WEB_ENTRIES, executableDialog, localEntries, runExePick, wslEntries, type OptionEntry,

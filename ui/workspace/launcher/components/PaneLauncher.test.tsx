@@ -9,7 +9,7 @@ import { createFakeNative, type FakeNative } from '../../../ipc/fake';
 import { memoryStorage } from '../../../base/model/storage';
 import { settingsRequest } from '../../../base/model/uiFlags';
 import { createBookmarkStore } from '../../../bookmarks/model/bookmarks';
-import type { HarnessInfo, ProviderSettings } from '../../model/agentClis';
+import type { HarnessInfo, ProviderSettings } from '../../../base/model/agentClis';
 import type { LauncherPick } from '../../model/launcherPick';
 import { PaneLauncher, type PaneLauncherInputs } from './PaneLauncher';
 

@@ -10,7 +10,7 @@ import type { StoreApi } from 'zustand/vanilla';
 import { invoke } from '../../../ipc';
 import { useOverlay } from '../../../base/components/useOverlay';
 import type { BookmarkState } from '../../../bookmarks/model/bookmarks';
-import { groupHarnesses, harnessRecords, type GroupedHarness, type ProviderSettings } from '../../model/agentClis';
+import { groupHarnesses, harnessRecords, type GroupedHarness, type ProviderSettings } from '../../../base/model/agentClis';
 import type { LauncherPick } from '../../model/launcherPick';
 import type { RectLike } from '../../../base/model/popupPlacement';
 import { LAUNCHER_MAX_HEIGHT, LAUNCHER_WIDTH, launcherPlace } from '../model/launcherPlace';

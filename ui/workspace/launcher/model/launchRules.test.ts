@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import type { HarnessInfo } from '../../model/agentClis';
+import type { HarnessInfo } from '../../../base/model/agentClis';
 import { launcherPlace } from './launcherPlace';
 import { agentLaunchPick, hostFolder, isWslMode, launchBlocked, type LaunchContext } from './launchRules';
 import { runExePick } from './optionPicks';

@@ -4,7 +4,7 @@
 // paths only on a Windows host; on Linux they are already the host's own.
 
 import { LOCAL_SHELL_KIND } from '../../model/localShells';
-import { agentName, isProviderBlocked, providerEnv, type HarnessInfo, type ProviderSettings } from '../../model/agentClis';
+import { agentName, isProviderBlocked, providerEnv, type HarnessInfo, type ProviderSettings } from '../../../base/model/agentClis';
 import type { LauncherPick } from '../../model/launcherPick';
 import { hostPlatform } from '../../../base/model/host';
 

@@ -5,7 +5,7 @@ import { LOCAL_SHELL_KIND, type LocalShells } from '../../model/localShells';
 import type { OpenDialogOptions } from '../../../ipc/dialogOptions';
 import type { Bookmark } from '../../../bookmarks/model/bookmarks';
 import type { LauncherPick } from '../../model/launcherPick';
-import { SEARCH_START_PAGE } from '../../model/serviceAddresses';
+import { SEARCH_START_PAGE } from '../../../base/model/serviceAddresses';
 
 export interface OptionEntry { key: string; label: string; line?: string; pick: LauncherPick }
 

@@ -1,21 +1,8 @@
+// The started program decides the quotes, the snippet and the line that runs a
+// program; a path that would run as typed keys gets no line.
 import { describe, expect, it } from 'vitest';
-import { isTypeablePath, pasteText, quoteForShell, shellFamilyOf } from './shellQuoting';
+import { isTypeablePath, pasteText, shellFamilyOf } from '../../../base/model/shellQuoting';
 import { BASH_SNIPPET, POWERSHELL_SNIPPET, programLine, snippetFor } from './shellLines';
-
-describe('quoteForShell', () => {
-  it.each([
-    ['/usr/bin/tool', `'/usr/bin/tool'`, `'/usr/bin/tool'`],
-    ['/home/me/my app', `'/home/me/my app'`, `'/home/me/my app'`],
-    [`it's`, `'it'\\''s'`, `'it''s'`],
-    ['$(rm -rf ~)`id`"x"', `'$(rm -rf ~)\`id\`"x"'`, `'$(rm -rf ~)\`id\`"x"'`],
-    ['a;b&c|d', `'a;b&c|d'`, `'a;b&c|d'`],
-    ['curly ‘x’', `'curly ‘x’'`, `'curly ‘‘x’’'`],
-    ['', `''`, `''`],
-  ])('%j → POSIX %s, PowerShell %s', (text, posix, powershell) => {
-    expect(quoteForShell(text, 'posix')).toBe(posix);
-    expect(quoteForShell(text, 'powershell')).toBe(powershell);
-  });
-});
 
 describe('the started program decides', () => {
   it.each([

@@ -2,7 +2,7 @@
 // file named "$(rm -rf ~)" names a file, never runs something. Each shell
 // family has its own quotes, so the started program decides.
 
-import { hasControlCharacters, posixQuoted } from '../../../capture/model/shellPathText';
+import { hasControlCharacters, posixQuoted } from './shellPathText';
 
 export type ShellFamily = 'posix' | 'powershell';
 
