@@ -1,7 +1,6 @@
-// Page-wide in-memory flags several parts of the interface hang on, kept in
-// one place: the modal-open and resizing flags, the pane drag, the active
-// pane and the request to open the settings at a section. (What is drawn
-// over the panes is in overlays.ts.)
+// Page-wide in-memory flags several parts of the interface hang on: a modal
+// is open, a split is being resized, a shortcut is being recorded. (What is
+// drawn over the panes is in overlays.ts.)
 
 import { createStore } from 'zustand/vanilla';
 
@@ -22,40 +21,4 @@ export const flags = createStore<FlagState>()((set) => ({
   setModalOpen: (modalOpen) => set({ modalOpen }),
   setResizing: (resizing) => set({ resizing }),
   setRecordingShortcut: (recordingShortcut) => set({ recordingShortcut }),
-}));
-
-export interface PaneDragState {
-  draggingNodeId: string | null;
-  start(nodeId: string): void;
-  stop(): void;
-}
-
-export const paneDrag = createStore<PaneDragState>()((set) => ({
-  draggingNodeId: null,
-  start: (draggingNodeId) => set({ draggingNodeId }),
-  stop: () => set({ draggingNodeId: null }),
-}));
-
-export interface ActivePaneState {
-  activeBlockId: string | null;
-  setActive(blockId: string | null): void;
-}
-
-export const activePane = createStore<ActivePaneState>()((set) => ({
-  activeBlockId: null,
-  setActive: (activeBlockId) => set({ activeBlockId }),
-}));
-
-export type SettingsSection = 'appearance' | 'shortcuts' | 'harnesses' | 'apikeys' | 'system' | 'about';
-
-export interface SettingsRequestState {
-  request: SettingsSection | null;
-  openSettings(section?: SettingsSection): void;
-  consume(): void;
-}
-
-export const settingsRequest = createStore<SettingsRequestState>()((set) => ({
-  request: null,
-  openSettings: (section = 'appearance') => set({ request: section }),
-  consume: () => set({ request: null }),
 }));

@@ -208,7 +208,8 @@ describe('files dropped onto a terminal', () => {
 describe('settings screen', () => {
   it('opens from the logo, lands on a requested section, and closing ends the request', async () => {
     await mount({ list_harnesses: () => [] });
-    const { settingsRequest, flags } = await import('../../base/model/uiFlags');
+    const { settingsRequest } = await import('../../base/model/settingsRequest');
+    const { flags } = await import('../../base/model/uiFlags');
     fireEvent.click(screen.getByTitle('Theme settings'));
     // The screen's chunk loads the first time it is asked for.
     expect(await screen.findByRole('heading', { name: 'APPEARANCE' }, { timeout: 15_000 })).toBeTruthy();
@@ -225,7 +226,7 @@ describe('settings screen', () => {
       list_harnesses: () => [{ id: 'codex', windows: true, wsl: false, authed: false }],
       pty_spawn: () => 'pty-1',
     });
-    const { settingsRequest } = await import('../../base/model/uiFlags');
+    const { settingsRequest } = await import('../../base/model/settingsRequest');
     act(() => settingsRequest.getState().openSettings('harnesses'));
     fireEvent.click(await screen.findByRole('button', { name: 'SIGN IN' }, { timeout: 15_000 }));
     await waitFor(() => expect(screen.queryByRole('dialog', { name: 'Settings' })).toBeNull());
@@ -332,7 +333,7 @@ describe('labels on Linux without WSL', () => {
     look('bookmark dialog');
     fireEvent.click(screen.getByText('Cancel'));
 
-    const { settingsRequest } = await import('../../base/model/uiFlags');
+    const { settingsRequest } = await import('../../base/model/settingsRequest');
     act(() => settingsRequest.getState().openSettings('harnesses'));
     expect(await screen.findByRole('heading', { name: 'HARNESSES' }, { timeout: 15_000 })).toBeTruthy();
     await screen.findByText('Claude Code');

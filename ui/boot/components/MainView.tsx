@@ -10,7 +10,9 @@ import { lazy, Suspense, useCallback, useEffect, useLayoutEffect, useMemo, useRe
 import '../styles.css';
 import { invoke } from '../../ipc';
 import { useSlice } from '../../base/components/useSlice';
-import { activePane, flags, settingsRequest } from '../../base/model/uiFlags';
+import { activePane } from '../../base/model/activePane';
+import { settingsRequest } from '../../base/model/settingsRequest';
+import { flags } from '../../base/model/uiFlags';
 import { defaultDistribution } from '../../settings/model/settingsStore';
 import { pushToast } from '../../base/model/toasts';
 import {

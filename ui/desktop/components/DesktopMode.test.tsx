@@ -121,7 +121,7 @@ describe('desktop mode', () => {
 
 describe('desktop windows and the active pane', () => {
   it('a pane made active elsewhere raises its window and activates its workspace', async () => {
-    const { activePane } = await import('../../base/model/uiFlags');
+    const { activePane } = await import('../../base/model/activePane');
     render(<DesktopMode {...props()} />);
     const first = workspaceStore.getState().activeWorkspaceId!;
     const pane = workspaceStore.getState().addRootBlock({ kind: 'tasks', title: 'queue' });

@@ -1,6 +1,6 @@
 // Desktop mode's actions wired to the running program's stores.
 
-import { activePane } from '../../base/model/uiFlags';
+import { activePane } from '../../base/model/activePane';
 import { desktopWindowStore, workspaceStore } from '../../state/stores';
 import { focusTerminal } from '../../base/model/terminalRegistry';
 import { createDesktopActions } from '../model/desktopActions';

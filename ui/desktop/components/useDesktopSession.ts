@@ -7,7 +7,7 @@
 
 import { useEffect, useState } from 'react';
 import { isFullscreen, setFullscreen } from '../../ipc';
-import { activePane } from '../../base/model/uiFlags';
+import { activePane } from '../../base/model/activePane';
 import { workspaceOfBlock } from '../../workspace/model/workspaceStore';
 import { desktopWindowStore, workspaceStore } from '../../state/stores';
 import { keptReachable, type StageSize } from '../model/windowGeometry';

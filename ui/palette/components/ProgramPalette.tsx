@@ -6,7 +6,7 @@ import { useMemo } from 'react';
 import { typeIntoSession } from '../../panes/terminal/model/startQueue';
 import { useSlice } from '../../base/components/useSlice';
 import { defaultDistribution } from '../../settings/model/settingsStore';
-import { activePane } from '../../base/model/uiFlags';
+import { activePane } from '../../base/model/activePane';
 import { bookmarkStore, libraryStore, settingsStore, taskQueueStore, workspaceStore } from '../../state/stores';
 import { fleetMembers } from '../../tasks/components/FleetMembers';
 import { useWorkspaceEnv } from '../../workspace/components/workspaceContext';

@@ -7,7 +7,7 @@ import { useEffect, useState } from 'react';
 import type { StoreApi } from 'zustand/vanilla';
 import { getVersion } from '../../ipc';
 import { useOverlay } from '../../base/components/useOverlay';
-import type { SettingsSection } from '../../base/model/uiFlags';
+import type { SettingsSection } from '../../base/model/settingsRequest';
 import type { SettingsState } from '../model/settingsStore';
 import type { ThemeState } from '../../theme/model/themeStore';
 import type { ShortcutState } from '../../theme/model/shortcuts';

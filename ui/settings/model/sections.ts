@@ -1,7 +1,7 @@
 // The settings screen's sections in their order, and which one a request
 // opens.
 
-import type { SettingsSection } from '../../base/model/uiFlags';
+import type { SettingsSection } from '../../base/model/settingsRequest';
 
 export const SETTINGS_SECTIONS: readonly { id: SettingsSection; label: string }[] = [
   { id: 'appearance', label: 'Appearance' },

@@ -5,7 +5,8 @@
 
 import { useCallback, useEffect, useMemo, useRef, useState, type ReactNode } from 'react';
 import { invoke } from '../../ipc';
-import { activePane, flags } from '../../base/model/uiFlags';
+import { activePane } from '../../base/model/activePane';
+import { flags } from '../../base/model/uiFlags';
 import { useOverlay } from '../../base/components/useOverlay';
 import { useSlice } from '../../base/components/useSlice';
 import { workspaceStore } from '../../state/stores';

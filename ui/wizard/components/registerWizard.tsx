@@ -5,7 +5,7 @@ import { invoke, open } from '../../ipc';
 import { typeIntoSession } from '../../panes/terminal/model/startQueue';
 import { noticeInPane } from '../../base/model/terminalRegistry';
 import { pushToast } from '../../base/model/toasts';
-import { settingsRequest } from '../../base/model/uiFlags';
+import { settingsRequest } from '../../base/model/settingsRequest';
 import { bookmarkStore, libraryStore, settingsStore, wizardPresetStore, workspaceStore } from '../../state/stores';
 import { registerEmptyWorkspace, type EmptyWorkspaceProps } from '../../workspace/components/paneSlots';
 import { useWorkspaceEnv } from '../../workspace/components/workspaceContext';

@@ -4,7 +4,7 @@
 import type { StoreApi } from 'zustand/vanilla';
 import type { BookmarkState } from '../../bookmarks/model/bookmarks';
 import type { LibraryState } from '../../library/model/library';
-import type { SettingsSection } from '../../base/model/uiFlags';
+import type { SettingsSection } from '../../base/model/settingsRequest';
 import type { ProviderSettings } from '../../base/model/agentClis';
 import type { WorkspaceState } from '../../workspace/model/workspaceStore';
 import type { LaunchDeps } from '../model/wizardLaunch';

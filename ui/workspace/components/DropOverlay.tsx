@@ -4,7 +4,7 @@
 // root on that side.
 
 import { useState, type MouseEvent } from 'react';
-import { paneDrag } from '../../base/model/uiFlags';
+import { paneDrag } from '../../base/model/paneDrag';
 import { dropLabel, dropZone, EDGE_STRIPS } from '../model/dropZone';
 import type { DropZone, EdgeZone } from '../model/types';
 

@@ -8,7 +8,7 @@ import { errorText, invoke } from '../../ipc';
 import { typeIntoSession } from '../../panes/terminal/model/startQueue';
 import { useSlice } from '../../base/components/useSlice';
 import { pushToast } from '../../base/model/toasts';
-import { paneDrag } from '../../base/model/uiFlags';
+import { paneDrag } from '../../base/model/paneDrag';
 import { bookmarkDialog } from '../../bookmarks/model/bookmarkDialog';
 import type { QuickResult } from '../../bookmarks/model/bookmarkForm';
 import type { StoreApi } from 'zustand/vanilla';

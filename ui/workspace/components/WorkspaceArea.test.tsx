@@ -9,7 +9,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { createFakeNative, type FakeNative } from '../../ipc/fake';
 import { bookmarkDialog } from '../../bookmarks/model/bookmarkDialog';
 import { toasts } from '../../base/model/toasts';
-import { paneDrag } from '../../base/model/uiFlags';
+import { paneDrag } from '../../base/model/paneDrag';
 import { leaf, split, workspaceHarness } from '../../test-support/workspaceHarness';
 import { leaves } from '../model/layout';
 import { setTaskMembership, type TaskMembership } from '../model/enlist';

@@ -13,7 +13,8 @@
 import { memo, useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from 'react';
 import { createPortal } from 'react-dom';
 import { useSlice } from '../../base/components/useSlice';
-import { activePane, paneDrag } from '../../base/model/uiFlags';
+import { activePane } from '../../base/model/activePane';
+import { paneDrag } from '../../base/model/paneDrag';
 import { findNode, leaves } from '../model/layout';
 import type { Workspace } from '../model/types';
 import { EdgeStrips, type DropActions } from './DropOverlay';

@@ -6,7 +6,8 @@
 import { useEffect, useMemo, useRef, useState } from 'react';
 import { errorText, innerPosition, invoke, scaleFactor, type CommandName } from '../../../ipc';
 import { useSlice } from '../../../base/components/useSlice';
-import { flags, paneDrag } from '../../../base/model/uiFlags';
+import { paneDrag } from '../../../base/model/paneDrag';
+import { flags } from '../../../base/model/uiFlags';
 import { pushToast } from '../../../base/model/toasts';
 import { desktopWindowStore, libraryStore, zoomStore } from '../../../state/stores';
 import { desktopView } from '../../../desktop/model/desktopView';

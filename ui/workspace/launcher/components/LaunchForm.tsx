@@ -4,7 +4,7 @@
 import { useState } from 'react';
 import { open } from '../../../ipc';
 import { useSlice } from '../../../base/components/useSlice';
-import { settingsRequest } from '../../../base/model/uiFlags';
+import { settingsRequest } from '../../../base/model/settingsRequest';
 import type { StoreApi } from 'zustand/vanilla';
 import {
   agentBypassFlag, agentCommand, agentName, modelProvider, providersFor, type HarnessInfo, type ProviderSettings,

@@ -5,7 +5,7 @@ import { useState, type ReactNode } from 'react';
 import { useSlice } from '../../../base/components/useSlice';
 import { localShells } from '../../model/localShells';
 import { open } from '../../../ipc';
-import { settingsRequest } from '../../../base/model/uiFlags';
+import { settingsRequest } from '../../../base/model/settingsRequest';
 import { agentName, type GroupedHarness } from '../../../base/model/agentClis';
 import type { LauncherPick } from '../../model/launcherPick';
 import {

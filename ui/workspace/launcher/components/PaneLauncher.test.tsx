@@ -7,7 +7,7 @@ import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import { createStore } from 'zustand/vanilla';
 import { createFakeNative, type FakeNative } from '../../../ipc/fake';
 import { memoryStorage } from '../../../base/model/storage';
-import { settingsRequest } from '../../../base/model/uiFlags';
+import { settingsRequest } from '../../../base/model/settingsRequest';
 import { createBookmarkStore } from '../../../bookmarks/model/bookmarks';
 import type { HarnessInfo, ProviderSettings } from '../../../base/model/agentClis';
 import type { LauncherPick } from '../../model/launcherPick';
