@@ -58,7 +58,8 @@ const call = <T>(cmd: CommandName, args?: Record<string, unknown>) => invoke<T>(
 setSessionWriter((id, data) => invoke('pty_write', { id, data }));
 
 export const settings = createSettingsStore(
-  { invoke: call, notifyError: (m) => void pushToast(m, 'error'), logWarn },
+  // Keyring failures carry the keyring's own text: long enough to need time to read.
+  { invoke: call, notifyError: (m) => void pushToast(m, 'error', 6000), logWarn },
   syncDeps,
 );
 export const settingsStore = settings.store;

@@ -128,6 +128,29 @@ describe('provider keys', () => {
     expect(notifyError).toHaveBeenCalledOnce();
   });
 
+  const LOCKED = 'keyring locked: the unlock prompt was dismissed or not answered';
+  it.each([
+    // [what the user did, the keyring command that refuses, the notice shown]
+    ['edits a provider key', 'secret_provider_key_set', `Could not store the API key in the keyring: ${LOCKED}`,
+      (s: ReturnType<typeof createSettingsStore>) => s.store.getState().setProviderKey('custom', 'c-1')],
+    ['edits the backend key', 'secret_provider_key_set', `Could not store the API key in the keyring: ${LOCKED}`,
+      async (s: ReturnType<typeof createSettingsStore>) => { s.store.getState().setZarn({ apiKey: 'zk-1' }); await new Promise((r) => setTimeout(r, 0)); }],
+    ['opens the program', 'secret_provider_keys_get', `Could not read the API keys from the keyring: ${LOCKED}`,
+      (s: ReturnType<typeof createSettingsStore>) => s.loadSecrets()],
+  ])('a dismissed unlock prompt when the user %s is shown with the keyring\'s text and logged', async (_what, refusing, notice, act) => {
+    const n = native();
+    const invoke = vi.fn(async (cmd: string, args?: Record<string, unknown>) => {
+      if (cmd === refusing) throw LOCKED;
+      return n.invoke(cmd, args);
+    });
+    const notifyError = vi.fn();
+    const logWarn = vi.fn();
+    const s = createSettingsStore({ invoke: invoke as never, notifyError, logWarn }, { storage: memoryStorage() });
+    await act(s);
+    expect(notifyError.mock.calls).toEqual([[notice]]);
+    expect(logWarn.mock.calls.flat().join('\n')).toContain(LOCKED);
+  });
+
   it('without the keyring commands the interface carries on with no keys', async () => {
     const invoke = vi.fn(async (cmd: string) => { throw `Command ${cmd} not found`; });
     const logWarn = vi.fn();

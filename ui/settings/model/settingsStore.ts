@@ -13,6 +13,7 @@ import { createPersistedStore, type PersistDeps, type PersistSpec, type Persiste
 import { STORE_KEYS } from '../../base/model/storeKeys';
 import { repairZarnRecord } from './settingsMigrations';
 import type { CommandName } from '../../ipc/commands';
+import { errorText } from '../../ipc/core';
 
 export interface ZarnBackend {
   provider: string;
@@ -149,6 +150,8 @@ export function createSettingsStore(effects: SettingsEffects, deps: PersistDeps)
       return true;
     } catch (e) {
       effects.logWarn(`keyring write of the ${id} key failed: ${String(e)}`);
+      // A dismissed unlock prompt lands here too: the user must learn the key was not kept.
+      effects.notifyError(`Could not store the API key in the keyring: ${errorText(e)}`);
       return false;
     }
   };
@@ -172,6 +175,7 @@ export function createSettingsStore(effects: SettingsEffects, deps: PersistDeps)
       return answer;
     } catch (e) {
       effects.logWarn(`reading provider keys from the keyring failed: ${String(e)}`);
+      effects.notifyError(`Could not read the API keys from the keyring: ${errorText(e)}`);
       return null;
     }
   };
@@ -227,7 +231,6 @@ export function createSettingsStore(effects: SettingsEffects, deps: PersistDeps)
       if (get().providerKeys[provider] === key) {
         set((s) => ({ providerKeys: withKey(s.providerKeys, provider, onFile?.keys[provider] ?? '') }));
       }
-      effects.notifyError('Could not store the API key in the keyring');
       return false;
     },
     setProviderCustomUrl: (providerCustomUrl) => set({ providerCustomUrl }),
