@@ -1,9 +1,12 @@
 // The interface's layer map, read from the imports. Each feature folder
 // (a top folder; `panes/<name>` and `workspace/launcher` are features of
-// their own) has two layers: its `model/` and the rest (its components and
-// registrations). From the bottom up:
+// their own) has two layers: its models and the rest (its components and
+// registrations); a file outside `model/` and `components/` counts as a
+// model only when it draws nothing. From the bottom up:
 // - `base/` (the menu, the overlay hook, persisted-store helpers, toasts,
-//   ids, the store hook) and `ipc/`: they import no feature;
+//   ids, the store hook, what several features share: shell quoting, the
+//   agent table, the terminal registry, the pane pickers) and `ipc/`: they
+//   import no feature;
 // - the features' `model/` folders: bottom and other models only; no React,
 //   no components, no DOM (tsconfig.model.json compiles them without it);
 // - `state/`, the store singletons of the running program, made by the
@@ -40,6 +43,10 @@ const CROSSINGS = new Set([
   // fleet's members and composer as the fleet pane does.
   'palette -> tasks/components/FleetMembers',
   'palette -> tasks/components/FleetComposer',
+  // The editor library, set up once with its workers and theme, for the code
+  // pane and the debugger's source view.
+  'panes/code -> panes/monaco/monacoSetup',
+  'panes/debug -> panes/monaco/monacoSetup',
 ]);
 
 function sourceFiles(dir: string): string[] {
@@ -61,7 +68,25 @@ function featureOf(rel: string): string {
   return nested && parts.length > 2 ? `${parts[0]}/${parts[1]}` : parts[0]!;
 }
 
-const isModel = (rel: string) => /(^|\/)model\//.test(rel);
+const withoutExtension = (rel: string) => rel.replace(/\.tsx?$/, '');
+
+// What makes a module part of the interface rather than of a model: React,
+// zustand's hook, a component, a style sheet or a library of the page.
+const drawsOrHooks = (spec: string) => /^react(-dom)?(\/|$)/.test(spec) || spec === 'zustand' || /\/components\//.test(spec)
+  || spec.endsWith('.tsx') || spec.endsWith('.css') || (!spec.startsWith('.') && !spec.startsWith('zustand/'));
+
+// Every source module's imports, by path without its extension; filled below.
+const importsByModule = new Map<string, Import[]>();
+
+// `model/` files are models and `components/` files are not; any other file
+// is judged by what it is: a model only if it draws nothing and uses no
+// library of the page.
+function isModel(rel: string): boolean {
+  if (/(^|\/)model\//.test(rel)) return true;
+  if (/(^|\/)components\//.test(rel) || rel.endsWith('.tsx')) return false;
+  const imports = importsByModule.get(withoutExtension(rel));
+  return !!imports && !imports.some(({ spec }) => drawsOrHooks(spec));
+}
 
 // The layer a file belongs to: "base", "ipc", "state", or "<feature>:model" /
 // "<feature>:ui".
@@ -128,6 +153,7 @@ function cyclesOf(edges: Edge[]): string[][] {
 }
 
 const files = sourceFiles(here).map((file) => ({ file, rel: relative(here, file), imports: importsOf(file) }));
+for (const { rel, imports } of files) importsByModule.set(withoutExtension(rel), imports);
 
 function offenders(pick: (rel: string) => boolean, allowed: (rel: string, imp: Import) => boolean): string[] {
   return files.filter(({ rel }) => pick(rel)).flatMap(({ rel, imports }) =>
@@ -166,7 +192,7 @@ describe('layering', () => {
     }, (rel, { target }) => {
       const from = featureOf(rel);
       const to = featureOf(target);
-      if (!to || to === from || BOTTOM_FOLDERS.has(to) || to === STORES || !/\/components\//.test(`/${target}`)) return true;
+      if (!to || to === from || BOTTOM_FOLDERS.has(to) || to === STORES || isModel(target)) return true;
       return CONTRACT.has(target) || CROSSINGS.has(`${from} -> ${target}`);
     })).toEqual([]);
   });
