@@ -49,7 +49,11 @@ TEST(DebugSoak, SessionsComeAndGoWithoutLeaving) {
   EXPECT_TRUE(eventually([&] { return zarn::testing::own_thread_count() <= threads_after_warmup; }, 10s))
       << zarn::testing::own_thread_count() << " threads, " << threads_after_warmup << " after the first cycles";
   auto rss = zarn::testing::own_rss_kib();
+#ifndef __SANITIZE_ADDRESS__
+  // Under AddressSanitizer freed memory sits in its quarantine, so RSS grows
+  // without a leak; the leak checker speaks for memory there instead.
   EXPECT_LE(rss, rss_after_warmup + 5 * 1024) << "RSS " << rss << " KiB, " << rss_after_warmup << " KiB after 50 cycles";
+#endif
   std::printf("%d debug session cycles in %.1f s (%.1f ms a cycle); RSS %zu KiB after 50 cycles, %zu KiB at the end\n",
               total, std::chrono::duration<double>(took).count(),
               std::chrono::duration<double, std::milli>(took).count() / total, rss_after_warmup, rss);

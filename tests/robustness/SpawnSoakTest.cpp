@@ -183,7 +183,11 @@ TEST(SpawnSoak, TerminalsComeAndGoWithoutLeaving) {
   EXPECT_TRUE(testing::eventually([&] { return testing::own_thread_count() <= threads_before; }, 10s))
       << testing::own_thread_count() << " threads, " << threads_before << " after the first cycles";
   auto rss = testing::own_rss_kib();
+#ifndef __SANITIZE_ADDRESS__
+  // Under AddressSanitizer freed memory sits in its quarantine, so RSS grows
+  // without a leak; the leak checker speaks for memory there instead.
   EXPECT_LE(rss, rss_after_warmup + 5 * 1024) << "RSS " << rss << " KiB, " << rss_after_warmup << " KiB after 50 cycles";
+#endif
   std::fflush(stdout);
   std::printf("%d spawn/kill cycles in %.1f s (%.1f ms a cycle); RSS %zu KiB after 50 cycles, %zu KiB at the end\n",
               total, std::chrono::duration<double>(took).count(),
