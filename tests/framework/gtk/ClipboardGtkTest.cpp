@@ -15,8 +15,8 @@
 #include <chrono>
 #include <future>
 
-#include "DataUrl.hpp"
-#include "Servers.hpp"
+#include "screenshot/DataUrl.hpp"
+#include "screenshot/Servers.hpp"
 #include "framework/gtk/ClipboardGtk.hpp"
 #include "screenshot/ClipboardCapture.hpp"
 #include "support/PumpUntil.hpp"
