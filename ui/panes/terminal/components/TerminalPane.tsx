@@ -9,6 +9,7 @@ import { activeOf } from '../../../workspace/model/workspaceStore';
 import { workspaceOfBlock } from '../../../workspace/model/workspaceStore';
 import { useWorkspaceEnv } from '../../../workspace/components/workspaceContext';
 import type { PaneBodyProps } from '../../../workspace/components/paneSlots';
+import { shortcutStore, themeStore } from '../../../state/stores';
 import { mountTerminal, type MountedTerminal, type TerminalPhase } from './mountTerminal';
 import { useAgentDetection, useDocumentVisible } from './terminalPaneHooks';
 import { useBranch } from '../../../git/components/gitHooks';
@@ -26,7 +27,8 @@ export function TerminalPane({ block, active }: PaneBodyProps) {
 
   useEffect(() => {
     const terminal = mountTerminal(element.current!, {
-      blockId: block.id, workspaces, isActive: () => activeRef.current, onPhase: setPhase,
+      blockId: block.id, workspaces, theme: themeStore, shortcuts: shortcutStore,
+      isActive: () => activeRef.current, onPhase: setPhase,
     });
     mounted.current = terminal;
     return () => {

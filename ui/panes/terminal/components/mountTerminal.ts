@@ -6,8 +6,8 @@
 import type { StoreApi } from 'zustand/vanilla';
 import { Channel, invoke, errorText } from '../../../ipc';
 import { pushToast, toasts } from '../../../base/model/toasts';
-import { shortcutStore, themeStore } from '../../../state/stores';
-import { matchesShortcut } from '../../../theme/model/shortcuts';
+import { matchesShortcut, type ShortcutState } from '../../../theme/model/shortcuts';
+import type { ThemeState } from '../../../theme/model/themeStore';
 import { paneStatus } from '../../../workspace/model/paneStatusStore';
 import { registerSelectionReader } from '../../../workspace/model/paneRegistry';
 import { workspaceOfBlock, type WorkspaceState } from '../../../workspace/model/workspaceStore';
@@ -33,6 +33,9 @@ export type TerminalPhase = 'spawning' | 'ready' | 'error';
 export interface MountOptions {
   blockId: string;
   workspaces: StoreApi<WorkspaceState>;
+  // The look the widget follows live, and the key bindings it leaves to the page.
+  theme: StoreApi<ThemeState>;
+  shortcuts: StoreApi<ShortcutState>;
   isActive(): boolean;
   onPhase(phase: TerminalPhase): void;
 }
@@ -58,10 +61,10 @@ export function mountTerminal(element: HTMLElement, options: MountOptions): Moun
   let unmounted = false;
   let session: PtyInfo | null = null;
 
-  const theme = themeStore.getState();
+  const theme = options.theme.getState();
   const widget: TerminalWidget = createTerminalWidget(lookOf(theme.themeId, theme.customThemes), openLink(workspaces));
   const { term } = widget;
-  cleanups.push(themeStore.subscribe((s) => Object.assign(term.options, lookOf(s.themeId, s.customThemes))));
+  cleanups.push(options.theme.subscribe((s) => Object.assign(term.options, lookOf(s.themeId, s.customThemes))));
 
   let outputLength = 0;
   let recording: string[] | null = null;
@@ -85,7 +88,7 @@ export function mountTerminal(element: HTMLElement, options: MountOptions): Moun
 
   // The paste key goes to the web view, which raises the paste event below.
   term.attachCustomKeyEventHandler((e) =>
-    !(e.type === 'keydown' && matchesShortcut('terminal.paste', e, shortcutStore.getState().overrides)));
+    !(e.type === 'keydown' && matchesShortcut('terminal.paste', e, options.shortcuts.getState().overrides)));
   cleanups.push(installParserHooks(term.parser, {
     folderChanged(path) {
       if (findBlock() && findBlock()!.cwd !== path) updateBlock({ cwd: path });
