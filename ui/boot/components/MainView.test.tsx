@@ -30,6 +30,8 @@ async function mount(handlers: Record<string, FakeHandler> = {}) {
     'pty_list': () => [],
     'plugin:app|version': () => '1.1.1',
     'plugin:window|is_maximized': () => false,
+    // An empty keyring: a refused read is said in an alert of its own.
+    'secret_provider_keys_get': () => ({ keys: {}, store: 'secret-service' }),
     ...handlers,
   });
   localStorage.setItem('zarnholt-settings', JSON.stringify({ state: { needsWelcome: false }, version: 2 }));
