@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/text/JsonNesting.hpp"
 #include "base/text/Utf8Text.hpp"
 
 namespace zarn::debugger {
@@ -31,28 +32,6 @@ std::optional<std::uint64_t> unsigned_decimal(std::string_view text) {
   return value;
 }
 
-// Deepest nesting of arrays and objects in `body`, counting no further than
-// `limit` + 1. Brackets inside strings do not count.
-int nesting_depth(std::string_view body, int limit) {
-  int depth = 0, deepest = 0;
-  bool in_string = false, escaped = false;
-  for (char c : body) {
-    if (in_string) {
-      if (escaped) escaped = false;
-      else if (c == '\\') escaped = true;
-      else if (c == '"') in_string = false;
-    } else if (c == '"') {
-      in_string = true;
-    } else if (c == '[' || c == '{') {
-      deepest = std::max(deepest, ++depth);
-      if (deepest > limit) return deepest;
-    } else if (c == ']' || c == '}') {
-      --depth;
-    }
-  }
-  return deepest;
-}
-
 }  // namespace
 
 std::optional<std::uint64_t> content_length(std::string_view block) {
@@ -72,7 +51,7 @@ std::optional<std::uint64_t> content_length(std::string_view block) {
 }
 
 std::optional<json> parse_body(std::string_view body, int max_depth) {
-  if (nesting_depth(body, max_depth) > max_depth) return std::nullopt;
+  if (text::json_nests_deeper_than(body, static_cast<std::size_t>(max_depth))) return std::nullopt;
   auto value = json::parse(body, nullptr, /*allow_exceptions=*/false);
   if (value.is_discarded()) return std::nullopt;
   return value;

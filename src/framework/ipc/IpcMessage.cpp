@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+#include "base/text/JsonNesting.hpp"
+
 namespace zarn::framework {
 
 namespace {
@@ -16,27 +18,6 @@ constexpr std::size_t kMaxNesting = 256;
 
 bool is_call_number(double v) {
   return std::isfinite(v) && v >= 0 && v <= kMaxExactInteger && std::floor(v) == v;
-}
-
-// Whether arrays and objects in the JSON text nest deeper than `limit`
-// (brackets inside strings do not count). One pass, before any value exists.
-bool nests_deeper_than(std::string_view text, std::size_t limit) {
-  std::size_t depth = 0;
-  bool in_string = false, escaped = false;
-  for (char c : text) {
-    if (in_string) {
-      if (escaped) escaped = false;
-      else if (c == '\\') escaped = true;
-      else if (c == '"') in_string = false;
-    } else if (c == '"') {
-      in_string = true;
-    } else if (c == '[' || c == '{') {
-      if (++depth > limit) return true;
-    } else if ((c == ']' || c == '}') && depth > 0) {
-      --depth;
-    }
-  }
-  return false;
 }
 
 }  // namespace
@@ -58,7 +39,7 @@ std::expected<IpcMessage, RefusedMessage> decode_ipc_message(const LaunchKey& ke
     message.body = json::object();
     return message;
   }
-  if (nests_deeper_than(*raw.args_json, kMaxNesting)) {
+  if (text::json_nests_deeper_than(*raw.args_json, kMaxNesting)) {
     message.bad_args = fmt::format("invalid args for command `{}`: the arguments nest deeper than {} levels",
                                    message.command, kMaxNesting);
     return message;

@@ -15,6 +15,7 @@ import { isSessionCapable, launchLine, providerArgs } from '../../../base/model/
 import type { Block } from '../../../workspace/model/types';
 import { FlowControl } from '../model/flowControl';
 import { ScrollWhileStreaming } from '../model/scrollWhileStreaming';
+import { pageScrollTimers } from './pageScrollTimers';
 import { terminalOutput } from './pageOutput';
 import { installParserHooks } from '../model/parserHooks';
 import { StatusDetector } from '../model/statusDetector';
@@ -103,17 +104,7 @@ export function mountTerminal(element: HTMLElement, options: MountOptions): Moun
   });
   // Output waits for its turn in the page's frame budget, shared with the
   // other panes; keys and pastes put this pane first for a while.
-  const scrolling = new ScrollWhileStreaming((ms) => void (term.options.smoothScrollDuration = ms), {
-    now: () => performance.now(),
-    after(ms, run) {
-      const timer = setTimeout(run, ms);
-      return () => clearTimeout(timer);
-    },
-    frame(run) {
-      const frame = requestAnimationFrame(run);
-      return () => cancelAnimationFrame(frame);
-    },
-  });
+  const scrolling = new ScrollWhileStreaming((ms) => void (term.options.smoothScrollDuration = ms), pageScrollTimers);
   const output = terminalOutput.add({
     write(text, parsed) {
       recording?.push(text);

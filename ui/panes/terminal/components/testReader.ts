@@ -8,6 +8,7 @@ import { themeStore } from '../../../state/stores';
 import type { TypingShare } from '../model/outputScheduler';
 import { FlowControl, type FlowLimits } from '../model/flowControl';
 import { terminalOutput } from './pageOutput';
+import { pageScrollTimers } from './pageScrollTimers';
 import type { GraphicsFacts, GlReport, RendererKind } from '../model/rendererChoice';
 
 // How the benchmark's bare widget draws: with the panes' renderer unless
@@ -98,17 +99,7 @@ async function bareWidget(element: HTMLElement, how: BareWidgetOptions = {}): Pr
     write: (text) => new Promise<void>((resolve) => widget.term.write(text, resolve)),
     feed(stages, session) {
       const scrolling = stages.scrolling
-        ? new ScrollWhileStreaming((ms) => void (widget.term.options.smoothScrollDuration = ms), {
-          now: () => performance.now(),
-          after(ms, run) {
-            const timer = setTimeout(run, ms);
-            return () => clearTimeout(timer);
-          },
-          frame(run) {
-            const frame = requestAnimationFrame(run);
-            return () => cancelAnimationFrame(frame);
-          },
-        })
+        ? new ScrollWhileStreaming((ms) => void (widget.term.options.smoothScrollDuration = ms), pageScrollTimers)
         : null;
       const write = (text: string, parsed: () => void) => {
         scrolling?.onOutput();
