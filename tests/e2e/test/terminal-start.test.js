@@ -59,7 +59,7 @@ async function withApp(body) {
 
 describe('typing into a terminal that is still starting', () => {
   it('runs the exact line a user types into a brand-new pane at once', () => withApp(async ({ browser }) => {
-    await click(browser, 'button[data-quick="pwsh"]');
+    await click(browser, 'button[data-quick="shell"]');
     const id = await onePane(browser);
     // No wait for the shell: the keys go in while the session starts.
     await browser.$(`.zarn-pane[data-block-id="${id}"] .xterm-screen`).click();
