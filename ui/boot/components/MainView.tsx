@@ -1,6 +1,6 @@
 // The main view: the screen's layers back to front (backdrop, title bar
 // with the workspace tabs, workspaces, status bar, overlays) and what runs
-// once it mounts. Screens that later parts of the interface provide
+// once it mounts, each a named step below or a layer of MainViewLayers. Screens that later parts of the interface provide
 // (palette, command center, desktop and VR modes) have their places here
 // and stay empty until they exist; the settings screen loads the first time
 // it is asked for.
@@ -10,26 +10,18 @@ import { lazy, Suspense, useCallback, useEffect, useLayoutEffect, useMemo, useRe
 import '../styles.css';
 import { invoke } from '../../ipc';
 import { useSlice } from '../../base/components/useSlice';
-import { activePane } from '../../base/model/activePane';
 import { settingsRequest } from '../../base/model/settingsRequest';
 import { flags } from '../../base/model/uiFlags';
 import { defaultDistribution } from '../../settings/model/settingsStore';
 import { pushToast } from '../../base/model/toasts';
 import {
-  bookmarkStore, desktopStore, flushPendingWrites, gitManagerStore, libraryStore, settings, settingsStore, shortcutStore, tabActions, themeStore, usageEvent,
-  taskQueueStore, wallpaperStore, workspaceStore, zoomStore, extensionStore, mediaPlayerStore,
+  bookmarkStore, desktopStore, extensionStore, settings, settingsStore, shortcutStore, taskQueueStore, themeStore, usageEvent,
+  wallpaperStore, workspaceStore, zoomStore,
 } from '../../state/stores';
 import { StatusBar } from '../../chrome/components/StatusBar';
-import { TitleBar } from '../../chrome/components/TitleBar';
-import { AccountMenu } from '../../auth/components/AccountMenu';
-import { authStore } from '../../state/authInstance';
-import { activeOf } from '../../workspace/model/workspaceStore';
 import { commandCenter } from '../../palette/model/commandCenter';
 import { vrStore } from '../../vr/model/vrStore';
 import { useVrStatus } from '../../vr/components/useVrStatus';
-import { WorkspaceArea, WorkspaceView } from '../../workspace/components/WorkspaceArea';
-import { Gauges } from '../../chrome/components/StatusBar';
-import type { Workspace } from '../../workspace/model/types';
 import { WorkspaceEnvContext, type WorkspaceEnv } from '../../workspace/components/workspaceContext';
 import '../../workspace/components/panes.css';
 import '../../panes/terminal';
@@ -44,23 +36,17 @@ import { CaptureOverlay } from '../../capture/components/CaptureOverlay';
 import { PasteImageDialog } from '../../capture/components/PasteImageDialog';
 import { captureScreenRegion } from '../../capture/captureCommands';
 import '../../panes/extension';
-import { MediaPlayer } from '../../panes/extension/components/MediaPlayer';
 import './extensionDesktopApps';
-import type { ExtensionInfo } from '../../panes/extension/model/types';
 import '../../workspace/launcher/components/registerLauncher';
 import '../../wizard/components/registerWizard';
-import { TabStrip } from '../../tabs/components/TabStrip';
 import '../../tabs/components/tabs.css';
-import { bookmarkDialog } from '../../bookmarks/model/bookmarkDialog';
 import { useApplyTheme, useDocumentLook } from '../../theme/components/themeHooks';
 import '../../theme/components/theme.css';
 import { anyLayerOn } from '../../theme/model/wallpaper';
 import { ResumeDialog } from './ResumeDialog';
 import { startupMarks } from '../programStartupMarks';
-import {
-  BackdropPanel, BookmarkDialog, BookmarkManager, CatalogBrowser, CustomThemeEditor, ExtensionsMenu, GitManager, Later, LibraryDialog,
-  PerfOverlay,
-} from './lazyScreens';
+import { BackdropPanel, CustomThemeEditor, Later, PerfOverlay } from './lazyScreens';
+import { ExtensionLayer, MainTitleBar, StoreDialogs, WorkspaceLayer, type Modes } from './MainViewLayers';
 import { Toasts } from './Toasts';
 import { WelcomeDialog } from './WelcomeDialog';
 import {
@@ -72,27 +58,12 @@ const Backdrop = lazy(() => import('../../theme/components/Backdrop'));
 const ProgramPalette = lazy(() => import('../../palette/components/ProgramPalette'));
 const ProgramCommandCenter = lazy(() => import('../../palette/components/ProgramCommandCenter'));
 const SettingsScreen = lazy(() => import('../../settings/components/SettingsScreen'));
-const DesktopMode = lazy(() => import('../../desktop/components/DesktopMode'));
-const VrView = lazy(() => import('../../vr/components/VrView'));
-
-// A desktop window's body: the workspace's panes (only the focused window
-// shows an active pane) or its start screen.
-const desktopWindowBody = (ws: Workspace, focused: boolean) => <WorkspaceView workspace={ws} visible showActive={focused} />;
-const warpedBody = (ws: Workspace) => <WorkspaceView workspace={ws} visible />;
 
 // A terminal in the active workspace that starts the agent's own sign-in.
 function openSignInTerminal(agent: string, name: string): void {
   workspaceStore.getState().addRootBlock({ ...localShellRecord(), title: `${name} sign-in`, agent });
   pushToast(`Complete the ${name} sign-in in the terminal that opened.`, 'info', 4000);
 }
-
-// An extension pane in the active workspace, named after the extension.
-function openExtensionPane(extension: ExtensionInfo): void {
-  workspaceStore.getState().addRootBlock({ kind: 'extension', extId: extension.id, title: extension.name });
-}
-
-// Its result is not used; a failure reaches the error reporting.
-const openExtensionsFolder = (): void => void invoke('open_extensions_dir').then(() => {});
 
 const askDistros = (): Promise<string[]> =>
   invoke<string[]>('wsl_list').then((list) => (Array.isArray(list) ? list.filter((d) => typeof d === 'string') : []), () => [])
@@ -110,165 +81,53 @@ const askLocalShells = (): void => {
 };
 
 export function MainView() {
-  const [restore, setRestore] = useState<RestorePhase>({ phase: 'restoring' });
+  const { restore, setRestore, distros, refreshDistros } = useStartup();
   const [paletteOpen, setPaletteOpen] = useState(false);
   const [perfOpen, setPerfOpen] = useState(false);
   const [backdropPanel, setBackdropPanel] = useState(false);
   const [extensionsMenu, setExtensionsMenu] = useState(false);
-  const extensionBrowserOpen = useSlice(extensionStore, (s) => s.browserOpen);
-  const [distros, setDistros] = useState<string[]>([]);
-  const distrosRef = useRef(distros);
-  distrosRef.current = distros;
-  const activeBlockId = useSlice(activePane, (s) => s.activeBlockId);
-  const libraryOpen = useSlice(libraryStore, (s) => s.libraryOpen);
-  const managerOpen = useSlice(bookmarkStore, (s) => s.managerOpen);
-  const bookmarkRequest = useSlice(bookmarkDialog, (s) => s.request);
-  // The git panel keeps its state between openings: once first asked for, it stays mounted.
-  const gitAsked = useSlice(gitManagerStore, (s) => s.ctx !== null);
-  const [gitWanted, setGitWanted] = useState(false);
-  if (gitAsked && !gitWanted) setGitWanted(true);
-  const backdropOn = useSlice(wallpaperStore, (s) => anyLayerOn(s));
-  const scanlines = useSlice(wallpaperStore, (s) => s.scanlines);
-  const workspaces = useSlice(workspaceStore, (s) => s.workspaces);
-  const activeId = useSlice(workspaceStore, (s) => activeOf(s).id);
-  const needsWelcome = useSlice(settingsStore, (s) => s.needsWelcome);
-  const showMetrics = useSlice(settingsStore, (s) => s.showSystemMetrics);
   const settingsRequested = useSlice(settingsRequest, (s) => s.request);
   const settingsOpen = settingsRequested !== null;
-  const commandCenterOn = useSlice(commandCenter, (s) => s.enabled);
-  const desktopOn = useSlice(desktopStore, (s) => s.enabled);
-  const vrOn = useSlice(vrStore, (s) => s.enabled);
-  const vrView = useSlice(vrStore, (s) => s.view);
-  const headsetLive = useSlice(vrStore, (s) => s.status?.headset_live === true);
-  const vrShown = vrOn && !commandCenterOn;
-  const desktopShown = desktopOn && !vrOn && !commandCenterOn;
-  // The tiled panes stay mounted under the command center and the star map,
-  // and give way to desktop windows and the warped view.
-  const workspaceAreaShown = !desktopShown && !(vrShown && vrView === 'warped');
-
-  // The main view's first render is in the document (its frame is not drawn yet).
-  useLayoutEffect(() => startupMarks.mark('main-view-commit'), []);
-  useSessionRestore(workspaceStore, useCallback((phase: RestorePhase) => setRestore(phase), []));
-  useEffect(() => {
-    // Start-up figures read by the benchmark: the main view is interactive.
-    performance.mark?.('zarn-interactive');
-    void settings.loadSecrets();
-    usageEvent('app_launch');
-    askLocalShells();
-    void askDistros().then(setDistros);
-    void extensionStore.getState().load();
-  }, []);
-  // The first frame with the workspaces (or the resume question) in place.
-  useEffect(() => {
-    if (restore.phase !== 'restoring') startupMarks.markAfterPaint('main-view-painted');
-  }, [restore.phase]);
-  const refreshDistros = useCallback(() => void askDistros().then(setDistros), []);
-  useApplyTheme(themeStore);
-  useDocumentLook(wallpaperStore);
-  const env = useMemo<WorkspaceEnv>(() => ({
-    workspaces: workspaceStore,
-    bookmarks: bookmarkStore,
-    wallpaper: wallpaperStore,
-    defaultDistro: () => defaultDistribution(settingsStore.getState(), distrosRef.current),
-    distros: () => distrosRef.current,
-  }), []);
-  useFileDrop(workspaceStore);
-  useFocusHandoff(workspaceStore);
-  useAgentBridgeSync(workspaceStore);
-  useTaskDispatcher(taskQueueStore, workspaceStore);
-  useCloseRemovedWebPanes(workspaceStore);
-  useExternalOpen();
-  useVrStatus();
+  const needsWelcome = useSlice(settingsStore, (s) => s.needsWelcome);
+  const showMetrics = useSlice(settingsStore, (s) => s.showSystemMetrics);
+  const modes = useModes();
+  const { backdropOn, scanlines } = useLook();
+  const env = useWorkspaceEnvOf(distros);
+  useProgramWiring();
   useEffect(() => flags.getState().setModalOpen(paletteOpen || settingsOpen), [paletteOpen, settingsOpen]);
-
-  const blockingDialog = useRef(false);
-  blockingDialog.current = needsWelcome || restore.phase === 'resume';
-  const keys = useMemo<KeyActions>(() => ({
-    'zoom.in': () => zoomStore.getState().zoomIn(),
-    'zoom.out': () => zoomStore.getState().zoomOut(),
-    'zoom.reset': () => zoomStore.getState().reset(),
-    // No palette over the welcome or the resume question.
-    'palette.toggle': () => {
-      if (blockingDialog.current) return false;
-      setPaletteOpen((open) => !open);
-      return true;
-    },
-    'perf.overlay': () => setPerfOpen((open) => !open),
-    'capture.region': () => void captureScreenRegion(),
-    'backdrop.cycle': () => wallpaperStore.getState().cycle(),
-  }), []);
-  useGlobalKeys(shortcutStore, keys);
+  useMainKeys(needsWelcome || restore.phase === 'resume', setPaletteOpen, setPerfOpen);
 
   const openSettings = () => settingsRequest.getState().openSettings();
   const closeSettings = useCallback(() => settingsRequest.getState().consume(), []);
+  const toggleBackdropPanel = () => setBackdropPanel((open) => !open);
+  const chromeShown = !modes.commandCenterOn && !modes.desktopShown && !modes.vrShown;
 
   return (
     <div className="zarn-main">
       <div className="zarn-backdrop-layer">
         {backdropOn && <Suspense fallback={null}><Backdrop store={wallpaperStore} /></Suspense>}
       </div>
-      <TitleBar onLogo={openSettings} beforeClose={flushPendingWrites}
-        tabs={(
-          <TabStrip workspaces={workspaceStore} library={libraryStore} actions={tabActions} activeBlockId={activeBlockId}
-            onOpenLibrary={() => libraryStore.getState().openLibrary()} onOpenBookmarks={() => bookmarkStore.getState().openManager()} />
-        )}
-        buttons={(
-          <>
-            <button type="button" className={`zarn-titlebar-mode${desktopOn ? ' is-on' : ''}`} aria-pressed={desktopOn}
-              title="Desktop mode — full-screen workspace desktop" onClick={() => desktopStore.getState().toggle()}>✦ DESKTOP</button>
-            <button type="button" className={`zarn-titlebar-mode${vrOn ? ' is-on' : ''}`} aria-pressed={vrOn}
-              title={headsetLive ? 'VR mode (Preview) — headset detected' : 'VR mode (Preview) — no headset detected'}
-              onClick={() => vrStore.getState().toggle()}>◈ VR<small>PREVIEW</small></button>
-            <AccountMenu store={authStore} />
-          </>
-        )} />
+      <MainTitleBar modes={modes} onLogo={openSettings} />
       <WorkspaceEnvContext.Provider value={env}>
-        {/* Behind the resume question no pane is built, so no agent starts
-            before the user's word. */}
-        {restore.phase === 'restoring' && <main className="zarn-workspace-area zarn-restoring">RESTORING SESSIONS…</main>}
-        {restore.phase === 'resume' && <main className="zarn-workspace-area" />}
-        {restore.phase === 'ready' && workspaceAreaShown && (
-          <WorkspaceArea workspaces={workspaces} activeId={activeId} scanlines={scanlines} hidden={commandCenterOn || vrShown} />
-        )}
-        {restore.phase === 'ready' && vrShown && (
-          <Suspense fallback={null}><VrView renderWarped={warpedBody} /></Suspense>
-        )}
-        {restore.phase === 'ready' && desktopShown && (
-          <Suspense fallback={null}>
-            <DesktopMode gauges={<Gauges />} account={<AccountMenu store={authStore} />} backdropOn={backdropOn}
-              onBackdrop={() => setBackdropPanel((open) => !open)} onOpenSettings={openSettings} renderBody={desktopWindowBody} />
-          </Suspense>
-        )}
-        {commandCenterOn && <Suspense fallback={null}><ProgramCommandCenter /></Suspense>}
+        <WorkspaceLayer restore={restore} modes={modes} scanlines={scanlines} backdropOn={backdropOn}
+          onBackdrop={toggleBackdropPanel} onOpenSettings={openSettings} />
+        {modes.commandCenterOn && <Suspense fallback={null}><ProgramCommandCenter /></Suspense>}
         {paletteOpen && (
           <Suspense fallback={null}><ProgramPalette onClose={() => setPaletteOpen(false)} /></Suspense>
         )}
       </WorkspaceEnvContext.Provider>
-      {!commandCenterOn && !desktopShown && !vrShown && <StatusBar showMetrics={showMetrics} backdropOn={backdropOn} onPalette={() => setPaletteOpen((open) => !open)}
+      {chromeShown && <StatusBar showMetrics={showMetrics} backdropOn={backdropOn}
+        onPalette={() => setPaletteOpen((open) => !open)}
         onExtensions={() => setExtensionsMenu((open) => !open)} extensionsOpen={extensionsMenu}
-        onBackdrop={() => setBackdropPanel((open) => !open)} />}
-      {extensionsMenu && !commandCenterOn && !desktopShown && !vrShown && (
-        <Later><ExtensionsMenu store={extensionStore} onOpen={openExtensionPane} onClose={() => setExtensionsMenu(false)} /></Later>
-      )}
-      <MediaPlayer player={mediaPlayerStore} extensions={extensionStore} desktop={desktopShown} />
-      {extensionBrowserOpen && (
-        <Later><CatalogBrowser store={extensionStore} onOpenPane={openExtensionPane} onOpenFolder={openExtensionsFolder} /></Later>
-      )}
+        onBackdrop={toggleBackdropPanel} />}
+      <ExtensionLayer menuOpen={extensionsMenu && chromeShown} onCloseMenu={() => setExtensionsMenu(false)} desktop={modes.desktopShown} />
       {backdropPanel && (
         <Later>
           <BackdropPanel store={wallpaperStore} onClose={() => setBackdropPanel(false)}
             onVideoToPane={(src, title) => void workspaceStore.getState().addRootBlock({ kind: 'media', src, title })} />
         </Later>
       )}
-      {libraryOpen && <Later><LibraryDialog library={libraryStore} workspaces={workspaceStore} /></Later>}
-      {managerOpen && <Later><BookmarkManager store={bookmarkStore} refreshDistros={refreshDistros} /></Later>}
-      {bookmarkRequest && (
-        <Later>
-          <BookmarkDialog key={JSON.stringify(bookmarkRequest)} request={bookmarkRequest} store={bookmarkStore} distros={distros}
-            defaultDistro={defaultDistribution(settingsStore.getState(), distros)} onClose={() => bookmarkDialog.getState().close()} />
-        </Later>
-      )}
-      {gitWanted && <Later><GitManager /></Later>}
+      <StoreDialogs distros={distros} refreshDistros={refreshDistros} />
       <Toasts />
       {perfOpen && <Later><PerfOverlay /></Later>}
       {settingsOpen && (
@@ -295,3 +154,99 @@ export function MainView() {
     </div>
   );
 }
+
+// The start: the first commit's and frame's marks, the session restore, and
+// the first questions to the native side (the secrets, the shells, the WSL
+// distributions, the extensions).
+function useStartup() {
+  const [restore, setRestore] = useState<RestorePhase>({ phase: 'restoring' });
+  const [distros, setDistros] = useState<string[]>([]);
+  // The main view's first render is in the document (its frame is not drawn yet).
+  useLayoutEffect(() => startupMarks.mark('main-view-commit'), []);
+  useSessionRestore(workspaceStore, useCallback((phase: RestorePhase) => setRestore(phase), []));
+  useEffect(() => {
+    // Start-up figures read by the benchmark: the main view is interactive.
+    performance.mark?.('zarn-interactive');
+    void settings.loadSecrets();
+    usageEvent('app_launch');
+    askLocalShells();
+    void askDistros().then(setDistros);
+    void extensionStore.getState().load();
+  }, []);
+  // The first frame with the workspaces (or the resume question) in place.
+  useEffect(() => {
+    if (restore.phase !== 'restoring') startupMarks.markAfterPaint('main-view-painted');
+  }, [restore.phase]);
+  const refreshDistros = useCallback(() => void askDistros().then(setDistros), []);
+  return { restore, setRestore, distros, refreshDistros };
+}
+
+// Which of the screen's modes is on, and what each leaves shown.
+function useModes(): Modes {
+  const commandCenterOn = useSlice(commandCenter, (s) => s.enabled);
+  const desktopOn = useSlice(desktopStore, (s) => s.enabled);
+  const vrOn = useSlice(vrStore, (s) => s.enabled);
+  const vrView = useSlice(vrStore, (s) => s.view);
+  const headsetLive = useSlice(vrStore, (s) => s.status?.headset_live === true);
+  const vrShown = vrOn && !commandCenterOn;
+  const desktopShown = desktopOn && !vrOn && !commandCenterOn;
+  // The tiled panes stay mounted under the command center and the star map,
+  // and give way to desktop windows and the warped view.
+  const workspaceAreaShown = !desktopShown && !(vrShown && vrView === 'warped');
+  return { commandCenterOn, desktopOn, vrOn, headsetLive, vrShown, desktopShown, workspaceAreaShown };
+}
+
+// The theme and the backdrop on the document.
+function useLook() {
+  const backdropOn = useSlice(wallpaperStore, (s) => anyLayerOn(s));
+  const scanlines = useSlice(wallpaperStore, (s) => s.scanlines);
+  useApplyTheme(themeStore);
+  useDocumentLook(wallpaperStore);
+  return { backdropOn, scanlines };
+}
+
+// What the panes take from the page; the distributions are read when asked.
+function useWorkspaceEnvOf(distros: string[]): WorkspaceEnv {
+  const distrosRef = useRef(distros);
+  distrosRef.current = distros;
+  return useMemo<WorkspaceEnv>(() => ({
+    workspaces: workspaceStore,
+    bookmarks: bookmarkStore,
+    wallpaper: wallpaperStore,
+    defaultDistro: () => defaultDistribution(settingsStore.getState(), distrosRef.current),
+    distros: () => distrosRef.current,
+  }), []);
+}
+
+// The program's long-running ties between the stores, the panes and the native side.
+function useProgramWiring(): void {
+  useFileDrop(workspaceStore);
+  useFocusHandoff(workspaceStore);
+  useAgentBridgeSync(workspaceStore);
+  useTaskDispatcher(taskQueueStore, workspaceStore);
+  useCloseRemovedWebPanes(workspaceStore);
+  useExternalOpen();
+  useVrStatus();
+}
+
+// The window-wide keys; no palette over the welcome or the resume question.
+function useMainKeys(blocked: boolean, setPaletteOpen: Toggle, setPerfOpen: Toggle): void {
+  const blockingDialog = useRef(false);
+  blockingDialog.current = blocked;
+  const keys = useMemo<KeyActions>(() => ({
+    'zoom.in': () => zoomStore.getState().zoomIn(),
+    'zoom.out': () => zoomStore.getState().zoomOut(),
+    'zoom.reset': () => zoomStore.getState().reset(),
+    'palette.toggle': () => {
+      if (blockingDialog.current) return false;
+      setPaletteOpen((open) => !open);
+      return true;
+    },
+    'perf.overlay': () => setPerfOpen((open) => !open),
+    'capture.region': () => void captureScreenRegion(),
+    'backdrop.cycle': () => wallpaperStore.getState().cycle(),
+  }), [setPaletteOpen, setPerfOpen]);
+  useGlobalKeys(shortcutStore, keys);
+}
+
+type Toggle = (next: (open: boolean) => boolean) => void;

@@ -1,0 +1,70 @@
+// A terminal pane's clipboard: a selection made with the left button is
+// copied when it is let go, and a paste types its text into the session, or
+// saves the clipboard's image and pastes its path.
+
+import type { Terminal } from '@xterm/xterm';
+import { invoke, errorText } from '../../../ipc';
+import { pushToast, toasts } from '../../../base/model/toasts';
+import { pasteText } from '../../../base/model/shellQuoting';
+import { isCapture, type Capture } from '../../../capture/model/captureStore';
+import { pasteImageIntoTerminal } from '../../../capture/model/pasteImageHandler';
+
+const IMAGE_WAIT_TOAST_MS = 300;
+const IMAGE_TOAST_MS = 30_000;
+
+export function copySelectionOnMouseUp(term: Terminal): (e: MouseEvent) => void {
+  return (e) => {
+    if (e.button !== 0) return;
+    const text = term.getSelection();
+    if (text.trim() === '') return;
+    invoke('clipboard_write_text', { text }).then(
+      () => void pushToast(`Copied ${text.length} ${text.length === 1 ? 'char' : 'chars'}`, 'success'),
+      () => void pushToast('Copy failed', 'error'),
+    );
+  };
+}
+
+export interface PasteTarget {
+  blockId: string;
+  // The session's id once it runs.
+  sessionId(): string | null;
+  unmounted(): boolean;
+  // The pane had input: its output is served first for a while.
+  noteInput(): void;
+  type(sessionId: string, data: string): Promise<void>;
+}
+
+// Ours alone: the widget's own paste handling on the same input and its
+// element must not write the text a second time.
+export function pasteHandler(target: PasteTarget): (e: ClipboardEvent) => void {
+  return (e) => {
+    e.preventDefault();
+    e.stopImmediatePropagation();
+    const text = e.clipboardData?.getData('text/plain') ?? '';
+    if (text === '') {
+      void pasteImage(target);
+      return;
+    }
+    const id = target.sessionId();
+    if (id === null) pushToast('Terminal is still starting — paste again in a moment', 'info');
+    else {
+      target.noteInput();
+      target.type(id, pasteText(text)).catch((err) => console.error(`paste failed: ${errorText(err)}`));
+    }
+  };
+}
+
+async function pasteImage(target: PasteTarget): Promise<void> {
+  let waiting: number | null = null;
+  const timer = setTimeout(() => { waiting = pushToast('Saving clipboard image…', 'info', IMAGE_TOAST_MS); }, IMAGE_WAIT_TOAST_MS);
+  try {
+    const capture = await invoke<Capture | null>('clipboard_image');
+    if (target.unmounted()) return;
+    if (isCapture(capture)) pasteImageIntoTerminal(capture, target.blockId);
+  } catch (err) {
+    pushToast(`Couldn't paste image: ${errorText(err)}`, 'error');
+  } finally {
+    clearTimeout(timer);
+    if (waiting !== null) toasts.getState().dismiss(waiting);
+  }
+}

@@ -1,0 +1,110 @@
+// A terminal pane's session: the keys typed into it (held until it runs),
+// its size, and the join itself: re-attach or start, with the output going
+// down the pane's output path.
+
+import { Channel, invoke, errorText } from '../../../ipc';
+import { pushToast } from '../../../base/model/toasts';
+import { isSessionCapable, launchLine, providerArgs } from '../../../base/model/agentClis';
+import type { RegisteredTerminal } from '../../../base/model/terminalRegistry';
+import { startSession } from '../model/sessionStart';
+import { holdWhileStarting, typeIntoSession, type StartQueue } from '../model/startQueue';
+import { agentLaunch } from '../model/agentLaunch';
+import type { OutputProbe } from './terminalProbe';
+import type { Mount, OutputPath } from './mountTerminal';
+
+export interface Keys {
+  // The session runs: the keys typed so far follow.
+  sessionReady(): void;
+  // It did not start: true when keys typed into it were dropped.
+  sessionFailed(): boolean;
+}
+
+// Keys typed before the session is known wait for it, then go through its
+// start queue like everything else; size changes go to the session.
+export function forwardKeys(mount: Mount, stream: OutputPath): Keys {
+  const { term } = mount;
+  let earlyKeys: string[] | null = [];
+  const sendKeys = (data: string) => {
+    if (!mount.session) return;
+    typeIntoSession(mount.session.id, data).catch((err) => console.error(errorText(err)));
+  };
+  const input = term.onData((data) => {
+    stream.output.noteInput();
+    stream.status.onInput();
+    if (earlyKeys) earlyKeys.push(data);
+    else sendKeys(data);
+  });
+  const resize = term.onResize(({ cols, rows }) => {
+    if (mount.session) invoke('pty_resize', { id: mount.session.id, cols, rows }).catch((err) => console.error(errorText(err)));
+  });
+  mount.cleanups.push(() => input.dispose(), () => resize.dispose());
+  return {
+    sessionReady() {
+      const keys = earlyKeys ?? [];
+      earlyKeys = null;
+      if (keys.length > 0) sendKeys(keys.join(''));
+    },
+    sessionFailed() {
+      const dropped = earlyKeys !== null && earlyKeys.length > 0;
+      earlyKeys = null;
+      return dropped;
+    },
+  };
+}
+
+export interface Join {
+  // Stops its timers, releases the start queue and closes the channel; the session runs on.
+  leave(): void;
+}
+
+// Re-attaches to the block's session or starts one, and reports the phase.
+export function joinSession(mount: Mount, probe: OutputProbe, stream: OutputPath, keys: Keys, entry: RegisteredTerminal): Join {
+  const { term, options } = mount;
+  let channel: Channel<string> | null = null;
+  let startQueue: StartQueue | null = null;
+  const timers: ReturnType<typeof setTimeout>[] = [];
+  options.onPhase('spawning');
+  void startSession({
+    invoke: (cmd, args) => invoke(cmd, args),
+    block: mount.block,
+    updateBlock: mount.updateBlock,
+    unmounted: () => mount.unmounted,
+    openChannel(onMessage) {
+      channel = new Channel<string>((text) => {
+        if (mount.unmounted || typeof text !== 'string') return;
+        probe.arrived(text);
+        onMessage(text);
+      });
+      return channel;
+    },
+    size: () => ({ cols: term.cols, rows: term.rows }),
+    onHistory: (text) => stream.flow.push(text),
+    onOutput(text) {
+      stream.flow.push(text);
+      stream.status.onOutput(text);
+    },
+    onReady(info) {
+      mount.session = info;
+      entry.program = info.program;
+      keys.sessionReady();
+      options.onPhase('ready');
+    },
+    onFailed() {
+      if (keys.sessionFailed()) entry.notice('The terminal did not start: the keys typed into it were not sent');
+      options.onPhase('error');
+    },
+    holdStart: (ptyId) => (startQueue = holdWhileStarting(ptyId)),
+    agentLaunch: (block) => agentLaunch(block, { isSessionCapable, launchLine, providerArgs }, () => crypto.randomUUID()),
+    after: (ms, run) => void timers.push(setTimeout(run, ms)),
+    toast: (message) => void pushToast(message, 'error'),
+    warn: (message) => console.warn(message),
+    error: (message) => console.error(message),
+  });
+  return {
+    leave() {
+      timers.forEach(clearTimeout);
+      startQueue?.release();
+      channel?.close();
+    },
+  };
+}
