@@ -207,8 +207,8 @@ describe('layering', () => {
     expect(described).toEqual([]);
   });
 
-  it('the cycle check sees a cycle through the store singletons', () => {
-    // What a feature's model reaching the singletons back would make.
+  it('the cycle check sees a cycle through the program\'s stores', () => {
+    // What a feature's model reaching the program's stores back would make.
     const edges = layerEdges([
       { rel: 'state/stores.ts', imports: [{ spec: '../git/model/gitManagerStore', target: 'git/model/gitManagerStore' }] },
       { rel: 'git/model/gitManagerStore.ts', imports: [{ spec: '../../state/stores', target: 'state/stores' }] },

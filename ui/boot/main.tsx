@@ -1,7 +1,7 @@
 // The entry chunk. It imports no store: first it installs the error
 // reporting, then (in a debug build, once per session) clears the persisted
-// state, and only then loads the sign-in gate and the main view, whose chunk creates the stores
-// and so reads every key before the first render. React itself loads
+// state, and only then loads the sign-in gate and the main view and makes
+// the program's stores, which read every key before the first render. React itself loads
 // meanwhile, and the live terminal sessions are asked for at once.
 
 import { invoke, installTestHook } from '../ipc';
@@ -33,7 +33,7 @@ function storageOf(kind: 'localStorage' | 'sessionStorage'): Storage | null {
 
 async function start(root: HTMLElement): Promise<void> {
   // React and the error boundary hold no state: they load while the reset
-  // question is out. The main view's chunk creates the stores, so it waits.
+  // question is out. The stores are made after it.
   const renderer = Promise.all([import('react-dom/client'), import('./components/ErrorBoundary')]);
   renderer.catch(() => {}); // reported below, once awaited
   await debugStorageReset({
@@ -42,14 +42,17 @@ async function start(root: HTMLElement): Promise<void> {
     session: storageOf('sessionStorage'),
   }).catch(() => false);
   try {
-    const [[{ createRoot }, { ErrorBoundary }], { AppRoot }] = await Promise.all([
+    const [[{ createRoot }, { ErrorBoundary }], { AppRoot }, { createProgramStores, attachToPage }] = await Promise.all([
       renderer,
       import('./components/AppRoot'),
+      import('../state/stores'),
     ]);
+    const program = createProgramStores();
+    attachToPage(program);
     startupMarks.mark('page-render');
     createRoot(root).render(
       <ErrorBoundary>
-        <AppRoot />
+        <AppRoot program={program} />
       </ErrorBoundary>,
     );
   } catch (e) {

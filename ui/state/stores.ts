@@ -1,9 +1,10 @@
-// The running program's stores, made once when the main view's chunk loads
-// (after the debug reset), wired to the native side, the page's storage and
-// the notifications. Everything here is the glue; the behaviour is in the
-// model folders, which tests build with fakes instead.
+// The running program's stores, made once by the page's root (after the
+// debug reset) and handed down through the program context, wired to the
+// native side, the page's storage and the notifications. Everything here is
+// the glue; the behaviour is in the model folders, which tests build with
+// fakes instead.
 
-import { exposeStoresToTests, invoke, setWebviewZoom, type CommandName } from '../ipc';
+import { exposeStoresToTests, invoke, listen, setWebviewZoom, type CommandName } from '../ipc';
 import { createDebouncedStorage } from '../base/model/debouncedStorage';
 import { pageStorage } from '../base/model/storage';
 import { pushToast } from '../base/model/toasts';
@@ -28,8 +29,7 @@ import { pageVisibility } from '../base/page/visibility';
 import { realTimers } from '../base/model/timers';
 import { createTaskQueueStore } from '../tasks/model/taskQueueStore';
 import { queueMembership } from '../tasks/model/membership';
-import { setTaskMembership } from '../workspace/model/enlist';
-import { setSessionWriter } from '../panes/terminal/model/startQueue';
+import { createSessionTyping } from '../panes/terminal/model/startQueue';
 import { createDesktopStore } from '../desktop/model/desktopStore';
 import { createDesktopWindowStore } from '../desktop/model/desktopWindows';
 import { createFocusTimer } from '../desktop/model/focusTimer';
@@ -37,120 +37,158 @@ import { vrStore } from '../vr/model/vrStore';
 import { createExtensionStore } from '../panes/extension/model/extensionStore';
 import { createMediaPlayerStore } from '../panes/extension/model/mediaPlayerStore';
 import { createDesktopPanelsStore } from '../panes/extension/model/desktopPanels';
-import { keepObjectUrlsShownBy } from '../panes/media/model/objectUrls';
-import { objectUrls } from './objectUrls';
+import { createObjectUrlKeeper, keepObjectUrlsShownBy } from '../panes/media/model/objectUrls';
+import { createAuthStore } from '../auth/model/authStore';
+import { createCaptureActions } from '../capture/model/captureActions';
+import { createDesktopActions } from '../desktop/model/desktopActions';
+import { activePane } from '../base/model/activePane';
+import { focusTerminal } from '../base/model/terminalRegistry';
 
-const storage = pageStorage();
 const logError = (m: string) => console.error(m);
 const logWarn = (m: string) => console.warn(m);
-
-const syncDeps: PersistDeps = {
-  storage, logError, logWarn, onWriteFailure: reportWriteFailure, onWriteSuccess: reportWriteSuccess,
-};
-
-export const workspaceStorage = storage
-  ? createDebouncedStorage(storage, 300, { onWriteFailure: reportWriteFailure, onWriteSuccess: reportWriteSuccess })
-  : null;
-
 const call = <T>(cmd: CommandName, args?: Record<string, unknown>) => invoke<T>(cmd, args);
 
-// Everything the page types into a terminal goes through its start queue.
-setSessionWriter((id, data) => invoke('pty_write', { id, data }));
+export type ProgramStores = ReturnType<typeof createProgramStores>;
 
-export const settings = createSettingsStore(
-  // Keyring failures carry the keyring's own text: long enough to need time to read.
-  { invoke: call, notifyError: (m) => void pushToast(m, 'error', 6000), logWarn },
-  syncDeps,
-);
-export const settingsStore = settings.store;
+export function createProgramStores() {
+  const storage = pageStorage();
+  const syncDeps: PersistDeps = {
+    storage, logError, logWarn, onWriteFailure: reportWriteFailure, onWriteSuccess: reportWriteSuccess,
+  };
+  const workspaceStorage = storage
+    ? createDebouncedStorage(storage, 300, { onWriteFailure: reportWriteFailure, onWriteSuccess: reportWriteSuccess })
+    : null;
 
-export function usageEvent(name: string, params?: Record<string, unknown>): void {
-  sendUsageEvent(settingsStore.getState(), call, name, params);
-}
-
-export const zoomStore = createZoomStore((zoom) => {
-  setWebviewZoom(zoom).catch(() => {});
-}, syncDeps);
-
-export const shortcutStore = createShortcutStore(syncDeps);
-
-export const workspaces = createPersistedWorkspaceStore(
-  {
-    newId,
-    now: () => Date.now(),
-    stopPane(block) {
-      if (isSessionKind(block) && block.ptyId) invoke('pty_kill', { id: block.ptyId }).catch(() => {});
-      paneStatus.getState().clear(block.id);
+  // The account, wired to the native sign-in; only the storage's own
+  // troubles are reported, never a payload.
+  const authStore = createAuthStore(
+    {
+      invoke: call,
+      listen: (event, handler) => listen(event, (e) => handler(e.payload)),
+      now: () => Date.now(),
     },
-    usageEvent,
-    clearAllStatus: () => paneStatus.getState().clearAll(),
-  },
-  { storage: workspaceStorage, logError, logWarn },
-);
-export const workspaceStore = workspaces.store;
+    { storage, logError, logWarn },
+  ).store;
 
-// Every write of the library is a user's save or delete, and the caller
-// reports its outcome (an error instead of "Saved workspace …"), so the
-// generic storage notification stays out of it.
-export const libraryStore = createLibraryStore(
-  { newId, now: () => Date.now() },
-  { ...syncDeps, onWriteFailure: undefined },
-);
-export const bookmarkStore = createBookmarkStore(newId, syncDeps);
-export const themeStore = createThemeStore(syncDeps);
-// A picked file's URL is revoked once neither the backdrop nor a pane shows it.
-export const wallpaperStore = createWallpaperStore({ revokeObjectUrl: (url) => objectUrls.release(url) }, syncDeps);
-keepObjectUrlsShownBy(objectUrls, workspaceStore, wallpaperStore);
-export const wizardPresetStore = createWizardPresetStore({ newId, now: () => Date.now() }, syncDeps);
-export const taskQueue = createTaskQueueStore({ newId, now: () => Date.now() }, syncDeps);
-export const taskQueueStore = taskQueue.store;
-setTaskMembership(queueMembership(taskQueueStore));
+  // Everything the page types into a terminal goes through its start queue.
+  const typing = createSessionTyping((id, data) => invoke('pty_write', { id, data }));
 
-// Desktop mode: whether it is on, its windows and its focus timer.
-export const desktopStore = createDesktopStore(syncDeps);
-export const desktopWindowStore = createDesktopWindowStore(syncDeps);
-export const focusTimer = createFocusTimer(realTimers);
+  const settings = createSettingsStore(
+    // Keyring failures carry the keyring's own text: long enough to need time to read.
+    { invoke: call, notifyError: (m) => void pushToast(m, 'error', 6000), logWarn },
+    syncDeps,
+  );
+  const settingsStore = settings.store;
+  const usageEvent = (name: string, params?: Record<string, unknown>): void => {
+    sendUsageEvent(settingsStore.getState(), call, name, params);
+  };
 
-export const tabActions = createTabActions({
-  workspaces: workspaceStore,
-  library: libraryStore,
-  toast: (t) => void pushToast(t.message, t.kind),
-});
+  const zoomStore = createZoomStore((zoom) => {
+    setWebviewZoom(zoom).catch(() => {});
+  }, syncDeps);
+  const shortcutStore = createShortcutStore(syncDeps);
 
-// The git manager panel's pane, and the polls of the panes' folders behind
-// the header badges and the terminal's branch chip.
-export const gitManagerStore = createGitManagerStore();
-const pollerEnv: PollerEnv = {
-  invoke: call,
-  ...pageVisibility,
-  timers: realTimers,
-};
-export const branchPoller = createBranchPoller(pollerEnv);
-export const cmakePoller = createCmakePoller(pollerEnv);
+  const workspaces = createPersistedWorkspaceStore(
+    {
+      newId,
+      now: () => Date.now(),
+      stopPane(block) {
+        if (isSessionKind(block) && block.ptyId) invoke('pty_kill', { id: block.ptyId }).catch(() => {});
+        paneStatus.getState().clear(block.id);
+      },
+      usageEvent,
+      clearAllStatus: () => paneStatus.getState().clearAll(),
+    },
+    { storage: workspaceStorage, logError, logWarn },
+  );
+  const workspaceStore = workspaces.store;
 
-export const extensionStore = createExtensionStore({ invoke: call, now: () => Date.now() });
-export const mediaPlayerStore = createMediaPlayerStore();
-export const desktopPanelsStore = createDesktopPanelsStore();
+  // Every write of the library is a user's save or delete, and the caller
+  // reports its outcome (an error instead of "Saved workspace …"), so the
+  // generic storage notification stays out of it.
+  const libraryStore = createLibraryStore(
+    { newId, now: () => Date.now() },
+    { ...syncDeps, onWriteFailure: undefined },
+  );
+  const bookmarkStore = createBookmarkStore(newId, syncDeps);
+  const themeStore = createThemeStore(syncDeps);
+  // The keeper of picked files' object URLs: a picked file's URL is revoked
+  // once neither the backdrop nor a pane shows it.
+  const objectUrls = createObjectUrlKeeper({
+    create: (file) => URL.createObjectURL(file),
+    revoke: (url) => URL.revokeObjectURL(url),
+    later: (run) => queueMicrotask(run),
+  });
+  const wallpaperStore = createWallpaperStore({ revokeObjectUrl: (url) => objectUrls.release(url) }, syncDeps);
+  keepObjectUrlsShownBy(objectUrls, workspaceStore, wallpaperStore);
+  const wizardPresetStore = createWizardPresetStore({ newId, now: () => Date.now() }, syncDeps);
+  const taskQueue = createTaskQueueStore({ newId, now: () => Date.now() }, syncDeps);
+  const taskQueueStore = taskQueue.store;
+  const taskMembership = queueMembership(taskQueueStore);
 
-// Writes whatever the last 300 ms changed; true when all of it is stored.
-export function flushPendingWrites(): boolean {
-  workspaces.persistence.writeNow();
-  return workspaceStorage ? workspaceStorage.flush() : true;
+  const tabActions = createTabActions({
+    workspaces: workspaceStore,
+    library: libraryStore,
+    toast: (t) => void pushToast(t.message, t.kind),
+  });
+
+  // The polls of the panes' folders behind the header badges and the terminal's branch chip.
+  const pollerEnv: PollerEnv = {
+    invoke: call,
+    ...pageVisibility,
+    timers: realTimers,
+  };
+
+  // Writes whatever the last 300 ms changed; true when all of it is stored.
+  const flushPendingWrites = (): boolean => {
+    workspaces.persistence.writeNow();
+    return workspaceStorage ? workspaceStorage.flush() : true;
+  };
+
+  // Desktop mode: whether it is on, its windows and its focus timer.
+  const desktopStore = createDesktopStore(syncDeps);
+  const desktopWindowStore = createDesktopWindowStore(syncDeps);
+  const desktopActions = createDesktopActions({
+    workspaces: workspaceStore,
+    windows: desktopWindowStore,
+    setActivePane: (id) => activePane.getState().setActive(id),
+    focusTerminal,
+    timers: { setTimeout: (run, ms) => setTimeout(run, ms), clearTimeout: (h) => clearTimeout(h as ReturnType<typeof setTimeout>) },
+  });
+
+  return {
+    authStore, typing, settings, settingsStore, usageEvent, zoomStore, shortcutStore, workspaces, workspaceStore,
+    libraryStore, bookmarkStore, themeStore, objectUrls, wallpaperStore, wizardPresetStore, taskQueue, taskQueueStore,
+    taskMembership, tabActions, desktopStore, desktopWindowStore, desktopActions,
+    capture: createCaptureActions({
+      workspaces: workspaceStore, settings: settingsStore, typing, invoke: call, nextFrame: (run) => void requestAnimationFrame(run),
+    }),
+    focusTimer: createFocusTimer(realTimers),
+    // The git manager panel's pane.
+    gitManagerStore: createGitManagerStore(),
+    branchPoller: createBranchPoller(pollerEnv),
+    cmakePoller: createCmakePoller(pollerEnv),
+    extensionStore: createExtensionStore({ invoke: call, now: () => Date.now() }),
+    mediaPlayerStore: createMediaPlayerStore(),
+    desktopPanelsStore: createDesktopPanelsStore(),
+    flushPendingWrites,
+  };
 }
 
-if (typeof window !== 'undefined') {
-  window.addEventListener('pagehide', () => void flushPendingWrites());
-  window.addEventListener('beforeunload', () => void flushPendingWrites());
+// The running program's ties to its page: pending writes are stored before
+// the page goes, and the window tests read the stores.
+export function attachToPage(program: ProgramStores): void {
+  window.addEventListener('pagehide', () => void program.flushPendingWrites());
+  window.addEventListener('beforeunload', () => void program.flushPendingWrites());
+  const { themeStore } = program;
+  exposeStoresToTests({
+    workspaces: program.workspaceStore, settings: program.settingsStore, library: program.libraryStore, theme: themeStore,
+    taskQueue: program.taskQueueStore, desktop: program.desktopStore, desktopWindows: program.desktopWindowStore, vr: vrStore, paneStatus,
+    extensions: program.extensionStore, flushPendingWrites: program.flushPendingWrites,
+    // What the terminal panes are coloured with now.
+    terminalColors: () => {
+      const { themeId, customThemes } = themeStore.getState();
+      return terminalColors(resolveTheme(themeId, customThemes));
+    },
+  });
 }
-
-
-exposeStoresToTests({
-  workspaces: workspaceStore, settings: settingsStore, library: libraryStore, theme: themeStore, taskQueue: taskQueueStore,
-  desktop: desktopStore, desktopWindows: desktopWindowStore, vr: vrStore, paneStatus,
-  extensions: extensionStore, flushPendingWrites,
-  // What the terminal panes are coloured with now.
-  terminalColors: () => {
-    const { themeId, customThemes } = themeStore.getState();
-    return terminalColors(resolveTheme(themeId, customThemes));
-  },
-});

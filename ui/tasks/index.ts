@@ -2,7 +2,6 @@
 // the program's task queue; the body loads when the first task pane is shown.
 
 import { lazy } from 'react';
-import { taskQueueStore } from '../state/stores';
 import { registerPaneBody } from '../workspace/components/paneSlots';
 
-registerPaneBody('tasks', lazy(() => import('./components/TasksPane').then((m) => ({ default: m.tasksPaneFor(taskQueueStore) }))));
+registerPaneBody('tasks', lazy(() => import('./components/TasksPane').then((m) => ({ default: m.ProgramTasksPane }))));

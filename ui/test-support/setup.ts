@@ -1,6 +1,4 @@
 import { configure } from '@testing-library/react';
-import { invoke } from '../ipc';
-import { setSessionWriter } from '../panes/terminal/model/startQueue';
 
 // jsdom has no canvas. The terminal widget asks for one to read colours and
 // copes without it: answer "no context" quietly instead of jsdom's error.
@@ -12,7 +10,3 @@ if (typeof HTMLCanvasElement !== 'undefined') {
 // first import, which on a loaded machine takes well over the library's 1 s.
 // The deadline only ends a test that would fail anyway.
 configure({ asyncUtilTimeout: 20_000 });
-
-// As in the program, the text typed into terminals goes to the native side
-// (the tests' fake one) through the start queue.
-setSessionWriter((id, data) => invoke('pty_write', { id, data }));

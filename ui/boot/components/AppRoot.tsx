@@ -1,23 +1,25 @@
 // What the page shows: the sign-in gate with the main view inside it (the
 // main view mounts once someone is signed in or the user goes on without an
-// account), and over both, until it is done, the splash.
+// account), and over both, until it is done, the splash. Everything inside
+// takes the program's stores from the program context.
 
 import { AuthGate } from '../../auth/components/AuthGate';
 import { TitleBar } from '../../chrome/components/TitleBar';
-import { authStore } from '../../state/authInstance';
+import { ProgramContext } from '../../state/programContext';
+import type { ProgramStores } from '../../state/stores';
 import { useCallback, useState } from 'react';
 import { Splash } from '../../splash/components/Splash';
 import { MainView } from './MainView';
 
-export function AppRoot() {
+export function AppRoot({ program }: { program: ProgramStores }) {
   const [splashDone, setSplashDone] = useState(false);
   const done = useCallback(() => setSplashDone(true), []);
   return (
-    <>
-      <AuthGate store={authStore} frame={<TitleBar beforeClose={() => {}} />}>
+    <ProgramContext.Provider value={program}>
+      <AuthGate store={program.authStore} frame={<TitleBar beforeClose={() => {}} />}>
         <MainView />
       </AuthGate>
       {!splashDone && <Splash onDone={done} />}
-    </>
+    </ProgramContext.Provider>
   );
 }

@@ -5,6 +5,7 @@
 
 import { act, cleanup, fireEvent, render, screen, waitFor } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { freshMainView } from '../../test-support/freshMainView';
 import { createFakeNative, type FakeHandler, type FakeNative } from '../../ipc/fake';
 
 let fake: FakeNative;
@@ -36,10 +37,9 @@ async function mount(handlers: Record<string, FakeHandler> = {}) {
   });
   localStorage.setItem('zarnholt-settings', JSON.stringify({ state: { needsWelcome: false }, version: 2 }));
   vi.resetModules();
-  const { MainView } = await import('./MainView');
-  const stores = await import('../../state/stores');
+  const { program: stores, element } = await freshMainView();
   previousStores = stores;
-  render(<MainView />);
+  render(element);
   await waitFor(() => expect(screen.queryByText('RESTORING SESSIONS…')).toBeNull());
   return stores;
 }
@@ -94,9 +94,9 @@ describe('session restore at mount', () => {
       await vi.waitFor(() => expect(fake.calls.map((c) => c.cmd)).toContain('pty_list'));
       await new Promise((resolve) => setTimeout(resolve, 0));
     }
-    const { MainView } = await import('./MainView');
-    previousStores = await import('../../state/stores');
-    render(<MainView />);
+    const { program, element } = await freshMainView();
+    previousStores = program;
+    render(element);
     expect(screen.queryByText('RESTORING SESSIONS…') !== null).toBe(restoringFirst);
     await waitFor(() => expect(document.querySelector('[data-block-id="a"]')).not.toBeNull());
     expect(fake.calls.filter((c) => c.cmd === 'pty_list')).toHaveLength(1);
@@ -107,9 +107,9 @@ describe('session restore at mount', () => {
     const warn = vi.spyOn(console, 'warn').mockImplementation(() => {});
     fake = createFakeNative();
     vi.resetModules();
-    const { MainView } = await import('./MainView');
-    previousStores = await import('../../state/stores');
-    render(<MainView />);
+    const { program, element } = await freshMainView();
+    previousStores = program;
+    render(element);
     await waitFor(() => expect(screen.queryByText('RESTORING SESSIONS…')).toBeNull());
     expect(document.querySelector('[data-block-id="a"]')).not.toBeNull();
     expect(fake.calls.map((c) => c.cmd)).toEqual(expect.arrayContaining(['pty_list', 'wsl_list', 'secret_provider_keys_get']));

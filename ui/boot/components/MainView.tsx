@@ -14,10 +14,8 @@ import { settingsRequest } from '../../base/model/settingsRequest';
 import { flags } from '../../base/model/uiFlags';
 import { defaultDistribution } from '../../settings/model/settingsStore';
 import { pushToast } from '../../base/model/toasts';
-import {
-  bookmarkStore, desktopStore, extensionStore, settings, settingsStore, shortcutStore, taskQueueStore, themeStore, usageEvent,
-  wallpaperStore, workspaceStore, zoomStore,
-} from '../../state/stores';
+import type { ProgramStores } from '../../state/stores';
+import { useProgram } from '../../state/programContext';
 import { StatusBar } from '../../chrome/components/StatusBar';
 import { commandCenter } from '../../palette/model/commandCenter';
 import { vrStore } from '../../vr/model/vrStore';
@@ -45,6 +43,7 @@ import '../../theme/components/theme.css';
 import { anyLayerOn } from '../../theme/model/wallpaper';
 import { ResumeDialog } from './ResumeDialog';
 import { startupMarks } from '../programStartupMarks';
+import { exposeTerminalsToTests } from '../../panes/terminal/components/testReader';
 import { BackdropPanel, CustomThemeEditor, Later, PerfOverlay } from './lazyScreens';
 import { ExtensionLayer, MainTitleBar, StoreDialogs, WorkspaceLayer, type Modes } from './MainViewLayers';
 import { Toasts } from './Toasts';
@@ -60,8 +59,8 @@ const ProgramCommandCenter = lazy(() => import('../../palette/components/Program
 const SettingsScreen = lazy(() => import('../../settings/components/SettingsScreen'));
 
 // A terminal in the active workspace that starts the agent's own sign-in.
-function openSignInTerminal(agent: string, name: string): void {
-  workspaceStore.getState().addRootBlock({ ...localShellRecord(), title: `${name} sign-in`, agent });
+function openSignInTerminal(program: ProgramStores, agent: string, name: string): void {
+  program.workspaceStore.getState().addRootBlock({ ...localShellRecord(), title: `${name} sign-in`, agent });
   pushToast(`Complete the ${name} sign-in in the terminal that opened.`, 'info', 4000);
 }
 
@@ -81,7 +80,9 @@ const askLocalShells = (): void => {
 };
 
 export function MainView() {
-  const { restore, setRestore, distros, refreshDistros } = useStartup();
+  const program = useProgram();
+  const { settingsStore, shortcutStore, themeStore, wallpaperStore, workspaceStore, zoomStore } = program;
+  const { restore, setRestore, distros, refreshDistros } = useStartup(program);
   const [paletteOpen, setPaletteOpen] = useState(false);
   const [perfOpen, setPerfOpen] = useState(false);
   const [backdropPanel, setBackdropPanel] = useState(false);
@@ -90,12 +91,12 @@ export function MainView() {
   const settingsOpen = settingsRequested !== null;
   const needsWelcome = useSlice(settingsStore, (s) => s.needsWelcome);
   const showMetrics = useSlice(settingsStore, (s) => s.showSystemMetrics);
-  const modes = useModes();
-  const { backdropOn, scanlines } = useLook();
-  const env = useWorkspaceEnvOf(distros);
-  useProgramWiring();
+  const modes = useModes(program);
+  const { backdropOn, scanlines } = useLook(program);
+  const env = useWorkspaceEnvOf(program, distros);
+  useProgramWiring(program);
   useEffect(() => flags.getState().setModalOpen(paletteOpen || settingsOpen), [paletteOpen, settingsOpen]);
-  useMainKeys(needsWelcome || restore.phase === 'resume', setPaletteOpen, setPerfOpen);
+  useMainKeys(program, needsWelcome || restore.phase === 'resume', setPaletteOpen, setPerfOpen);
 
   const openSettings = () => settingsRequest.getState().openSettings();
   const closeSettings = useCallback(() => settingsRequest.getState().consume(), []);
@@ -107,9 +108,9 @@ export function MainView() {
       <div className="zarn-backdrop-layer">
         {backdropOn && <Suspense fallback={null}><Backdrop store={wallpaperStore} /></Suspense>}
       </div>
-      <MainTitleBar modes={modes} onLogo={openSettings} />
+      <MainTitleBar program={program} modes={modes} onLogo={openSettings} />
       <WorkspaceEnvContext.Provider value={env}>
-        <WorkspaceLayer restore={restore} modes={modes} scanlines={scanlines} backdropOn={backdropOn}
+        <WorkspaceLayer program={program} restore={restore} modes={modes} scanlines={scanlines} backdropOn={backdropOn}
           onBackdrop={toggleBackdropPanel} onOpenSettings={openSettings} />
         {modes.commandCenterOn && <Suspense fallback={null}><ProgramCommandCenter /></Suspense>}
         {paletteOpen && (
@@ -120,19 +121,19 @@ export function MainView() {
         onPalette={() => setPaletteOpen((open) => !open)}
         onExtensions={() => setExtensionsMenu((open) => !open)} extensionsOpen={extensionsMenu}
         onBackdrop={toggleBackdropPanel} />}
-      <ExtensionLayer menuOpen={extensionsMenu && chromeShown} onCloseMenu={() => setExtensionsMenu(false)} desktop={modes.desktopShown} />
+      <ExtensionLayer program={program} menuOpen={extensionsMenu && chromeShown} onCloseMenu={() => setExtensionsMenu(false)} desktop={modes.desktopShown} />
       {backdropPanel && (
         <Later>
-          <BackdropPanel store={wallpaperStore} onClose={() => setBackdropPanel(false)}
+          <BackdropPanel store={wallpaperStore} onClose={() => setBackdropPanel(false)} createObjectUrl={(f) => program.objectUrls.make(f)}
             onVideoToPane={(src, title) => void workspaceStore.getState().addRootBlock({ kind: 'media', src, title })} />
         </Later>
       )}
-      <StoreDialogs distros={distros} refreshDistros={refreshDistros} />
+      <StoreDialogs program={program} distros={distros} refreshDistros={refreshDistros} />
       <Toasts />
       {perfOpen && <Later><PerfOverlay /></Later>}
       {settingsOpen && (
         <Suspense fallback={null}>
-          <SettingsScreen request={settingsRequested} onSignIn={openSignInTerminal} onClose={closeSettings} themeEditor={CustomThemeEditor}
+          <SettingsScreen request={settingsRequested} onSignIn={(agent, name) => openSignInTerminal(program, agent, name)} onClose={closeSettings} themeEditor={CustomThemeEditor}
             stores={{ settings: settingsStore, theme: themeStore, shortcuts: shortcutStore, zoom: zoomStore }} />
         </Suspense>
       )}
@@ -158,9 +159,11 @@ export function MainView() {
 // The start: the first commit's and frame's marks, the session restore, and
 // the first questions to the native side (the secrets, the shells, the WSL
 // distributions, the extensions).
-function useStartup() {
+function useStartup({ settings, usageEvent, workspaceStore, extensionStore, themeStore }: ProgramStores) {
   const [restore, setRestore] = useState<RestorePhase>({ phase: 'restoring' });
   const [distros, setDistros] = useState<string[]>([]);
+  // In the test-mode program, the window tests read the panes.
+  useLayoutEffect(() => void exposeTerminalsToTests(themeStore), [themeStore]);
   // The main view's first render is in the document (its frame is not drawn yet).
   useLayoutEffect(() => startupMarks.mark('main-view-commit'), []);
   useSessionRestore(workspaceStore, useCallback((phase: RestorePhase) => setRestore(phase), []));
@@ -172,7 +175,7 @@ function useStartup() {
     askLocalShells();
     void askDistros().then(setDistros);
     void extensionStore.getState().load();
-  }, []);
+  }, [settings, usageEvent, extensionStore]);
   // The first frame with the workspaces (or the resume question) in place.
   useEffect(() => {
     if (restore.phase !== 'restoring') startupMarks.markAfterPaint('main-view-painted');
@@ -182,7 +185,7 @@ function useStartup() {
 }
 
 // Which of the screen's modes is on, and what each leaves shown.
-function useModes(): Modes {
+function useModes({ desktopStore }: ProgramStores): Modes {
   const commandCenterOn = useSlice(commandCenter, (s) => s.enabled);
   const desktopOn = useSlice(desktopStore, (s) => s.enabled);
   const vrOn = useSlice(vrStore, (s) => s.enabled);
@@ -197,7 +200,7 @@ function useModes(): Modes {
 }
 
 // The theme and the backdrop on the document.
-function useLook() {
+function useLook({ wallpaperStore, themeStore }: ProgramStores) {
   const backdropOn = useSlice(wallpaperStore, (s) => anyLayerOn(s));
   const scanlines = useSlice(wallpaperStore, (s) => s.scanlines);
   useApplyTheme(themeStore);
@@ -206,31 +209,34 @@ function useLook() {
 }
 
 // What the panes take from the page; the distributions are read when asked.
-function useWorkspaceEnvOf(distros: string[]): WorkspaceEnv {
+function useWorkspaceEnvOf(program: ProgramStores, distros: string[]): WorkspaceEnv {
   const distrosRef = useRef(distros);
   distrosRef.current = distros;
   return useMemo<WorkspaceEnv>(() => ({
-    workspaces: workspaceStore,
-    bookmarks: bookmarkStore,
-    wallpaper: wallpaperStore,
-    defaultDistro: () => defaultDistribution(settingsStore.getState(), distrosRef.current),
+    workspaces: program.workspaceStore,
+    bookmarks: program.bookmarkStore,
+    wallpaper: program.wallpaperStore,
+    defaultDistro: () => defaultDistribution(program.settingsStore.getState(), distrosRef.current),
     distros: () => distrosRef.current,
-  }), []);
+    typing: program.typing,
+    membership: program.taskMembership,
+  }), [program]);
 }
 
 // The program's long-running ties between the stores, the panes and the native side.
-function useProgramWiring(): void {
-  useFileDrop(workspaceStore);
+function useProgramWiring({ workspaceStore, taskQueueStore, typing }: ProgramStores): void {
+  useFileDrop(workspaceStore, typing);
   useFocusHandoff(workspaceStore);
   useAgentBridgeSync(workspaceStore);
-  useTaskDispatcher(taskQueueStore, workspaceStore);
+  useTaskDispatcher(taskQueueStore, workspaceStore, typing);
   useCloseRemovedWebPanes(workspaceStore);
   useExternalOpen();
   useVrStatus();
 }
 
 // The window-wide keys; no palette over the welcome or the resume question.
-function useMainKeys(blocked: boolean, setPaletteOpen: Toggle, setPerfOpen: Toggle): void {
+function useMainKeys(program: ProgramStores, blocked: boolean, setPaletteOpen: Toggle, setPerfOpen: Toggle): void {
+  const { zoomStore, wallpaperStore, shortcutStore } = program;
   const blockingDialog = useRef(false);
   blockingDialog.current = blocked;
   const keys = useMemo<KeyActions>(() => ({
@@ -245,7 +251,7 @@ function useMainKeys(blocked: boolean, setPaletteOpen: Toggle, setPerfOpen: Togg
     'perf.overlay': () => setPerfOpen((open) => !open),
     'capture.region': () => void captureScreenRegion(),
     'backdrop.cycle': () => wallpaperStore.getState().cycle(),
-  }), [setPaletteOpen, setPerfOpen]);
+  }), [zoomStore, wallpaperStore, setPaletteOpen, setPerfOpen]);
   useGlobalKeys(shortcutStore, keys);
 }
 

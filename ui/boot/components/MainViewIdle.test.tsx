@@ -5,6 +5,7 @@
 
 import { cleanup, render, screen, waitFor } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { freshMainView } from '../../test-support/freshMainView';
 import { createFakeNative, type FakeNative } from '../../ipc/fake';
 
 let fake: FakeNative;
@@ -37,9 +38,9 @@ describe('an idle main view', () => {
       system_metrics: () => ({ cpu: 3, gpu: null, ram: 40 }),
     });
     vi.resetModules();
-    const { MainView } = await import('./MainView');
-    stores = await import('../../state/stores');
-    render(<MainView />);
+    const { program, element } = await freshMainView();
+    stores = program;
+    render(element);
     await waitFor(() => expect(screen.queryByText('RESTORING SESSIONS…')).toBeNull());
     await waitFor(() => expect(document.querySelectorAll('.zarn-terminal-host').length).toBe(ids.length));
     // Past the mount's own frames (fits, focus), then still for a while.

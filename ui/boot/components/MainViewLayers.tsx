@@ -7,11 +7,7 @@ import { lazy, Suspense, useState } from 'react';
 import { useSlice } from '../../base/components/useSlice';
 import { activePane } from '../../base/model/activePane';
 import { defaultDistribution } from '../../settings/model/settingsStore';
-import {
-  bookmarkStore, desktopStore, extensionStore, flushPendingWrites, gitManagerStore, libraryStore, mediaPlayerStore, settingsStore,
-  tabActions, workspaceStore,
-} from '../../state/stores';
-import { authStore } from '../../state/authInstance';
+import type { ProgramStores } from '../../state/stores';
 import { TitleBar } from '../../chrome/components/TitleBar';
 import { Gauges } from '../../chrome/components/StatusBar';
 import { AccountMenu } from '../../auth/components/AccountMenu';
@@ -40,7 +36,8 @@ export interface Modes {
   workspaceAreaShown: boolean;
 }
 
-export function MainTitleBar({ modes, onLogo }: { modes: Modes; onLogo(): void }) {
+export function MainTitleBar({ program, modes, onLogo }: { program: ProgramStores; modes: Modes; onLogo(): void }) {
+  const { flushPendingWrites, workspaceStore, libraryStore, tabActions, bookmarkStore, desktopStore, authStore } = program;
   const activeBlockId = useSlice(activePane, (s) => s.activeBlockId);
   const { desktopOn, vrOn, headsetLive } = modes;
   return (
@@ -68,6 +65,7 @@ const desktopWindowBody = (ws: Workspace, focused: boolean) => <WorkspaceView wo
 const warpedBody = (ws: Workspace) => <WorkspaceView workspace={ws} visible />;
 
 interface WorkspaceLayerProps {
+  program: ProgramStores;
   restore: RestorePhase;
   modes: Modes;
   scanlines: boolean;
@@ -78,7 +76,8 @@ interface WorkspaceLayerProps {
 
 // Behind the resume question no pane is built, so no agent starts before
 // the user's word; then the tiled panes, the VR view or the desktop.
-export function WorkspaceLayer({ restore, modes, scanlines, backdropOn, onBackdrop, onOpenSettings }: WorkspaceLayerProps) {
+export function WorkspaceLayer({ program, restore, modes, scanlines, backdropOn, onBackdrop, onOpenSettings }: WorkspaceLayerProps) {
+  const { workspaceStore, authStore } = program;
   const workspaces = useSlice(workspaceStore, (s) => s.workspaces);
   const activeId = useSlice(workspaceStore, (s) => activeOf(s).id);
   if (restore.phase === 'restoring') return <main className="zarn-workspace-area zarn-restoring">RESTORING SESSIONS…</main>;
@@ -102,14 +101,18 @@ export function WorkspaceLayer({ restore, modes, scanlines, backdropOn, onBackdr
 }
 
 // An extension pane in the active workspace, named after the extension.
-export function openExtensionPane(extension: ExtensionInfo): void {
+const extensionPaneOpener = ({ workspaceStore }: ProgramStores) => (extension: ExtensionInfo): void => {
   workspaceStore.getState().addRootBlock({ kind: 'extension', extId: extension.id, title: extension.name });
-}
+};
 
 // Its result is not used; a failure reaches the error reporting.
 const openExtensionsFolder = (): void => void invoke('open_extensions_dir').then(() => {});
 
-export function ExtensionLayer({ menuOpen, onCloseMenu, desktop }: { menuOpen: boolean; onCloseMenu(): void; desktop: boolean }) {
+interface ExtensionLayerProps { program: ProgramStores; menuOpen: boolean; onCloseMenu(): void; desktop: boolean }
+
+export function ExtensionLayer({ program, menuOpen, onCloseMenu, desktop }: ExtensionLayerProps) {
+  const { extensionStore, mediaPlayerStore } = program;
+  const openExtensionPane = extensionPaneOpener(program);
   const browserOpen = useSlice(extensionStore, (s) => s.browserOpen);
   return (
     <>
@@ -124,7 +127,8 @@ export function ExtensionLayer({ menuOpen, onCloseMenu, desktop }: { menuOpen: b
   );
 }
 
-export function StoreDialogs({ distros, refreshDistros }: { distros: string[]; refreshDistros(): void }) {
+export function StoreDialogs({ program, distros, refreshDistros }: { program: ProgramStores; distros: string[]; refreshDistros(): void }) {
+  const { libraryStore, bookmarkStore, gitManagerStore, workspaceStore, settingsStore } = program;
   const libraryOpen = useSlice(libraryStore, (s) => s.libraryOpen);
   const managerOpen = useSlice(bookmarkStore, (s) => s.managerOpen);
   const bookmarkRequest = useSlice(bookmarkDialog, (s) => s.request);

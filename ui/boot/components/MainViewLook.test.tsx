@@ -4,6 +4,7 @@
 
 import { act, cleanup, fireEvent, render, screen, waitFor } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { freshMainView } from '../../test-support/freshMainView';
 import { createFakeNative, type FakeNative } from '../../ipc/fake';
 
 let fake: FakeNative;
@@ -14,10 +15,9 @@ async function mount(stored: Record<string, object> = {}) {
   localStorage.setItem('zarnholt-settings', JSON.stringify({ state: { needsWelcome: false }, version: 2 }));
   for (const [key, value] of Object.entries(stored)) localStorage.setItem(key, JSON.stringify(value));
   vi.resetModules();
-  const { MainView } = await import('./MainView');
-  const s = await import('../../state/stores');
+  const { program: s, element } = await freshMainView();
   stores = s;
-  render(<MainView />);
+  render(element);
   await waitFor(() => expect(screen.queryByText('RESTORING SESSIONS…')).toBeNull());
   return s;
 }

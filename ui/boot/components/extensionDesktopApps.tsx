@@ -4,14 +4,16 @@
 
 import { registerDesktopApps } from '../../desktop/components/desktopSlots';
 import { DesktopAppDockItems, DesktopAppIcons, DesktopAppPanels, type DesktopAppStores } from '../../panes/extension/components/DesktopApps';
-import { desktopPanelsStore, extensionStore, mediaPlayerStore } from '../../state/stores';
+import type { ProgramStores } from '../../state/stores';
+import { useProgram } from '../../state/programContext';
 
-const stores: DesktopAppStores = { extensions: extensionStore, panels: desktopPanelsStore, player: mediaPlayerStore };
+const appStoresOf = (program: ProgramStores): DesktopAppStores =>
+  ({ extensions: program.extensionStore, panels: program.desktopPanelsStore, player: program.mediaPlayerStore });
 
 registerDesktopApps({
-  onEnter: () => void extensionStore.getState().load(),
-  Icons: () => <DesktopAppIcons stores={stores} />,
-  DockItems: () => <DesktopAppDockItems stores={stores} />,
-  Panels: () => <DesktopAppPanels stores={stores} />,
-  openBrowser: () => extensionStore.getState().setBrowserOpen(true),
+  onEnter: (program) => void program.extensionStore.getState().load(),
+  Icons: () => <DesktopAppIcons stores={appStoresOf(useProgram())} />,
+  DockItems: () => <DesktopAppDockItems stores={appStoresOf(useProgram())} />,
+  Panels: () => <DesktopAppPanels stores={appStoresOf(useProgram())} />,
+  openBrowser: (program) => program.extensionStore.getState().setBrowserOpen(true),
 });

@@ -5,7 +5,7 @@
 import { useEffect, useLayoutEffect } from 'react';
 import type { StoreApi } from 'zustand/vanilla';
 import { invoke, listen, onDragDrop } from '../../ipc';
-import { typeIntoSession } from '../../panes/terminal/model/startQueue';
+import type { SessionTyping } from '../../panes/terminal/model/startQueue';
 import { realTimers } from '../../base/model/timers';
 import { pushToast } from '../../base/model/toasts';
 import { activePane } from '../../base/model/activePane';
@@ -91,7 +91,7 @@ function terminalAt(x: number, y: number): HTMLElement | null {
   return pane?.dataset.kind === 'terminal' ? pane : null;
 }
 
-export function useFileDrop(store: StoreApi<WorkspaceState>): void {
+export function useFileDrop(store: StoreApi<WorkspaceState>, typing: SessionTyping): void {
   useEffect(() => {
     let marked: HTMLElement | null = null;
     const mark = (el: HTMLElement | null) => {
@@ -115,14 +115,14 @@ export function useFileDrop(store: StoreApi<WorkspaceState>): void {
       if (!block?.ptyId || !Array.isArray(drop.paths) || drop.paths.length === 0) return;
       const typed = dropText(drop.paths, block.shell === 'wsl');
       if ('refused' in typed) return void pushToast(typed.refused, 'error');
-      typeIntoSession(block.ptyId, typed.text).catch((e) => console.warn('typing dropped files failed', e));
+      typing.typeIntoSession(block.ptyId, typed.text).catch((e) => console.warn('typing dropped files failed', e));
     }).then((u) => (live ? (unlisten = u) : u()), () => {});
     return () => {
       live = false;
       unlisten?.();
       mark(null);
     };
-  }, [store]);
+  }, [store, typing]);
 }
 
 // A new pane becomes the active one; a focus request switches to the pane's
@@ -153,13 +153,13 @@ export function useAgentBridgeSync(store: StoreApi<WorkspaceState>): void {
 
 // Feeds queued tasks to enlisted terminals once a second; a hidden page
 // neither feeds nor completes tasks.
-export function useTaskDispatcher(queue: StoreApi<TaskQueueState>, store: StoreApi<WorkspaceState>): void {
+export function useTaskDispatcher(queue: StoreApi<TaskQueueState>, store: StoreApi<WorkspaceState>, typing: SessionTyping): void {
   useEffect(() => {
     const dispatcher = createTaskDispatcher({
       queue,
       workspaces: () => store.getState().workspaces,
       statusById: () => paneStatus.getState().byId,
-      ptyWrite: typeIntoSession,
+      ptyWrite: typing.typeIntoSession,
       watchEnd(ptyId, ended) {
         let stopped = false;
         let stop: (() => void) | null = null;
@@ -179,7 +179,7 @@ export function useTaskDispatcher(queue: StoreApi<TaskQueueState>, store: StoreA
       if (!document.hidden) dispatcher.tick(Date.now());
     }, DISPATCH_TICK_MS);
     return () => clearInterval(handle);
-  }, [queue, store]);
+  }, [queue, store, typing]);
 }
 
 // A web pane that left every workspace has its native view closed.

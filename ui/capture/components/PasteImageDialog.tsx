@@ -4,13 +4,12 @@
 import { useEffect } from 'react';
 import { useOverlay } from '../../base/components/useOverlay';
 import { useSlice } from '../../base/components/useSlice';
-import { workspaceStore } from '../../state/stores';
+import { useProgram } from '../../state/programContext';
 import { focusTerminal } from '../../base/model/terminalRegistry';
 import { paneTitle } from '../../workspace/model/paneLook';
 import { workspaceOfBlock } from '../../workspace/model/workspaceStore';
 import { pasteImageStore, type PendingPaste } from '../model/captureStore';
 import { typedPathText } from '../model/typePath';
-import { cancelPastedImage, typePastedImage, typingDeps } from './captureActions';
 import './capture.css';
 
 export function PasteImageDialog() {
@@ -21,6 +20,7 @@ export function PasteImageDialog() {
 function PasteImageCard({ pending }: { pending: PendingPaste }) {
   useOverlay(true);
   const { shot, blockId } = pending;
+  const { workspaceStore, capture: { cancelPastedImage, typePastedImage, typingDeps } } = useProgram();
   const target = useSlice(workspaceStore, (s) => workspaceOfBlock(s.workspaces, blockId)?.blocks[blockId]);
   const typed = typedPathText(target, shot.path, typingDeps.quoteFor?.(blockId));
 

@@ -4,23 +4,26 @@
 
 import { act, cleanup, fireEvent, render, screen, waitFor } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import type { ProgramStores } from '../../state/stores';
 import { createFakeNative, type FakeHandler, type FakeNative } from '../../ipc/fake';
 
 let fake: FakeNative;
-let previousStores: { flushPendingWrites(): boolean } | undefined;
+let previousStores: ProgramStores | undefined;
 
 const shot = (path = '/data/captures/shot 1.png') => ({ path, width: 2000, height: 1000, data_url: 'data:image/png;base64,AA==' });
 
 async function mount(handlers: Record<string, FakeHandler> = {}) {
   fake = createFakeNative({ pty_write: () => null, capture_discard: () => null, ...handlers });
   vi.resetModules();
-  const stores = await import('../../state/stores');
+  const { createProgramStores } = await import('../../state/stores');
+  const { ProgramContext } = await import('../../state/programContext');
+  const stores = createProgramStores();
   previousStores = stores;
   const capture = await import('../model/captureStore');
   const toasts = await import('../../base/model/toasts');
   const { CaptureOverlay } = await import('./CaptureOverlay');
   const { PasteImageDialog } = await import('./PasteImageDialog');
-  render(<><PasteImageDialog /><CaptureOverlay /></>);
+  render(<ProgramContext.Provider value={stores}><PasteImageDialog /><CaptureOverlay /></ProgramContext.Provider>);
   const ws = stores.workspaceStore.getState();
   const terminal = (extra: Record<string, unknown> = {}) => {
     const id = ws.addRootBlock({ kind: 'terminal', title: 'bash', shell: 'bash', ...extra });
@@ -119,8 +122,8 @@ describe('the send-image picker', () => {
 
 describe("the palette's paste-image entry", () => {
   const runPasteImage = async () => {
-    const { programActions } = await import('../../palette/components/ProgramPalette');
-    await act(async () => programActions.pasteImage!());
+    const { programActionsOf } = await import('../../palette/components/ProgramPalette');
+    await act(async () => programActionsOf(previousStores!).pasteImage!());
   };
 
   it('takes the clipboard image to the picker', async () => {

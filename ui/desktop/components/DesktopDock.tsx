@@ -5,11 +5,10 @@
 
 import type { MouseEvent } from 'react';
 import { useSlice } from '../../base/components/useSlice';
-import { desktopStore, desktopWindowStore, focusTimer } from '../../state/stores';
+import { useProgram } from '../../state/programContext';
 import type { Workspace } from '../../workspace/model/types';
 import { workspaceIconOf } from '../model/desktopStore';
 import { desktopApps } from './desktopSlots';
-import { desktopActions } from './programDesktop';
 
 export type PopoverKind = 'settings' | 'music' | 'timer';
 
@@ -23,6 +22,8 @@ export interface DesktopDockProps {
 }
 
 export function DesktopDock({ workspaces, popover, playing, onPopover, onWorkspaceMenu, onLeave }: DesktopDockProps) {
+  const program = useProgram();
+  const { desktopStore, desktopWindowStore, focusTimer, desktopActions } = program;
   const icons = useSlice(desktopStore, (s) => s.workspaceIcons);
   const windows = useSlice(desktopWindowStore, (s) => s.windows);
   const timerRunning = useSlice(focusTimer, (s) => s.running);
@@ -50,7 +51,7 @@ export function DesktopDock({ workspaces, popover, playing, onPopover, onWorkspa
       {popoverButton('timer', '◷', 'Timer', timerRunning ? 'timer' : null)}
       {DockItems && <DockItems />}
       {openBrowser && (
-        <button type="button" className="zarn-dock-item" title="Extensions — browse & install" onClick={openBrowser}>⊞</button>
+        <button type="button" className="zarn-dock-item" title="Extensions — browse & install" onClick={() => openBrowser(program)}>⊞</button>
       )}
       <span className="zarn-dock-sep" aria-hidden="true" />
       <button type="button" className="zarn-dock-item" title="Back to cockpit" onClick={onLeave}>⤡</button>

@@ -4,12 +4,11 @@
 
 import type { MouseEvent } from 'react';
 import { useSlice } from '../../base/components/useSlice';
-import { desktopStore, desktopWindowStore } from '../../state/stores';
+import { useProgram } from '../../state/programContext';
 import type { Workspace } from '../../workspace/model/types';
 import { workspaceIconOf } from '../model/desktopStore';
 import { paneCountText } from '../model/desktopActions';
 import { desktopApps } from './desktopSlots';
-import { desktopActions } from './programDesktop';
 
 export interface DesktopIconsProps {
   workspaces: readonly Workspace[];
@@ -17,6 +16,7 @@ export interface DesktopIconsProps {
 }
 
 export function DesktopIcons({ workspaces, onWorkspaceMenu }: DesktopIconsProps) {
+  const { desktopStore, desktopWindowStore, desktopActions } = useProgram();
   const icons = useSlice(desktopStore, (s) => s.workspaceIcons);
   const windows = useSlice(desktopWindowStore, (s) => s.windows);
   const AppIcons = desktopApps().Icons;

@@ -6,10 +6,13 @@
 import { act, cleanup, fireEvent, render, screen, within } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { createFakeNative, type FakeNative } from '../../ipc/fake';
-import { desktopStore, desktopWindowStore, focusTimer, libraryStore, workspaceStore } from '../../state/stores';
+import { testProgram, WithProgram } from '../../test-support/testProgram';
 import { toasts } from '../../base/model/toasts';
 import { flags } from '../../base/model/uiFlags';
 import DesktopMode from './DesktopMode';
+
+const program = testProgram();
+const { desktopStore, desktopWindowStore, focusTimer, libraryStore, workspaceStore } = program;
 
 let fake: FakeNative;
 const props = () => ({
@@ -36,7 +39,7 @@ const dock = (title: string) => within(screen.getByRole('toolbar', { name: 'Dock
 
 describe('desktop mode', () => {
   it('opens the active workspace window on entry; popovers one at a time; Escape closes one, then leaves', () => {
-    render(<DesktopMode {...props()} />);
+    render(<WithProgram program={program}><DesktopMode {...props()} /></WithProgram>);
     const active = workspaceStore.getState().activeWorkspaceId!;
     expect(screen.getByTestId(`body-${active}`)).toBeTruthy();
     fireEvent.click(dock('Timer'));
@@ -59,7 +62,7 @@ describe('desktop mode', () => {
   });
 
   it('sets the timer from its presets and starts it', () => {
-    render(<DesktopMode {...props()} />);
+    render(<WithProgram program={program}><DesktopMode {...props()} /></WithProgram>);
     fireEvent.click(dock('Timer'));
     const timer = screen.getByRole('dialog', { name: '◷ Focus timer' });
     expect(within(timer).getByLabelText('Time left').textContent).toBe('25:00');
@@ -73,7 +76,7 @@ describe('desktop mode', () => {
   });
 
   it('shows what plays and sends the media commands', async () => {
-    render(<DesktopMode {...props()} />);
+    render(<WithProgram program={program}><DesktopMode {...props()} /></WithProgram>);
     fireEvent.click(dock('Music'));
     expect(screen.getByText('Nothing playing')).toBeTruthy();
     await act(async () => {
@@ -90,7 +93,7 @@ describe('desktop mode', () => {
   });
 
   it('the stage menu makes a workspace; the workspace menu sets its icon, renames it and saves it', () => {
-    render(<DesktopMode {...props()} />);
+    render(<WithProgram program={program}><DesktopMode {...props()} /></WithProgram>);
     const before = workspaceStore.getState().workspaces.length;
     fireEvent.contextMenu(document.querySelector('.zarn-desktop')!, { clientX: 300, clientY: 200 });
     fireEvent.click(screen.getByText('+ New workspace'));
@@ -122,7 +125,7 @@ describe('desktop mode', () => {
 describe('desktop windows and the active pane', () => {
   it('a pane made active elsewhere raises its window and activates its workspace', async () => {
     const { activePane } = await import('../../base/model/activePane');
-    render(<DesktopMode {...props()} />);
+    render(<WithProgram program={program}><DesktopMode {...props()} /></WithProgram>);
     const first = workspaceStore.getState().activeWorkspaceId!;
     const pane = workspaceStore.getState().addRootBlock({ kind: 'tasks', title: 'queue' });
     act(() => { workspaceStore.getState().createWorkspace('second'); });

@@ -9,7 +9,7 @@ import { Menu } from '../../base/components/Menu';
 import { useOverlay } from '../../base/components/useOverlay';
 import { flags } from '../../base/model/uiFlags';
 import { useSlice } from '../../base/components/useSlice';
-import { desktopStore, desktopWindowStore, wallpaperStore, workspaceStore } from '../../state/stores';
+import { useProgram } from '../../state/programContext';
 import type { Workspace } from '../../workspace/model/types';
 import { isTypingTarget } from '../../base/page/typingTarget';
 import { focusedWindowId } from '../model/desktopWindows';
@@ -23,7 +23,6 @@ import { MusicPopover, SettingsPopover, TimerPopover } from './DesktopPopovers';
 import { DesktopWindowFrame } from './DesktopWindowFrame';
 import { WorkspaceMenu } from './WorkspaceMenu';
 import { desktopApps } from './desktopSlots';
-import { desktopActions } from './programDesktop';
 import { useDesktopEntry, useFullscreenWhileShown, useStageSize } from './useDesktopSession';
 import './desktop.css';
 
@@ -65,6 +64,7 @@ function SnapPreviewBox({ snap }: { snap: Rect }) {
 }
 
 export default function DesktopMode({ gauges, account, backdropOn, onBackdrop, onOpenSettings, renderBody }: DesktopModeProps) {
+  const { desktopStore, desktopWindowStore, wallpaperStore, workspaceStore, desktopActions } = useProgram();
   const [stage, setStage] = useState<HTMLElement | null>(null);
   const [popover, setPopover] = useState<PopoverKind | null>(null);
   const [menu, setMenu] = useState<MenuRequest | null>(null);

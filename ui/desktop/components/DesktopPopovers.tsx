@@ -5,7 +5,7 @@ import { useEffect, useState, type ReactNode } from 'react';
 import { invoke, type CommandName } from '../../ipc';
 import { useOverlay } from '../../base/components/useOverlay';
 import { useSlice } from '../../base/components/useSlice';
-import { focusTimer, wallpaperStore } from '../../state/stores';
+import { useProgram } from '../../state/programContext';
 import { FOCUS_PRESETS_MIN, timerText } from '../model/focusTimer';
 import { clockText, elapsedAfter, isPlaying, type NowPlaying } from '../model/nowPlaying';
 
@@ -24,6 +24,7 @@ function Popover({ title, kind, children }: { title: string; kind: string; child
 export interface SettingsPopoverProps { dim: number; onDim(value: number): void; onOpenSettings(): void }
 
 export function SettingsPopover({ dim, onDim, onOpenSettings }: SettingsPopoverProps) {
+  const { wallpaperStore } = useProgram();
   const scanlines = useSlice(wallpaperStore, (s) => s.scanlines);
   return (
     <Popover title="⚙ Settings" kind="settings">
@@ -91,6 +92,7 @@ export function MusicPopover({ nowPlaying }: { nowPlaying: NowPlaying | null }) 
 }
 
 export function TimerPopover() {
+  const { focusTimer } = useProgram();
   const secs = useSlice(focusTimer, (s) => s.secs);
   const running = useSlice(focusTimer, (s) => s.running);
   const t = focusTimer.getState();

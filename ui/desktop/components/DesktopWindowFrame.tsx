@@ -5,13 +5,12 @@
 
 import { memo, useRef, type PointerEvent as ReactPointerEvent, type ReactNode } from 'react';
 import type { Workspace } from '../../workspace/model/types';
-import { desktopWindowStore } from '../../state/stores';
+import { useProgram } from '../../state/programContext';
 import type { DesktopWindow } from '../model/desktopWindows';
 import { paneCountText } from '../model/desktopActions';
 import {
   draggedTo, keptReachable, resizedTo, snapPreview, type Rect, type ResizeEdge, type StageSize,
 } from '../model/windowGeometry';
-import { desktopActions } from './programDesktop';
 
 export interface DesktopWindowFrameProps {
   workspace: Workspace;
@@ -28,6 +27,7 @@ interface Gesture { pointerId: number; startX: number; startY: number; rect: Rec
 const EDGES: ResizeEdge[] = ['e', 'w', 's', 'se'];
 
 export const DesktopWindowFrame = memo(function DesktopWindowFrame(props: DesktopWindowFrameProps) {
+  const { desktopWindowStore, desktopActions } = useProgram();
   const { workspace, win, focused, stage, stageSize, renderBody } = props;
   const { id, name } = workspace;
   const paneCount = Object.keys(workspace.blocks).length;

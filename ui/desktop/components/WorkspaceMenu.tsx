@@ -7,15 +7,15 @@ import { createPortal } from 'react-dom';
 import { useDismiss } from '../../base/components/Menu';
 import { useOverlay } from '../../base/components/useOverlay';
 import { pushToast } from '../../base/model/toasts';
-import { desktopStore, libraryStore, workspaceStore } from '../../state/stores';
+import { useProgram } from '../../state/programContext';
 import { saveWorkspaceTo } from '../../tabs/model/tabs';
 import { WORKSPACE_ICONS } from '../model/desktopStore';
 import { workspaceMenuPlace } from '../model/menuPlacement';
-import { desktopActions } from './programDesktop';
 
 export interface WorkspaceMenuProps { id: string; x: number; y: number; onClose(): void }
 
 function RenameField({ id, name, onDone }: { id: string; name: string; onDone(): void }) {
+  const { workspaceStore } = useProgram();
   const done = useRef(false);
   const finish = (value: string | null) => {
     if (done.current) return;
@@ -35,6 +35,7 @@ function RenameField({ id, name, onDone }: { id: string; name: string; onDone():
 }
 
 export function WorkspaceMenu({ id, x, y, onClose }: WorkspaceMenuProps) {
+  const { desktopStore, workspaceStore, libraryStore, desktopActions } = useProgram();
   const ref = useRef<HTMLDivElement>(null);
   useOverlay(true);
   const [renaming, setRenaming] = useState(false);

@@ -5,6 +5,7 @@
 // shows none of them (and no "⊞").
 
 import type { ComponentType } from 'react';
+import type { ProgramStores } from '../../state/stores';
 
 export interface DesktopStageProps {
   // The stage element: windows and panels place themselves relative to it.
@@ -12,11 +13,11 @@ export interface DesktopStageProps {
 }
 
 export interface DesktopApps {
-  onEnter?(): void;
+  onEnter?(program: ProgramStores): void;
   Icons?: ComponentType;
   DockItems?: ComponentType;
   Panels?: ComponentType<DesktopStageProps>;
-  openBrowser?(): void;
+  openBrowser?(program: ProgramStores): void;
 }
 
 let apps: DesktopApps = {};

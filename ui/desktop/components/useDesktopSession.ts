@@ -9,10 +9,9 @@ import { useEffect, useState } from 'react';
 import { isFullscreen, setFullscreen } from '../../ipc';
 import { activePane } from '../../base/model/activePane';
 import { workspaceOfBlock } from '../../workspace/model/workspaceStore';
-import { desktopWindowStore, workspaceStore } from '../../state/stores';
+import { useProgram } from '../../state/programContext';
 import { keptReachable, type StageSize } from '../model/windowGeometry';
 import { desktopApps } from './desktopSlots';
-import { desktopActions } from './programDesktop';
 
 export function useFullscreenWhileShown(): void {
   useEffect(() => {
@@ -31,8 +30,10 @@ export function useFullscreenWhileShown(): void {
 }
 
 export function useDesktopEntry(): void {
+  const program = useProgram();
+  const { desktopWindowStore, workspaceStore, desktopActions } = program;
   useEffect(() => {
-    desktopApps().onEnter?.();
+    desktopApps().onEnter?.(program);
     desktopActions.enter();
     desktopActions.pruneWindows();
     const unsubscribe = workspaceStore.subscribe((s, prev) => {
@@ -52,6 +53,7 @@ export function useDesktopEntry(): void {
 
 // The stage's size, measured as it changes; windows are kept reachable on it.
 export function useStageSize(stage: HTMLElement | null): StageSize | null {
+  const { desktopWindowStore } = useProgram();
   const [size, setSize] = useState<StageSize | null>(null);
   useEffect(() => {
     if (!stage) return;

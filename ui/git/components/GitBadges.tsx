@@ -4,9 +4,8 @@
 
 import type { MouseEvent } from 'react';
 import { errorText, invoke } from '../../ipc';
-import { typeIntoSession } from '../../panes/terminal/model/startQueue';
 import { useSlice } from '../../base/components/useSlice';
-import { gitManagerStore } from '../../state/stores';
+import { useProgram } from '../../state/programContext';
 import { useWorkspaceEnv } from '../../workspace/components/workspaceContext';
 import { activeOf, workspaceOfBlock } from '../../workspace/model/workspaceStore';
 import type { Block } from '../../workspace/model/types';
@@ -26,6 +25,7 @@ async function programOf(blockId: string, ptyId: string): Promise<string | undef
 const own = (e: MouseEvent) => e.stopPropagation();
 
 export function GitBadges({ block }: { block: Block }) {
+  const { gitManagerStore, typing } = useProgram();
   const { workspaces } = useWorkspaceEnv();
   const shown = useSlice(workspaces, (s) => workspaceOfBlock(s.workspaces, block.id)?.id === activeOf(s).id);
   const { id, cwd, shell, distro, ptyId } = block;
@@ -40,7 +40,7 @@ export function GitBadges({ block }: { block: Block }) {
   const build = (e: MouseEvent) => {
     e.stopPropagation();
     if (!ptyId) return;
-    void programOf(id, ptyId).then((program) => typeIntoSession(ptyId, `${buildLineFor(program)}\r`))
+    void programOf(id, ptyId).then((program) => typing.typeIntoSession(ptyId, `${buildLineFor(program)}\r`))
       .catch((err) => console.error(`build line not typed: ${errorText(err)}`));
   };
 

@@ -6,7 +6,10 @@
 import { act, cleanup, fireEvent, render, screen, waitFor } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { createFakeNative, type FakeNative } from '../../ipc/fake';
-import { gitManagerStore } from '../../state/stores';
+import { testProgram, WithProgram } from '../../test-support/testProgram';
+
+// The program's stores of the test; its harness shares the git panel's.
+let program = testProgram();
 import { leaf, workspaceHarness } from '../../test-support/workspaceHarness';
 import '..';
 import { GitManager } from './GitManager';
@@ -45,7 +48,8 @@ beforeEach(() => {
 });
 
 afterEach(() => {
-  act(() => gitManagerStore.getState().close());
+  act(() => program.gitManagerStore.getState().close());
+  program = testProgram();
   cleanup();
   fake.uninstall();
 });
@@ -58,8 +62,8 @@ function scrollTo(top: number) {
 
 describe('the change rows of a large status', () => {
   it('draws only the rows in view, and a row scrolled away and back keeps its tick and its diff', async () => {
-    workspaceHarness(leaf('t1'), { t1: { id: 't1', kind: 'terminal', title: 'shell', shell: 'bash', cwd: '/w/repo', ptyId: 'p1' } });
-    render(<GitManager />);
+    workspaceHarness(leaf('t1'), { t1: { id: 't1', kind: 'terminal', title: 'shell', shell: 'bash', cwd: '/w/repo', ptyId: 'p1' } }, { program });
+    render(<WithProgram program={program}><GitManager /></WithProgram>);
     fireEvent.click(await screen.findByTitle('git: main — open Git Manager'));
     await screen.findByText('src/file0000.ts');
     expect(screen.getByText(/CHANGES \(1000\)/)).toBeTruthy();

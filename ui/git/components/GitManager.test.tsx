@@ -7,7 +7,10 @@ import { act, cleanup, fireEvent, render, screen, waitFor } from '@testing-libra
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import { createFakeNative, type FakeNative } from '../../ipc/fake';
 import { overlays } from '../../base/model/overlays';
-import { gitManagerStore } from '../../state/stores';
+import { testProgram, WithProgram } from '../../test-support/testProgram';
+
+// The program's stores of the test; its harness shares the git panel's.
+let program = testProgram();
 import { leaf, workspaceHarness } from '../../test-support/workspaceHarness';
 import '..';
 import { GitManager } from './GitManager';
@@ -27,7 +30,8 @@ beforeEach(() => {
 });
 
 afterEach(() => {
-  act(() => gitManagerStore.getState().close());
+  act(() => program.gitManagerStore.getState().close());
+  program = testProgram();
   cleanup();
   fake.uninstall();
 });
@@ -35,8 +39,8 @@ afterEach(() => {
 function setup() {
   const harness = workspaceHarness(leaf('t1'), {
     t1: { id: 't1', kind: 'terminal', title: 'shell', shell: 'pwsh', cwd: '/w/repo', ptyId: 'p1' },
-  });
-  render(<GitManager />);
+  }, { program });
+  render(<WithProgram program={program}><GitManager /></WithProgram>);
   return harness;
 }
 

@@ -3,7 +3,7 @@
 // badge stays as it was.
 
 import { useEffect, useState } from 'react';
-import { branchPoller, cmakePoller } from '../../state/stores';
+import { useProgram } from '../../state/programContext';
 import type { PollerRegistry } from '../model/pollerRegistry';
 
 function usePolled<T>(registry: PollerRegistry<T>, initial: T, cwd: string | undefined, shell: string | undefined,
@@ -17,7 +17,7 @@ function usePolled<T>(registry: PollerRegistry<T>, initial: T, cwd: string | und
 }
 
 export const useBranch = (cwd?: string, shell?: string, distro?: string, enabled = true): string | null =>
-  usePolled(branchPoller, null, cwd, shell, distro, enabled);
+  usePolled(useProgram().branchPoller, null, cwd, shell, distro, enabled);
 
 export const useCmakeProject = (cwd?: string, shell?: string, distro?: string, enabled = true): boolean =>
-  usePolled(cmakePoller, false, cwd, shell, distro, enabled);
+  usePolled(useProgram().cmakePoller, false, cwd, shell, distro, enabled);

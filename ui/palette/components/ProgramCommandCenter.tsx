@@ -2,7 +2,7 @@
 
 import { useCallback } from 'react';
 import { useSlice } from '../../base/components/useSlice';
-import { taskQueueStore, workspaceStore } from '../../state/stores';
+import { useProgram } from '../../state/programContext';
 import { paneStatus } from '../../workspace/model/paneStatusStore';
 import { commandCenter } from '../model/commandCenter';
 import { CommandCenter } from './CommandCenter';
@@ -11,6 +11,7 @@ import { DispatchToggle, DispatchTower, FailedChips, failedTasks, queuedCount, r
 const now = () => Date.now();
 
 export default function ProgramCommandCenter() {
+  const { taskQueueStore, workspaceStore } = useProgram();
   const workspaces = useSlice(workspaceStore, (s) => s.workspaces);
   const exit = useCallback(() => commandCenter.getState().disable(), []);
   const jump = useCallback((blockId: string) => {

@@ -3,11 +3,11 @@
 
 import { localShells } from '../../workspace/model/localShells';
 import { useMemo } from 'react';
-import { typeIntoSession } from '../../panes/terminal/model/startQueue';
 import { useSlice } from '../../base/components/useSlice';
 import { defaultDistribution } from '../../settings/model/settingsStore';
 import { activePane } from '../../base/model/activePane';
-import { bookmarkStore, libraryStore, settingsStore, taskQueueStore, workspaceStore } from '../../state/stores';
+import type { ProgramStores } from '../../state/stores';
+import { useProgram } from '../../state/programContext';
 import { fleetMembers } from '../../tasks/components/FleetMembers';
 import { useWorkspaceEnv } from '../../workspace/components/workspaceContext';
 import { activeOf } from '../../workspace/model/workspaceStore';
@@ -18,41 +18,48 @@ import { agentSwitchLine, paletteItems, type PaletteActions, type PaletteContext
 import { CommandPalette } from './CommandPalette';
 import { FleetMode } from './FleetMode';
 
-const write = (id: string, data: string) => void typeIntoSession(id, data).catch(() => {});
+const writerOf = ({ typing }: ProgramStores) => (id: string, data: string) => void typing.typeIntoSession(id, data).catch(() => {});
 
-export const programActions: PaletteActions = {
-  setActivePane: (blockId) => workspaceStore.getState().requestFocus(blockId),
-  addPane(record) {
-    const id = workspaceStore.getState().addRootBlock(record);
-    activePane.getState().setActive(id);
-  },
-  newWorkspace(name, record) {
-    workspaceStore.getState().createWorkspace(name);
-    workspaceStore.getState().addRootBlock(record);
-  },
-  openBookmarkManager: () => bookmarkStore.getState().openManager(),
-  openProject: (bookmark) => void workspaceStore.getState().openBookmarkAsProject(bookmark),
-  switchAgent(block, agentId) {
-    workspaceStore.getState().updateBlock(block.id, { agent: agentId });
-    const line = agentSwitchLine(block, agentId);
-    if (line && block.ptyId) write(block.ptyId, line);
-  },
-  pasteImage: () => void pasteClipboardImageToPicker(),
-  toggleCommandCenter: () => commandCenter.getState().toggle(),
-  toggleVr: () => vrStore.getState().toggle(),
-  snapshot: (id) => workspaceStore.getState().snapshotWorkspace(id),
-  openLibrary: () => libraryStore.getState().openLibrary(),
-  // The first fleet pane of any workspace, else a new one here.
-  openFleetPane() {
-    const { workspaces } = workspaceStore.getState();
-    const existing = workspaces.flatMap((w) => Object.values(w.blocks)).find((b) => b.kind === 'tasks' && b.fleet);
-    if (existing) return workspaceStore.getState().requestFocus(existing.id);
-    const id = workspaceStore.getState().addRootBlock({ kind: 'tasks', title: 'fleet', fleet: true });
-    activePane.getState().setActive(id);
-  },
+export const programActionsOf = (program: ProgramStores): PaletteActions => {
+  const { workspaceStore, bookmarkStore, libraryStore } = program;
+  const write = writerOf(program);
+  return {
+    setActivePane: (blockId) => workspaceStore.getState().requestFocus(blockId),
+    addPane(record) {
+      const id = workspaceStore.getState().addRootBlock(record);
+      activePane.getState().setActive(id);
+    },
+    newWorkspace(name, record) {
+      workspaceStore.getState().createWorkspace(name);
+      workspaceStore.getState().addRootBlock(record);
+    },
+    openBookmarkManager: () => bookmarkStore.getState().openManager(),
+    openProject: (bookmark) => void workspaceStore.getState().openBookmarkAsProject(bookmark),
+    switchAgent(block, agentId) {
+      workspaceStore.getState().updateBlock(block.id, { agent: agentId });
+      const line = agentSwitchLine(block, agentId);
+      if (line && block.ptyId) write(block.ptyId, line);
+    },
+    pasteImage: () => void pasteClipboardImageToPicker(),
+    toggleCommandCenter: () => commandCenter.getState().toggle(),
+    toggleVr: () => vrStore.getState().toggle(),
+    snapshot: (id) => workspaceStore.getState().snapshotWorkspace(id),
+    openLibrary: () => libraryStore.getState().openLibrary(),
+    // The first fleet pane of any workspace, else a new one here.
+    openFleetPane() {
+      const { workspaces } = workspaceStore.getState();
+      const existing = workspaces.flatMap((w) => Object.values(w.blocks)).find((b) => b.kind === 'tasks' && b.fleet);
+      if (existing) return workspaceStore.getState().requestFocus(existing.id);
+      const id = workspaceStore.getState().addRootBlock({ kind: 'tasks', title: 'fleet', fleet: true });
+      activePane.getState().setActive(id);
+    },
+  };
 };
 
 export default function ProgramPalette({ onClose }: { onClose(): void }) {
+  const program = useProgram();
+  const { workspaceStore, bookmarkStore, settingsStore, taskQueueStore } = program;
+  const [programActions, write] = useMemo(() => [programActionsOf(program), writerOf(program)] as const, [program]);
   const env = useWorkspaceEnv();
   const workspace = useSlice(workspaceStore, (s) => activeOf(s));
   const activeBlockId = useSlice(activePane, (s) => s.activeBlockId);
@@ -66,7 +73,7 @@ export default function ProgramPalette({ onClose }: { onClose(): void }) {
   const shells = useSlice(localShells, (s) => s);
   const context = useMemo<PaletteContext>(() => ({
     workspace, activeBlockId, bookmarks, defaultDistro, shells, fleetMembers: members, vrStatus, vrOn, actions: programActions,
-  }), [workspace, activeBlockId, bookmarks, defaultDistro, shells, members, vrStatus, vrOn]);
+  }), [workspace, activeBlockId, bookmarks, defaultDistro, shells, members, vrStatus, vrOn, programActions]);
   const items = useMemo(() => paletteItems(context), [context]);
   return (
     <CommandPalette context={context} items={items} write={write} onClose={onClose}

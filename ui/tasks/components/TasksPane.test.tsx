@@ -6,7 +6,6 @@ import { act, cleanup, fireEvent, screen, within } from '@testing-library/react'
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import { createFakeNative, type FakeNative } from '../../ipc/fake';
 import { leaf, split, workspaceHarness } from '../../test-support/workspaceHarness';
-import { setTaskMembership } from '../../workspace/model/enlist';
 import { registerPaneBody } from '../../workspace/components/paneSlots';
 import type { Block } from '../../workspace/model/types';
 import { queueMembership } from '../model/membership';
@@ -22,9 +21,8 @@ let n = 0;
 function setup(blocks: Record<string, Block>) {
   const { store } = createTaskQueueStore({ newId: () => `t${++n}`, now: () => 5 }, { storage: null });
   registerPaneBody('tasks', tasksPaneFor(store));
-  setTaskMembership(queueMembership(store));
   const ids = Object.keys(blocks);
-  const h = workspaceHarness(split('horizontal', ids.map((id) => leaf(id))), blocks);
+  const h = workspaceHarness(split('horizontal', ids.map((id) => leaf(id))), blocks, { env: { membership: queueMembership(store) } });
   return { h, q: () => store.getState() };
 }
 
@@ -39,7 +37,6 @@ beforeEach(() => { fake = createFakeNative(); });
 afterEach(() => {
   localShells.getState().set({ distros: [], pwsh: false });
   cleanup();
-  setTaskMembership(null);
   fake.uninstall();
 });
 

@@ -1,7 +1,7 @@
 // The body of a "tasks" pane: the fleet view when the block is the fleet
 // pane, else the queue of this pane.
 
-import type { ComponentType } from 'react';
+import { useState, type ComponentType } from 'react';
 import type { StoreApi } from 'zustand/vanilla';
 import { useSlice } from '../../base/components/useSlice';
 import { useWorkspaceEnv } from '../../workspace/components/workspaceContext';
@@ -10,6 +10,7 @@ import { workspaceOfBlock } from '../../workspace/model/workspaceStore';
 import type { TaskQueueState } from '../model/taskQueueStore';
 import { FleetView } from './FleetView';
 import { QueueView } from './QueueView';
+import { useProgram } from '../../state/programContext';
 import './tasks.css';
 
 export function tasksPaneFor(store: StoreApi<TaskQueueState>): ComponentType<PaneBodyProps> {
@@ -19,4 +20,11 @@ export function tasksPaneFor(store: StoreApi<TaskQueueState>): ComponentType<Pan
     if (block.fleet) return <FleetView store={store} workspaces={env.workspaces} />;
     return <QueueView block={block} workspace={workspace} store={store} />;
   };
+}
+
+// The program's task panes, on the program's task queue.
+export function ProgramTasksPane(props: PaneBodyProps) {
+  const { taskQueueStore } = useProgram();
+  const [Pane] = useState(() => tasksPaneFor(taskQueueStore));
+  return <Pane {...props} />;
 }

@@ -86,7 +86,7 @@ describe('the layers', () => {
 describe('the backdrop panel', () => {
   it('switching a layer on unfolds its section; one section open at a time', () => {
     const s = store();
-    render(<BackdropPanel store={s} onClose={() => {}} onVideoToPane={() => {}} />);
+    render(<BackdropPanel store={s} onClose={() => {}} onVideoToPane={() => {}} createObjectUrl={() => 'blob:picked'} />);
     fireEvent.click(screen.getByRole('switch', { name: 'VIDEO' }));
     expect(s.getState().videoOn).toBe(true);
     expect(screen.getByPlaceholderText('…or paste a video URL')).toBeTruthy();
@@ -98,7 +98,7 @@ describe('the backdrop panel', () => {
   it('"→ PANE" opens the video in a pane, and is inactive without one', () => {
     const s = store();
     const toPane = vi.fn();
-    render(<BackdropPanel store={s} onClose={() => {}} onVideoToPane={toPane} />);
+    render(<BackdropPanel store={s} onClose={() => {}} onVideoToPane={toPane} createObjectUrl={() => 'blob:picked'} />);
     fireEvent.click(screen.getByText(/VIDEO/, { selector: 'button.zarn-fold' }));
     const button = screen.getByTitle('Open this video in a movable pane') as HTMLButtonElement;
     expect(button.disabled).toBe(true);
@@ -123,7 +123,7 @@ describe('the backdrop panel', () => {
   it('the pane look: spectrum inactive while the border effect is off; Escape closes', () => {
     const s = store();
     const onClose = vi.fn();
-    render(<BackdropPanel store={s} onClose={onClose} onVideoToPane={() => {}} />);
+    render(<BackdropPanel store={s} onClose={onClose} onVideoToPane={() => {}} createObjectUrl={() => 'blob:picked'} />);
     const spectrum = screen.getByRole('checkbox', { name: /Full spectrum/ }) as HTMLInputElement;
     expect(spectrum.disabled).toBe(true);
     fireEvent.click(within(screen.getByRole('dialog')).getByText('wave'));

@@ -8,7 +8,6 @@ import type { StoreApi } from 'zustand/vanilla';
 import { useOverlay } from '../../base/components/useOverlay';
 import { useSlice } from '../../base/components/useSlice';
 import { useDismiss } from '../../base/components/Menu';
-import { objectUrls } from '../../state/objectUrls';
 import {
   BACKDROP_ANIMATIONS, effectiveVideo, nextFit, percent, type BorderFx, type WallpaperSettings, type WallpaperState,
 } from '../model/wallpaper';
@@ -20,7 +19,8 @@ export interface BackdropPanelProps {
   store: StoreApi<WallpaperState>;
   onClose(): void;
   onVideoToPane(src: string, title: string): void;
-  createObjectUrl?: (file: File) => string;
+  // A picked file's URL, kept while the backdrop or a pane shows it.
+  createObjectUrl(file: File): string;
 }
 
 function Switch({ on, label, onToggle, disabled }: { on: boolean; label: string; onToggle(): void; disabled?: boolean }) {
@@ -54,7 +54,7 @@ function FilePick({ label, accept, onFile }: { label: string; accept: string; on
   );
 }
 
-export function BackdropPanel({ store, onClose, onVideoToPane, createObjectUrl = (f) => objectUrls.make(f) }: BackdropPanelProps) {
+export function BackdropPanel({ store, onClose, onVideoToPane, createObjectUrl }: BackdropPanelProps) {
   const ref = useRef<HTMLDivElement>(null);
   useOverlay(true);
   useDismiss(ref, onClose);

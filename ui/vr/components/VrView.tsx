@@ -9,7 +9,7 @@ import { activePane } from '../../base/model/activePane';
 import { flags } from '../../base/model/uiFlags';
 import { useOverlay } from '../../base/components/useOverlay';
 import { useSlice } from '../../base/components/useSlice';
-import { workspaceStore } from '../../state/stores';
+import { useProgram } from '../../state/programContext';
 import { focusTerminal } from '../../base/model/terminalRegistry';
 import { createPaneFocuser } from '../../desktop/model/paneFocus';
 import { paneStatus } from '../../workspace/model/paneStatusStore';
@@ -59,6 +59,7 @@ export interface VrViewProps {
 }
 
 export default function VrView({ renderWarped }: VrViewProps) {
+  const { workspaceStore } = useProgram();
   const ws = useSlice(workspaceStore, (s) => activeOf(s));
   const view = useSlice(vrStore, (s) => s.view);
   const focusedId = useSlice(vrStore, (s) => s.focusedBlockId);

@@ -2,39 +2,42 @@
 // the program's stores, its folder dialog and its terminal sessions.
 
 import { invoke, open } from '../../ipc';
-import { typeIntoSession } from '../../panes/terminal/model/startQueue';
 import { noticeInPane } from '../../base/model/terminalRegistry';
 import { pushToast } from '../../base/model/toasts';
 import { settingsRequest } from '../../base/model/settingsRequest';
-import { bookmarkStore, libraryStore, settingsStore, wizardPresetStore, workspaceStore } from '../../state/stores';
+import type { ProgramStores } from '../../state/stores';
+import { useProgram } from '../../state/programContext';
+import { useMemo } from 'react';
 import { registerEmptyWorkspace, type EmptyWorkspaceProps } from '../../workspace/components/paneSlots';
 import { useWorkspaceEnv } from '../../workspace/components/workspaceContext';
 import type { WizardEnv } from './wizardEnv';
 import { WorkspaceWizard } from './WorkspaceWizard';
 
-const programEnv: WizardEnv = {
-  workspaces: workspaceStore,
-  bookmarks: bookmarkStore,
-  library: libraryStore,
-  presets: wizardPresetStore,
-  settings: settingsStore,
+const programEnvOf = (program: ProgramStores): WizardEnv => ({
+  workspaces: program.workspaceStore,
+  bookmarks: program.bookmarkStore,
+  library: program.libraryStore,
+  presets: program.wizardPresetStore,
+  settings: program.settingsStore,
   listHarnesses: () => invoke('list_harnesses'),
   pickFolder: (current) => open({ directory: true, ...(current ? { defaultPath: current } : {}) })
     .then((picked) => (typeof picked === 'string' ? picked : null)),
   prompt: (message, value) => window.prompt(message, value),
   openSettings: (section) => settingsRequest.getState().openSettings(section),
   launch: {
-    write: typeIntoSession,
+    write: program.typing.typeIntoSession,
     after: (ms, run) => void window.setTimeout(run, ms),
     notTyped(blockId, text) {
       noticeInPane(blockId, text);
       pushToast(text, 'error');
     },
   },
-};
+});
 
 function ProgramWizard({ workspaceId }: EmptyWorkspaceProps) {
   const env = useWorkspaceEnv();
+  const program = useProgram();
+  const programEnv = useMemo(() => programEnvOf(program), [program]);
   return <WorkspaceWizard workspaceId={workspaceId} distros={env.distros?.() ?? []} env={programEnv} />;
 }
 

@@ -5,7 +5,6 @@
 
 import { memo, useCallback, useEffect, useMemo, useRef, useState, type MouseEvent } from 'react';
 import { errorText, invoke } from '../../ipc';
-import { typeIntoSession } from '../../panes/terminal/model/startQueue';
 import { useSlice } from '../../base/components/useSlice';
 import { pushToast } from '../../base/model/toasts';
 import { paneDrag } from '../../base/model/paneDrag';
@@ -14,7 +13,7 @@ import type { QuickResult } from '../../bookmarks/model/bookmarkForm';
 import type { StoreApi } from 'zustand/vanilla';
 import { nextFit, type Fit, type WallpaperState } from '../../theme/model/wallpaper';
 import {
-  applyEnlistPick, enlistEntries, enlistment, onTaskMembershipChange, taskMembership, type EnlistEntry, type Enlistment,
+  applyEnlistPick, enlistEntries, enlistment, type EnlistEntry, type Enlistment,
 } from '../model/enlist';
 import { copyOfPane, creationFromPick, type LauncherPick } from '../model/launcherPick';
 import { contextMenuEntries, moreMenuEntries, pasteText, type ContextAction, type MoreAction } from '../model/paneMenus';
@@ -60,11 +59,11 @@ function startDrag(nodeId: string) {
 }
 
 function useEnlistment(blockId: string, enabled: boolean): Enlistment {
-  const { workspaces } = useWorkspaceEnv();
+  const { workspaces, membership = null } = useWorkspaceEnv();
   const read = useCallback(() => {
     const ws = workspaceOfBlock(workspaces.getState().workspaces, blockId);
-    return ws ? enlistment(ws, blockId, taskMembership()) : { enlisted: false, fleetOnly: false };
-  }, [workspaces, blockId]);
+    return ws ? enlistment(ws, blockId, membership) : { enlisted: false, fleetOnly: false };
+  }, [workspaces, membership, blockId]);
   const [state, setState] = useState<Enlistment>(() => (enabled ? read() : { enlisted: false, fleetOnly: false }));
   useEffect(() => {
     if (!enabled) return;
@@ -73,14 +72,8 @@ function useEnlistment(blockId: string, enabled: boolean): Enlistment {
       return next.enlisted === old.enlisted && next.fleetOnly === old.fleetOnly ? old : next;
     });
     refresh();
-    let unsubscribe = taskMembership()?.subscribe(refresh) ?? (() => {});
-    const stopWatching = onTaskMembershipChange(() => {
-      unsubscribe();
-      unsubscribe = taskMembership()?.subscribe(refresh) ?? (() => {});
-      refresh();
-    });
-    return () => { unsubscribe(); stopWatching(); };
-  }, [enabled, read]);
+    return membership?.subscribe(refresh);
+  }, [enabled, read, membership]);
   return state;
 }
 
@@ -147,7 +140,7 @@ function PaneFrameView({ nodeId, block, active, magnified, onActivate }: PaneFra
         if (!ptyId) return;
         Promise.resolve()
           .then(() => navigator.clipboard.readText())
-          .then((text) => (text ? typeIntoSession(ptyId, pasteText(text)) : undefined))
+          .then((text) => (text ? env.typing.typeIntoSession(ptyId, pasteText(text)) : undefined))
           .catch((e) => console.error('paste into terminal failed', e));
         return;
       }
@@ -186,7 +179,7 @@ function PaneFrameView({ nodeId, block, active, magnified, onActivate }: PaneFra
   };
 
   const onPickEnlist = (entry: EnlistEntry) => {
-    const m = taskMembership();
+    const m = env.membership;
     const ws = workspaceOfBlock(ops().workspaces, block.id);
     if (m && ws) applyEnlistPick(ws, block.id, entry, m);
   };
@@ -208,7 +201,7 @@ function PaneFrameView({ nodeId, block, active, magnified, onActivate }: PaneFra
     if (!popup) return null;
     switch (popup.kind) {
       case 'more': {
-        const items: MenuItem[] = moreMenuEntries(block, magnified, membership.enlisted, taskMembership() !== null).map((e) => ({
+        const items: MenuItem[] = moreMenuEntries(block, magnified, membership.enlisted, !!env.membership).map((e) => ({
           key: e.action, label: e.label, checked: e.checked, run: () => runMore(e.action, popup),
         }));
         return <Menu x={popup.x} y={popup.y} items={items} onClose={close} label="More" />;
@@ -225,7 +218,7 @@ function PaneFrameView({ nodeId, block, active, magnified, onActivate }: PaneFra
         return <PillColorPopup x={popup.x} y={popup.y} value={block.color} onClose={close}
           onPick={(color) => ops().updateBlock(block.id, { color })} />;
       case 'enlist': {
-        const m = taskMembership();
+        const m = env.membership;
         const ws = workspaceOfBlock(ops().workspaces, block.id);
         if (!m || !ws) return null;
         return <EnlistPopup x={popup.x} y={popup.y} entries={enlistEntries(ws, block.id, m)} onPick={onPickEnlist} onClose={close} />;

@@ -12,7 +12,7 @@ import { toasts } from '../../base/model/toasts';
 import { paneDrag } from '../../base/model/paneDrag';
 import { leaf, split, workspaceHarness } from '../../test-support/workspaceHarness';
 import { leaves } from '../model/layout';
-import { setTaskMembership, type TaskMembership } from '../model/enlist';
+import type { TaskMembership } from '../model/enlist';
 import { registerSelectionReader } from '../model/paneRegistry';
 import { paneStatus } from '../model/paneStatusStore';
 import type { Block } from '../model/types';
@@ -292,19 +292,15 @@ describe('header popups and buttons', () => {
       toggleWorker: () => {},
       subscribe: (l) => { listeners.add(l); return () => void listeners.delete(l); },
     };
-    setTaskMembership(membership);
-    try {
-      const h = workspaceHarness(split('horizontal', [leaf('a'), leaf('q')]), { a: term('a'), q: { id: 'q', kind: 'tasks', title: 'queue' } });
-      fireEvent.click(within(h.pane('a')!).getByTitle('Enlisted in the Fleet — click to manage'));
-      fireEvent.click(screen.getByText('⛓ Enlisted — manage…'));
-      const popup = screen.getByRole('menu', { name: 'Pull from' });
-      expect(within(popup).getAllByRole('menuitemcheckbox').map((e) => [e.textContent, e.getAttribute('aria-checked')]))
-        .toEqual([['✓◇ Fleetany workspace', 'true'], ['queue #1', 'false']]);
-      fireEvent.click(within(popup).getByText('◇ Fleet'));
-      expect(fleet).toEqual([]);
-      expect(within(h.pane('a')!).queryByTitle(/Enlisted/)).toBeNull();
-    } finally {
-      setTaskMembership(null);
-    }
+    const h = workspaceHarness(split('horizontal', [leaf('a'), leaf('q')]), { a: term('a'), q: { id: 'q', kind: 'tasks', title: 'queue' } },
+      { env: { membership } });
+    fireEvent.click(within(h.pane('a')!).getByTitle('Enlisted in the Fleet — click to manage'));
+    fireEvent.click(screen.getByText('⛓ Enlisted — manage…'));
+    const popup = screen.getByRole('menu', { name: 'Pull from' });
+    expect(within(popup).getAllByRole('menuitemcheckbox').map((e) => [e.textContent, e.getAttribute('aria-checked')]))
+      .toEqual([['✓◇ Fleetany workspace', 'true'], ['queue #1', 'false']]);
+    fireEvent.click(within(popup).getByText('◇ Fleet'));
+    expect(fleet).toEqual([]);
+    expect(within(h.pane('a')!).queryByTitle(/Enlisted/)).toBeNull();
   });
 });

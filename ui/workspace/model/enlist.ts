@@ -1,7 +1,7 @@
 // Enlisting a terminal as a task worker: it may pull from the fleet (any
 // workspace) and from at most one task pane of its own workspace. The task
-// queue owns the memberships; it hands them to the pane frame through
-// `setTaskMembership`. Until it does, terminals have nothing to enlist in.
+// queue owns the memberships; the page's root hands them to the pane frames
+// in the workspace context. Without them, terminals have nothing to enlist in.
 
 import { leaves } from './layout';
 import type { Block, Workspace } from './types';
@@ -14,22 +14,6 @@ export interface TaskMembership {
   // Called with a listener run on every membership change; returns the
   // unsubscribe function.
   subscribe(listener: () => void): () => void;
-}
-
-let membership: TaskMembership | null = null;
-const waiting = new Set<() => void>();
-
-export function setTaskMembership(source: TaskMembership | null): void {
-  membership = source;
-  for (const listener of [...waiting]) listener();
-}
-
-export const taskMembership = (): TaskMembership | null => membership;
-
-// Fires when the source itself is set or replaced.
-export function onTaskMembershipChange(listener: () => void): () => void {
-  waiting.add(listener);
-  return () => void waiting.delete(listener);
 }
 
 export type EnlistEntry =

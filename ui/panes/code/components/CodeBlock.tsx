@@ -6,12 +6,12 @@ import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { invoke, open } from '../../../ipc';
 import { useSlice } from '../../../base/components/useSlice';
 import { activeFileStore } from '../model/activeFile';
-import { shortcutStore } from '../../../state/stores';
+import { useProgram } from '../../../state/programContext';
 import { matchesShortcut } from '../../../theme/model/shortcuts';
 import type { PaneBodyProps } from '../../../workspace/components/paneSlots';
 import { useWorkspaceEnv } from '../../../workspace/components/workspaceContext';
 import { openFile, saveFile } from './codeActions';
-import { codeSessions, unsavedQuestion } from './codeState';
+import { codeSessions, disposeSessionsOfLeftBlocks, unsavedQuestion } from './codeState';
 import { CodeEditorView, type EditorHandle } from './CodeEditorView';
 import { Explorer } from './Explorer';
 import { EditorTabs } from './EditorTabs';
@@ -21,7 +21,9 @@ import './code.css';
 const clampWidth = (w: number) => Math.min(480, Math.max(160, w));
 
 export default function CodeBlock({ block, active }: PaneBodyProps) {
+  const { shortcutStore } = useProgram();
   const { workspaces } = useWorkspaceEnv();
+  useEffect(() => disposeSessionsOfLeftBlocks(workspaces), [workspaces]);
   const blockId = block.id;
   const session = useSlice(codeSessions.store, (s) => s.sessions[blockId]);
   const tabs = session?.tabs ?? [];

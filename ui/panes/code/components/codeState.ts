@@ -3,7 +3,8 @@
 // before a pane with unsaved edits is closed or swapped away, alone or with
 // its workspace.
 
-import { workspaceStore } from '../../../state/stores';
+import type { StoreApi } from 'zustand/vanilla';
+import type { WorkspaceState } from '../../../workspace/model/workspaceStore';
 import { addLeaveGuard } from '../../../workspace/model/paneRegistry';
 import { createCodeSessions } from '../model/codeSessions';
 import { nameOfPath } from '../model/paths';
@@ -16,18 +17,22 @@ export const codeSessions = createCodeSessions<monaco.editor.ITextModel>();
 export const viewStates = new Map<string, monaco.editor.ICodeEditorViewState | null>();
 export const viewKey = (blockId: string, path: string) => `${blockId}\n${path}`;
 
-function liveBlockIds(): Set<string> {
-  return new Set(workspaceStore.getState().workspaces.flatMap((ws) => Object.keys(ws.blocks)));
-}
+const watched = new WeakSet<StoreApi<WorkspaceState>>();
 
-workspaceStore.subscribe(() => {
-  const live = liveBlockIds();
-  for (const id of codeSessions.blockIds()) {
-    if (live.has(id)) continue;
-    codeSessions.dispose(id);
-    for (const key of [...viewStates.keys()]) if (key.startsWith(`${id}\n`)) viewStates.delete(key);
-  }
-});
+// The first code pane starts the watch: a block that left the workspaces
+// takes its sessions and view states with it.
+export function disposeSessionsOfLeftBlocks(workspaces: StoreApi<WorkspaceState>): void {
+  if (watched.has(workspaces)) return;
+  watched.add(workspaces);
+  workspaces.subscribe((s) => {
+    const live = new Set(s.workspaces.flatMap((ws) => Object.keys(ws.blocks)));
+    for (const id of codeSessions.blockIds()) {
+      if (live.has(id)) continue;
+      codeSessions.dispose(id);
+      for (const key of [...viewStates.keys()]) if (key.startsWith(`${id}\n`)) viewStates.delete(key);
+    }
+  });
+}
 
 export function unsavedQuestion(paths: readonly string[]): string {
   const names = paths.map(nameOfPath);

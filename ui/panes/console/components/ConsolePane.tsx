@@ -4,7 +4,6 @@
 
 import { useEffect, useState, type KeyboardEvent } from 'react';
 import { invoke } from '../../../ipc';
-import { typeIntoSession } from '../../terminal/model/startQueue';
 import { activeFileStore } from '../../code/model/activeFile';
 import { useSlice } from '../../../base/components/useSlice';
 import { pushToast } from '../../../base/model/toasts';
@@ -24,7 +23,7 @@ const sameAgent = (a: string | undefined, b: string | undefined) => (a ?? 'none'
 
 export default function ConsolePane(props: PaneBodyProps) {
   const { block } = props;
-  const { workspaces } = useWorkspaceEnv();
+  const { workspaces, typing } = useWorkspaceEnv();
   const activePath = useSlice(activeFileStore, (s) => s.activeFile?.path);
   const [restart, setRestart] = useState(0);
   const [harnesses, setHarnesses] = useState<HarnessInfo[] | null>(null);
@@ -55,7 +54,7 @@ export default function ConsolePane(props: PaneBodyProps) {
     const data = questionData(current, file, question, sessionProgramOf(block.id));
     if (data === null) return;
     if (!current.ptyId) return void pushToast("Console isn't ready yet", 'info');
-    typeIntoSession(current.ptyId, data).catch((e) => console.warn('sending the question failed', e));
+    typing.typeIntoSession(current.ptyId, data).catch((e) => console.warn('sending the question failed', e));
     setQuestion('');
   };
   const onKey = (e: KeyboardEvent<HTMLTextAreaElement>) => {

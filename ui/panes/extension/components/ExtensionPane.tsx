@@ -5,7 +5,7 @@
 
 import type { StoreApi } from 'zustand/vanilla';
 import { useSlice } from '../../../base/components/useSlice';
-import { extensionStore } from '../../../state/stores';
+import { useProgram } from '../../../state/programContext';
 import type { PaneBodyProps } from '../../../workspace/components/paneSlots';
 import type { ExtensionStoreState } from '../model/extensionStore';
 import { ExtensionFrame } from './ExtensionFrame';
@@ -20,5 +20,6 @@ export function ExtensionPaneBody({ store, extId }: { store: StoreApi<ExtensionS
 }
 
 export default function ExtensionPane({ block }: PaneBodyProps) {
+  const { extensionStore } = useProgram();
   return <ExtensionPaneBody store={extensionStore} extId={block.extId ?? ''} />;
 }

@@ -6,7 +6,11 @@ import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import { leaf, workspaceHarness } from '../../../test-support/workspaceHarness';
 import { BackdropPanel } from '../../../theme/components/BackdropPanel';
 import { playbackClock } from '../model/playbackClock';
-import { objectUrls } from '../../../state/objectUrls';
+import { testProgram } from '../../../test-support/testProgram';
+
+// The page's keeper of object URLs, shared by every harness of this file.
+const program = testProgram();
+const { objectUrls } = program;
 import '../index';
 
 // jsdom has no object URLs: each file gets a new one, and revoking is recorded.
@@ -33,18 +37,18 @@ describe('the video pane', () => {
     ['an object URL of this page', { src: objectUrls.make(new Blob()) }, false],
     ['a file URL', { src: 'http://127.0.0.1:9/clip.webm' }, false],
   ])('%s: empty state %s', (_what, extra, empty) => {
-    workspaceHarness(leaf('m'), media(extra));
+    workspaceHarness(leaf('m'), media(extra), { program: { objectUrls } });
     expect(screen.queryByText('Choose a video file…') !== null).toBe(empty);
     expect(document.querySelector('video') !== null).toBe(!empty);
   });
 
   it('a loaded URL becomes the pane\'s source and title; with Sync on, the backdrop\'s instead', () => {
-    const h = workspaceHarness(leaf('m'), media());
+    const h = workspaceHarness(leaf('m'), media(), { program: { objectUrls } });
     fireEvent.change(screen.getByPlaceholderText('…or paste a video URL'), { target: { value: '  http://127.0.0.1:9/a.webm ' } });
     fireEvent.click(screen.getByText('LOAD'));
     expect(h.active().blocks.m).toMatchObject({ src: 'http://127.0.0.1:9/a.webm', title: '127.0.0.1:9' });
 
-    const synced = workspaceHarness(leaf('m'), media());
+    const synced = workspaceHarness(leaf('m'), media(), { program: { objectUrls } });
     act(() => synced.wallpaper.getState().update({ sync: true }));
     const fields = screen.getAllByPlaceholderText('…or paste a video URL');
     fireEvent.change(fields[fields.length - 1]!, { target: { value: 'http://127.0.0.1:9/b.webm' } });
@@ -54,7 +58,7 @@ describe('the video pane', () => {
   });
 
   it('a synced embedded player\'s reports count only from its own frame', () => {
-    const h = workspaceHarness(leaf('m'), media());
+    const h = workspaceHarness(leaf('m'), media(), { program: { objectUrls } });
     act(() => h.wallpaper.getState().update({ sync: true, url: 'https://youtu.be/abc123' }));
     const frame = document.querySelector('iframe')!;
     expect(frame.src).toContain('/embed/abc123');
@@ -66,7 +70,7 @@ describe('the video pane', () => {
   });
 
   it('a file picked in a synced pane plays in the pane, through the backdrop', () => {
-    const h = workspaceHarness(leaf('m'), media());
+    const h = workspaceHarness(leaf('m'), media(), { program: { objectUrls } });
     act(() => h.wallpaper.getState().update({ sync: true }));
     pickFile('Video file');
     expect(h.wallpaper.getState().fileName).toBe('clip.webm');
@@ -75,8 +79,8 @@ describe('the video pane', () => {
   });
 
   it('the backdrop\'s picked file plays in a synced pane and in the pane "→ PANE" opens', () => {
-    const h = workspaceHarness(leaf('m'), media());
-    render(<BackdropPanel store={h.wallpaper} onClose={() => {}}
+    const h = workspaceHarness(leaf('m'), media(), { program: { objectUrls } });
+    render(<BackdropPanel store={h.wallpaper} onClose={() => {}} createObjectUrl={(f) => objectUrls.make(f)}
       onVideoToPane={(src, title) => void h.store.getState().addRootBlock({ kind: 'media', src, title })} />);
     fireEvent.click(screen.getByText(/VIDEO/, { selector: 'button' }));
     pickFile('Choose file…');
@@ -91,13 +95,13 @@ describe('the video pane', () => {
   });
 
   it('a pane\'s file outlives its view: unmounted (desktop mode, VR) it is not revoked', () => {
-    const h = workspaceHarness(leaf('m'), media());
+    const h = workspaceHarness(leaf('m'), media(), { program: { objectUrls } });
     pickFile('Video file');
     const url = h.active().blocks.m!.src!;
     expect(playing()).toBe(url);
     h.view.unmount();
     expect(revoked).toEqual([]);
-    workspaceHarness(leaf('m'), media({ src: url }));
+    workspaceHarness(leaf('m'), media({ src: url }), { program: { objectUrls } });
     expect(playing()).toBe(url);
   });
 });

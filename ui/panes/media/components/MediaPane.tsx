@@ -11,7 +11,7 @@ import type { PaneBodyProps } from '../../../workspace/components/paneSlots';
 import { listeningMessage, playerInfo, resolveVideoSource } from '../model/videoSource';
 import { playbackClock } from '../model/playbackClock';
 import { embedBox, isLiveSource, videoTitleFromUrl, type Fit } from '../model/mediaSource';
-import { objectUrls } from '../../../state/objectUrls';
+import { useProgram } from '../../../state/programContext';
 import './media.css';
 
 const LISTENING_DELAY_MS = 800;
@@ -32,6 +32,7 @@ function useSize(element: React.RefObject<HTMLElement | null>): { width: number;
 const NO_BACKDROP = createStore<Pick<WallpaperState, 'sync' | 'objectUrl' | 'url'>>()(() => ({ sync: false, objectUrl: null, url: '' }));
 
 export function MediaPane({ block }: PaneBodyProps) {
+  const { objectUrls } = useProgram();
   const { workspaces, wallpaper } = useWorkspaceEnv();
   const backdrop = wallpaper ?? NO_BACKDROP;
   const synced = useSlice(backdrop, (s) => s.sync);

@@ -9,7 +9,7 @@ import { activeOf } from '../../../workspace/model/workspaceStore';
 import { workspaceOfBlock } from '../../../workspace/model/workspaceStore';
 import { useWorkspaceEnv } from '../../../workspace/components/workspaceContext';
 import type { PaneBodyProps } from '../../../workspace/components/paneSlots';
-import { shortcutStore, themeStore } from '../../../state/stores';
+import { useProgram } from '../../../state/programContext';
 import { mountTerminal, type MountedTerminal, type TerminalPhase } from './mountTerminal';
 import { useAgentDetection, useDocumentVisible } from './terminalPaneHooks';
 import { useBranch } from '../../../git/components/gitHooks';
@@ -17,6 +17,7 @@ import './terminal.css';
 
 export function TerminalPane({ block, active }: PaneBodyProps) {
   const { workspaces } = useWorkspaceEnv();
+  const { themeStore, shortcutStore, typing, capture } = useProgram();
   const element = useRef<HTMLDivElement>(null);
   const mounted = useRef<MountedTerminal | null>(null);
   const activeRef = useRef(active);
@@ -27,7 +28,7 @@ export function TerminalPane({ block, active }: PaneBodyProps) {
 
   useEffect(() => {
     const terminal = mountTerminal(element.current!, {
-      blockId: block.id, workspaces, theme: themeStore, shortcuts: shortcutStore,
+      blockId: block.id, workspaces, theme: themeStore, shortcuts: shortcutStore, typing, pasteImage: capture.pasteImage,
       isActive: () => activeRef.current, onPhase: setPhase,
     });
     mounted.current = terminal;
@@ -36,7 +37,7 @@ export function TerminalPane({ block, active }: PaneBodyProps) {
       terminal.dispose();
     };
     // The widget is built once per block; everything else it reads live.
-  }, [block.id, workspaces]);
+  }, [block.id, workspaces, themeStore, shortcutStore, typing, capture]);
 
   useEffect(() => {
     if (active) mounted.current?.activate();

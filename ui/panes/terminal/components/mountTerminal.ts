@@ -27,7 +27,8 @@ import { OutputProbe } from './terminalProbe';
 import { copySelectionOnMouseUp, pasteHandler } from './terminalClipboard';
 import { forwardKeys, joinSession, type Join } from './terminalSession';
 import type { PtyInfo } from '../model/sessionStart';
-import { typeIntoSession } from '../model/startQueue';
+import type { SessionTyping } from '../model/startQueue';
+import type { Capture } from '../../../capture/model/captureStore';
 import { registerTerminal, type RegisteredTerminal } from '../../../base/model/terminalRegistry';
 
 export type TerminalPhase = 'spawning' | 'ready' | 'error';
@@ -38,6 +39,10 @@ export interface MountOptions {
   // The look the widget follows live, and the key bindings it leaves to the page.
   theme: StoreApi<ThemeState>;
   shortcuts: StoreApi<ShortcutState>;
+  // The typing into sessions, through their start queues.
+  typing: SessionTyping;
+  // An image pasted from the clipboard, saved as a capture.
+  pasteImage(shot: Capture, blockId: string): void;
   isActive(): boolean;
   onPhase(phase: TerminalPhase): void;
 }
@@ -171,7 +176,8 @@ function openWhenMeasurable(mount: Mount, stream: OutputPath): View {
     sessionId: () => mount.session?.id ?? null,
     unmounted: () => mount.unmounted,
     noteInput: () => stream.output.noteInput(),
-    type: typeIntoSession,
+    type: options.typing.typeIntoSession,
+    pasteImage: options.pasteImage,
   });
   let opened = false;
   const open = () => {

@@ -7,7 +7,6 @@ import { invoke, errorText } from '../../../ipc';
 import { pushToast, toasts } from '../../../base/model/toasts';
 import { pasteText } from '../../../base/model/shellQuoting';
 import { isCapture, type Capture } from '../../../capture/model/captureStore';
-import { pasteImageIntoTerminal } from '../../../capture/model/pasteImageHandler';
 
 const IMAGE_WAIT_TOAST_MS = 300;
 const IMAGE_TOAST_MS = 30_000;
@@ -32,6 +31,7 @@ export interface PasteTarget {
   // The pane had input: its output is served first for a while.
   noteInput(): void;
   type(sessionId: string, data: string): Promise<void>;
+  pasteImage(shot: Capture, blockId: string): void;
 }
 
 // Ours alone: the widget's own paste handling on the same input and its
@@ -60,7 +60,7 @@ async function pasteImage(target: PasteTarget): Promise<void> {
   try {
     const capture = await invoke<Capture | null>('clipboard_image');
     if (target.unmounted()) return;
-    if (isCapture(capture)) pasteImageIntoTerminal(capture, target.blockId);
+    if (isCapture(capture)) target.pasteImage(capture, target.blockId);
   } catch (err) {
     pushToast(`Couldn't paste image: ${errorText(err)}`, 'error');
   } finally {

@@ -7,7 +7,7 @@ import { pushToast } from '../../../base/model/toasts';
 import { isSessionCapable, launchLine, providerArgs } from '../../../base/model/agentClis';
 import type { RegisteredTerminal } from '../../../base/model/terminalRegistry';
 import { startSession } from '../model/sessionStart';
-import { holdWhileStarting, typeIntoSession, type StartQueue } from '../model/startQueue';
+import type { StartQueue } from '../model/startQueue';
 import { agentLaunch } from '../model/agentLaunch';
 import type { OutputProbe } from './terminalProbe';
 import type { Mount, OutputPath } from './mountTerminal';
@@ -26,7 +26,7 @@ export function forwardKeys(mount: Mount, stream: OutputPath): Keys {
   let earlyKeys: string[] | null = [];
   const sendKeys = (data: string) => {
     if (!mount.session) return;
-    typeIntoSession(mount.session.id, data).catch((err) => console.error(errorText(err)));
+    mount.options.typing.typeIntoSession(mount.session.id, data).catch((err) => console.error(errorText(err)));
   };
   const input = term.onData((data) => {
     stream.output.noteInput();
@@ -93,7 +93,7 @@ export function joinSession(mount: Mount, probe: OutputProbe, stream: OutputPath
       if (keys.sessionFailed()) entry.notice('The terminal did not start: the keys typed into it were not sent');
       options.onPhase('error');
     },
-    holdStart: (ptyId) => (startQueue = holdWhileStarting(ptyId)),
+    holdStart: (ptyId) => (startQueue = options.typing.holdWhileStarting(ptyId)),
     agentLaunch: (block) => agentLaunch(block, { isSessionCapable, launchLine, providerArgs }, () => crypto.randomUUID()),
     after: (ms, run) => void timers.push(setTimeout(run, ms)),
     toast: (message) => void pushToast(message, 'error'),

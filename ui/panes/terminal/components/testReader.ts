@@ -4,7 +4,8 @@
 // widget with the pane's own settings to compare against.
 
 import { terminalOf } from '../../../base/model/terminalRegistry';
-import { themeStore } from '../../../state/stores';
+import type { StoreApi } from 'zustand/vanilla';
+import type { ThemeState } from '../../../theme/model/themeStore';
 import type { TypingShare } from '../model/outputScheduler';
 import { FlowControl, type FlowLimits } from '../model/flowControl';
 import { terminalOutput } from './pageOutput';
@@ -82,11 +83,11 @@ declare global {
 }
 
 // Loaded when asked for, so the widget stays out of what a start loads.
-async function bareWidget(element: HTMLElement, how: BareWidgetOptions = {}): Promise<BareWidget> {
+async function bareWidget(theme: StoreApi<ThemeState>, element: HTMLElement, how: BareWidgetOptions = {}): Promise<BareWidget> {
   const { createTerminalWidget, loadWebgl, lookOf } = await import('./terminalWidget');
   const { paneRenderer } = await import('./terminalRenderer');
   const drawWith = how.renderer ?? (await paneRenderer());
-  const { themeId, customThemes } = themeStore.getState();
+  const { themeId, customThemes } = theme.getState();
   const widget = createTerminalWidget(lookOf(themeId, customThemes), () => {});
   Object.assign(widget.term.options, how.options ?? {});
   widget.term.open(element);
@@ -145,7 +146,8 @@ async function renderer(kind?: RendererKind | null): Promise<RendererState> {
   };
 }
 
-export function exposeTerminalsToTests(): boolean {
+// The bare widget takes the panes' look from `theme`.
+export function exposeTerminalsToTests(theme: StoreApi<ThemeState>): boolean {
   if (typeof window === 'undefined' || !window.__zarnTest) return false;
   window.__zarnTestTerminals = Object.freeze({
     text: (id: string) => terminalOf(id)?.bufferText() ?? null,
@@ -170,7 +172,7 @@ export function exposeTerminalsToTests(): boolean {
       const end = lastAt < 0 ? -1 : text.indexOf('\n', lastAt);
       return end < 0 ? null : text.slice(start, end + 1);
     },
-    bareWidget,
+    bareWidget: (element: HTMLElement, how?: BareWidgetOptions) => bareWidget(theme, element, how),
     typingShare(share?: TypingShare) {
       if (share) terminalOutput.share = { ...share };
       return { ...terminalOutput.share };

@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import type { Block } from '../../../workspace/model/types';
 import { LAUNCH_DELAY_MS, PROGRAM_DELAY_MS, PROGRAM_PATH_REFUSED, SNIPPET_DELAY_MS, startSession, type SessionStartDeps } from './sessionStart';
-import { holdWhileStarting, isStarting, setSessionWriter, typeIntoSession } from './startQueue';
+import { createSessionTyping } from './startQueue';
 
 type Answer = unknown | ((args: Record<string, unknown>) => unknown);
 
@@ -34,15 +34,15 @@ function harness(block: Block, answers: Record<string, Answer>) {
     onReady: (s) => void phases.push(`ready ${s.id} ${s.program ?? '?'}`),
     onFailed: () => void phases.push('error'),
     agentLaunch: (b) => (b.agent === 'claude' ? { line: 'claude --session-id NEW', newSessionId: 'NEW' } : { line: '' }),
-    holdStart: holdWhileStarting,
+    holdStart: (ptyId) => typing.holdWhileStarting(ptyId),
     after: (ms, run) => void timers.push({ ms, run }),
     toast: (m) => void toasts.push(m),
     warn: (m) => void logs.push(m),
     error: (m) => void logs.push(m),
   };
-  setSessionWriter((id, data) => deps.invoke('pty_write', { id, data }));
+  const typing = createSessionTyping((id, data) => deps.invoke('pty_write', { id, data }));
   return {
-    deps, calls, logs, toasts, phases,
+    deps, typing, calls, logs, toasts, phases,
     block: () => current,
     unmount: () => { unmounted = true; },
     holdSpawn(): () => void {
@@ -80,7 +80,7 @@ describe('startSession', () => {
     expect(h.phases).toEqual(['ready p1 bash']);
     expect(h.delays()).toEqual([SNIPPET_DELAY_MS, LAUNCH_DELAY_MS, PROGRAM_DELAY_MS]);
     await h.runTimers();
-    expect(isStarting('p1')).toBe(false);
+    expect(h.typing.isStarting('p1')).toBe(false);
     const [snippet, launch, program] = h.writes() as string[];
     expect(snippet).toMatch(/^__zarn_osc7\(\) .*clear\n$/);
     expect(launch).toBe('claude --session-id NEW\n');
@@ -161,7 +161,7 @@ describe('startSession', () => {
     const h = harness(terminal({ agent: 'claude', runProgram: '/bin/x' }), { pty_spawn: { id: 'p1', program: 'bash' } });
     await startSession(h.deps);
     await h.runTimers(at);
-    const sent = [typeIntoSession('p1', 'echo "dom=$((20+'), typeIntoSession('p1', '3))"\r'), typeIntoSession('p1', 'touch x\r')];
+    const sent = [h.typing.typeIntoSession('p1', 'echo "dom=$((20+'), h.typing.typeIntoSession('p1', '3))"\r'), h.typing.typeIntoSession('p1', 'touch x\r')];
     await h.runTimers();
     await Promise.all(sent);
     expect(h.writes()).toEqual([
@@ -173,7 +173,7 @@ describe('startSession', () => {
   it('a plain shell lets the held text go right after its snippet', async () => {
     const h = harness(terminal(), { pty_spawn: { id: 'p2', program: 'bash' } });
     await startSession(h.deps);
-    const sent = typeIntoSession('p2', 'ls\r');
+    const sent = h.typing.typeIntoSession('p2', 'ls\r');
     await h.runTimers(SNIPPET_DELAY_MS);
     await sent;
     expect(h.writes()).toEqual([expect.stringMatching(/^__zarn_osc7/), 'ls\r']);
@@ -182,7 +182,7 @@ describe('startSession', () => {
   it('a pane that went away before its start-up lines lets the held text go without them', async () => {
     const h = harness(terminal({ agent: 'claude' }), { pty_spawn: { id: 'p3', program: 'bash' } });
     await startSession(h.deps);
-    const sent = typeIntoSession('p3', 'ls\r');
+    const sent = h.typing.typeIntoSession('p3', 'ls\r');
     h.unmount();
     await h.runTimers();
     await sent;
@@ -195,8 +195,8 @@ describe('startSession', () => {
       return null;
     } });
     await startSession(h.deps);
-    const bad = typeIntoSession('p4', 'bad\r').then(() => 'written', (e: unknown) => e);
-    const good = typeIntoSession('p4', 'good\r');
+    const bad = h.typing.typeIntoSession('p4', 'bad\r').then(() => 'written', (e: unknown) => e);
+    const good = h.typing.typeIntoSession('p4', 'good\r');
     await h.runTimers();
     expect(await bad).toBe('io error: Input/output error (os error 5)');
     await good;

@@ -22,51 +22,53 @@ export interface StartQueue {
   release(): void;
 }
 
-const starting = new Map<string, { held: Held[]; chain: Promise<void> }>();
-
-let writeSession: SessionWrite = () => Promise.reject('no terminal writer');
-
-// The program's root puts pty_write here; the tests a writer of their own.
-export function setSessionWriter(write: SessionWrite): void {
-  writeSession = write;
+// The page's typing into its sessions; the program's root makes one over
+// pty_write, a test one over a writer of its own.
+export interface SessionTyping {
+  // Types `data` into the session `ptyId`, after its start-up lines while it
+  // is still starting. Settles once the text was written, or with the reason
+  // it could not be.
+  typeIntoSession(ptyId: string, data: string): Promise<void>;
+  // Opens the queue of a new session; made before anyone else can learn the
+  // session's id, so nothing gets ahead of its start-up lines.
+  holdWhileStarting(ptyId: string): StartQueue;
+  isStarting(ptyId: string): boolean;
 }
 
-// Types `data` into the session `ptyId`, after its start-up lines while it
-// is still starting. Settles once the text was written, or with the reason
-// it could not be.
-export function typeIntoSession(ptyId: string, data: string): Promise<void> {
-  if (data === '') return Promise.resolve();
-  const queue = starting.get(ptyId);
-  if (!queue) return writeSession(ptyId, data).then(() => {});
-  return new Promise<void>((resolve, reject) => void queue.held.push({ data, resolve, reject }));
-}
-
-export const isStarting = (ptyId: string): boolean => starting.has(ptyId);
-
-// Opens the queue of a new session; made before anyone else can learn the
-// session's id, so nothing gets ahead of its start-up lines.
-export function holdWhileStarting(ptyId: string): StartQueue {
-  const queue = { held: [] as Held[], chain: Promise.resolve() };
-  starting.set(ptyId, queue);
-  const next = (data: string) => {
-    const written = queue.chain.then(() => writeSession(ptyId, data)).then(() => {});
-    queue.chain = written.catch(() => {});
-    return written;
-  };
+export function createSessionTyping(writeSession: SessionWrite): SessionTyping {
+  const starting = new Map<string, { held: Held[]; chain: Promise<void> }>();
   return {
-    own: (data) => (data === '' ? Promise.resolve() : next(data)),
-    release() {
-      if (starting.get(ptyId) !== queue) return;
-      // Text that arrives while the held text is being typed joins its end.
-      const drain = (): Promise<void> => {
-        const item = queue.held.shift();
-        if (!item) {
-          starting.delete(ptyId);
-          return Promise.resolve();
-        }
-        return next(item.data).then(item.resolve, item.reject).then(drain);
+    typeIntoSession(ptyId, data) {
+      if (data === '') return Promise.resolve();
+      const queue = starting.get(ptyId);
+      if (!queue) return writeSession(ptyId, data).then(() => {});
+      return new Promise<void>((resolve, reject) => void queue.held.push({ data, resolve, reject }));
+    },
+    isStarting: (ptyId) => starting.has(ptyId),
+    holdWhileStarting(ptyId) {
+      const queue = { held: [] as Held[], chain: Promise.resolve() };
+      starting.set(ptyId, queue);
+      const next = (data: string) => {
+        const written = queue.chain.then(() => writeSession(ptyId, data)).then(() => {});
+        queue.chain = written.catch(() => {});
+        return written;
       };
-      void queue.chain.then(drain);
+      return {
+        own: (data) => (data === '' ? Promise.resolve() : next(data)),
+        release() {
+          if (starting.get(ptyId) !== queue) return;
+          // Text that arrives while the held text is being typed joins its end.
+          const drain = (): Promise<void> => {
+            const item = queue.held.shift();
+            if (!item) {
+              starting.delete(ptyId);
+              return Promise.resolve();
+            }
+            return next(item.data).then(item.resolve, item.reject).then(drain);
+          };
+          void queue.chain.then(drain);
+        },
+      };
     },
   };
 }

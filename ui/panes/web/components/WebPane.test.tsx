@@ -7,7 +7,6 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { createFakeNative, type FakeNative } from '../../../ipc/fake';
 import { leaf, workspaceHarness } from '../../../test-support/workspaceHarness';
 import '../index';
-import { desktopWindowStore } from '../../../state/stores';
 import { desktopView } from '../../../desktop/model/desktopView';
 
 let fake: FakeNative;
@@ -70,7 +69,7 @@ describe('the web pane', () => {
     const last = () => fake.callsOf('web_bounds').at(-1);
     await waitFor(() => expect(last()).toMatchObject({ visible: true }));
     const stage = document.createElement('div');
-    const windows = desktopWindowStore.getState();
+    const windows = h.program.desktopWindowStore.getState();
     act(() => desktopView.getState().setStage(stage));
     await waitFor(() => expect(last()).toEqual(hiddenBounds));
     act(() => windows.open(own));

@@ -9,7 +9,7 @@ import { useSlice } from '../../../base/components/useSlice';
 import { paneDrag } from '../../../base/model/paneDrag';
 import { flags } from '../../../base/model/uiFlags';
 import { pushToast } from '../../../base/model/toasts';
-import { desktopWindowStore, libraryStore, zoomStore } from '../../../state/stores';
+import { useProgram } from '../../../state/programContext';
 import { desktopView } from '../../../desktop/model/desktopView';
 import { isCovered, isWindowShown } from '../../../desktop/model/desktopWindows';
 import { captureStore, isCapture, type Capture } from '../../../capture/model/captureStore';
@@ -28,6 +28,7 @@ const logError = (message: string) => void invoke('frontend_log', { level: 'erro
 
 // In desktop mode: whether another window stands in front of the pane.
 function useCoveredOnDesktop(placeholder: { current: HTMLElement | null }, workspaceId: string | undefined): boolean {
+  const { desktopWindowStore } = useProgram();
   const stage = useSlice(desktopView, (s) => s.stage);
   const [covered, setCovered] = useState(false);
   useEffect(() => {
@@ -55,6 +56,7 @@ function useCoveredOnDesktop(placeholder: { current: HTMLElement | null }, works
 // Hidden while its workspace is not shown: in desktop mode while its window
 // is closed or minimized, else while another workspace is active.
 function useObstructed(nodeId: string, blockId: string, placeholder: { current: HTMLElement | null }): { hidden: boolean; obstructed: boolean } {
+  const { desktopWindowStore, libraryStore } = useProgram();
   const { workspaces } = useWorkspaceEnv();
   const workspaceId = useSlice(workspaces, (s) => workspaceOfBlock(s.workspaces, blockId)?.id);
   const onDesktop = useSlice(desktopView, (s) => s.stage !== null);
@@ -75,6 +77,7 @@ function useObstructed(nodeId: string, blockId: string, placeholder: { current: 
 }
 
 export function WebPane({ block, nodeId }: PaneBodyProps) {
+  const { desktopWindowStore, zoomStore } = useProgram();
   const { workspaces } = useWorkspaceEnv();
   const placeholder = useRef<HTMLDivElement>(null);
   const input = useRef<HTMLInputElement>(null);

@@ -14,6 +14,7 @@ import { coversPane, overlays } from '../../../base/model/overlays';
 import { pushToast, toasts } from '../../../base/model/toasts';
 import { Toasts } from '../../../boot/components/Toasts';
 import { ResumeDialog } from '../../../boot/components/ResumeDialog';
+import { testProgram, WithProgram } from '../../../test-support/testProgram';
 import { WorkspaceEnvContext, type WorkspaceEnv } from '../../../workspace/components/workspaceContext';
 import { createDesktopPanelsStore } from '../../extension/model/desktopPanels';
 import { createExtensionStore } from '../../extension/model/extensionStore';
@@ -43,6 +44,7 @@ afterEach(() => {
 });
 
 const env = { workspaces: createStore(() => ({})) } as unknown as WorkspaceEnv;
+const program = testProgram();
 
 function Pane({ name, left }: { name: string; left: number }) {
   const placeholder = useRef<HTMLDivElement>(null);
@@ -53,11 +55,13 @@ function Pane({ name, left }: { name: string; left: number }) {
 // Two browser panes: "left" spans x 0–400, "right" x 420–820, both y 40–540
 // (or the other way round when swapped).
 const panes = (overlay: ReactNode, swapped = false) => (
-  <WorkspaceEnvContext.Provider value={env}>
-    <Pane name="left" left={swapped ? 420 : 0} />
-    <Pane name="right" left={swapped ? 0 : 420} />
-    {overlay}
-  </WorkspaceEnvContext.Provider>
+  <WithProgram program={program}>
+    <WorkspaceEnvContext.Provider value={env}>
+      <Pane name="left" left={swapped ? 420 : 0} />
+      <Pane name="right" left={swapped ? 0 : 420} />
+      {overlay}
+    </WorkspaceEnvContext.Provider>
+  </WithProgram>
 );
 const withPanes = (overlay: ReactNode) => render(panes(overlay));
 const nextFrame = () => act(() => new Promise<void>((resolve) => { requestAnimationFrame(() => resolve()); }));

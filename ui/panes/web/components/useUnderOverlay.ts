@@ -5,10 +5,11 @@
 
 import { useEffect, useState } from 'react';
 import { coversPane, overlayBoxes, overlays } from '../../../base/model/overlays';
-import { desktopWindowStore } from '../../../state/stores';
+import { useProgram } from '../../../state/programContext';
 import { useWorkspaceEnv } from '../../../workspace/components/workspaceContext';
 
 export function useUnderOverlay(placeholder: { current: HTMLElement | null }): boolean {
+  const { desktopWindowStore } = useProgram();
   const { workspaces } = useWorkspaceEnv();
   const [under, setUnder] = useState(false);
   useEffect(() => {

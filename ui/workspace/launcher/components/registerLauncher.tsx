@@ -1,13 +1,14 @@
 // Puts the launcher into the pane headers of the running program, with the
 // program's settings, bookmarks and WSL distributions.
 
-import { settingsStore } from '../../../state/stores';
+import { useProgram } from '../../../state/programContext';
 import { registerPaneLauncher, type PaneLauncherProps } from '../../components/paneSlots';
 import { useWorkspaceEnv } from '../../components/workspaceContext';
 import { isWindowsHost } from '../model/launchRules';
 import { PaneLauncher } from './PaneLauncher';
 
 function ProgramLauncher({ block, anchor, request, onPick, onClose }: PaneLauncherProps) {
+  const { settingsStore } = useProgram();
   const env = useWorkspaceEnv();
   const session = block.kind === 'terminal' || block.kind === 'console';
   return (

@@ -1,0 +1,79 @@
+// The capture flow's actions in the running program: sending a capture's path to
+// a chosen terminal, and a terminal's image paste (confirmed first unless
+// the setting is off). The program's root makes them from its stores.
+
+import type { StoreApi } from 'zustand/vanilla';
+import type { CommandName } from '../../ipc/commands';
+import { pushToast } from '../../base/model/toasts';
+import { focusTerminal, sessionProgramOf } from '../../base/model/terminalRegistry';
+import { quoteForShell, shellFamilyOf } from '../../base/model/shellQuoting';
+import type { WorkspaceState } from '../../workspace/model/workspaceStore';
+import type { SettingsState } from '../../settings/model/settingsStore';
+import type { SessionTyping } from '../../panes/terminal/model/startQueue';
+import { captureStore, pasteImageStore, type Capture } from './captureStore';
+import { typePath, typePathWhenReady, type Typed, type TypingDeps } from './typePath';
+
+export interface CaptureActionDeps {
+  workspaces: StoreApi<WorkspaceState>;
+  settings: StoreApi<SettingsState>;
+  typing: SessionTyping;
+  invoke(cmd: CommandName, args?: Record<string, unknown>): Promise<unknown>;
+  nextFrame(run: () => void): void;
+}
+
+export type CaptureActions = ReturnType<typeof createCaptureActions>;
+
+const UNTYPEABLE = 'Path holds control characters — not typed';
+
+export function createCaptureActions({ workspaces, settings, typing, invoke, nextFrame }: CaptureActionDeps) {
+  const typingDeps: TypingDeps = {
+    workspaces,
+    write: typing.typeIntoSession,
+    quoteFor(blockId) {
+      const program = sessionProgramOf(blockId);
+      return program && shellFamilyOf(program) === 'powershell' ? (p) => quoteForShell(p, 'powershell') : undefined;
+    },
+  };
+
+  const focusPane = (blockId: string): void => {
+    workspaces.getState().requestFocus(blockId);
+    nextFrame(() => void focusTerminal(blockId));
+  };
+
+  const discard = (shot: Capture) => void invoke('capture_discard', { path: shot.path }).catch(() => {});
+
+  // Types a pasted image's path once the pane can take it; the capture is
+  // dropped when it never can.
+  const typePastedImage = (shot: Capture, blockId: string): void => {
+    void typePathWhenReady(typingDeps, blockId, shot.path).then((typed: Typed) => {
+      if (typed === 'typed') return void pushToast('Image path pasted into terminal', 'success');
+      pushToast(typed === 'untypeable' ? UNTYPEABLE : 'Pane is gone — paste cancelled', 'error');
+      discard(shot);
+    });
+  };
+
+  return {
+    typingDeps,
+    focusPane,
+    typePastedImage,
+    cancelPastedImage: (shot: Capture): void => discard(shot),
+
+    // The picker's row: the overlay closes whatever the outcome.
+    sendCaptureToPane(shot: Capture, blockId: string): void {
+      const typed = typePath(typingDeps, blockId, shot.path);
+      captureStore.getState().close();
+      if (typed === 'typed') {
+        focusPane(blockId);
+        pushToast('Image path sent to terminal', 'success');
+      } else {
+        pushToast(typed === 'untypeable' ? UNTYPEABLE : 'That pane has no live terminal', 'error');
+      }
+    },
+
+    // A terminal pane got an image from the clipboard.
+    pasteImage(shot: Capture, blockId: string): void {
+      if (settings.getState().confirmImagePaste) pasteImageStore.getState().open(shot, blockId);
+      else typePastedImage(shot, blockId);
+    },
+  };
+}
