@@ -5,14 +5,17 @@
 // model only when it draws nothing. From the bottom up:
 // - `base/` (the menu, the overlay hook, persisted-store helpers, toasts,
 //   ids, the store hook, what several features share: shell quoting, the
-//   agent table, the terminal registry, the pane pickers) and `ipc/`: they
-//   import no feature;
+//   agent table, the terminal registry, the pane pickers, the pane status
+//   store and its ticker, the folder polls) and `ipc/`: they import no
+//   feature;
 // - the features' `model/` folders: bottom and other models only; no React,
 //   no components, no DOM (tsconfig.model.json compiles them without it);
-// - `state/`, the store singletons of the running program, made by the
-//   page's root from the models and wired to the native side;
-// - the features' components: bottom, any model, the store singletons, their
-//   own feature, and of another feature only the contracts listed below;
+// - `state/`, the running program's stores: made from the models and wired
+//   to the native side by `createProgramStores`, which only the page's root
+//   calls, and handed down through the program context;
+// - the features' components: bottom, any model, the program's stores (from
+//   the context), their own feature, and of another feature only the
+//   contracts listed below;
 // - `boot/`, the page's start and main view: it composes everything and
 //   nothing imports it.
 // The graph of these layers has no cycle.
@@ -32,15 +35,13 @@ const CONTRACT = new Set([
   'workspace/components/paneSlots', 'workspace/components/workspaceContext', 'desktop/components/desktopSlots',
 ]);
 
-// Other component modules one feature takes from another.
+// Other component modules one feature takes from another: whole components
+// that two features show alike.
 const CROSSINGS = new Set([
-  'panes/terminal -> git/components/gitHooks',
   // The console's body is the terminal pane of its own block.
   'panes/console -> panes/terminal/components/TerminalPane',
-  // Task workers and fleet members show the pane status the frames show.
-  'tasks -> workspace/components/paneHooks',
   // The palette's fleet mode and the command center's dispatch tower show the
-  // fleet's members and composer as the fleet pane does.
+  // fleet's member list and composer as the fleet pane does.
   'palette -> tasks/components/FleetMembers',
   'palette -> tasks/components/FleetComposer',
   // The editor library, set up once with its workers and theme, for the code
@@ -176,16 +177,21 @@ describe('layering', () => {
     expect(offenders((rel) => BOTTOM_FOLDERS.has(featureOf(rel)), (_rel, { target }) => BOTTOM_FOLDERS.has(featureOf(target)))).toEqual([]);
   });
 
-  it('the store singletons are made from the models and the bottom layer only', () => {
+  it('the program\'s stores are made from the models and the bottom layer only', () => {
     expect(offenders((rel) => featureOf(rel) === STORES,
       (_rel, { target }) => isModel(target) || BOTTOM_FOLDERS.has(featureOf(target)) || featureOf(target) === STORES)).toEqual([]);
+  });
+
+  it('only the page\'s root makes the program\'s stores; everything else is handed them', () => {
+    const makers = files.filter(({ file }) => /\bcreateProgramStores\(/.test(readFileSync(file, 'utf8'))).map(({ rel }) => rel);
+    expect(makers.sort()).toEqual(['boot/main.tsx', 'state/stores.ts']);
   });
 
   it('nothing imports the page\'s start', () => {
     expect(offenders((rel) => featureOf(rel) !== TOP, (_rel, { target }) => featureOf(target) !== TOP)).toEqual([]);
   });
 
-  it('a feature uses another feature only through its model, the store singletons and the listed contracts', () => {
+  it('a feature uses another feature only through its model, the program\'s stores and the listed contracts', () => {
     expect(offenders((rel) => {
       const from = featureOf(rel);
       return !!from && from !== TOP && from !== STORES && !BOTTOM_FOLDERS.has(from);

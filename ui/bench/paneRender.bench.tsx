@@ -10,7 +10,7 @@ import { bench, describe, vi } from 'vitest';
 import { createFakeNative } from '../ipc/fake';
 import { leaf, workspaceHarness } from '../test-support/workspaceHarness';
 import { buildGrid } from '../workspace/model/layout';
-import { paneStatus } from '../workspace/model/paneStatusStore';
+import { paneStatus } from '../base/model/paneStatusStore';
 import type { Block, LeafNode } from '../workspace/model/types';
 
 createFakeNative();
@@ -26,8 +26,8 @@ vi.mock('../workspace/components/PaneHeader', async (importOriginal) => {
     },
   };
 });
-vi.mock('../workspace/components/paneHooks', async (importOriginal) => {
-  const real = await importOriginal<typeof import('../workspace/components/paneHooks')>();
+vi.mock('../base/components/paneHooks', async (importOriginal) => {
+  const real = await importOriginal<typeof import('../base/components/paneHooks')>();
   return {
     ...real,
     usePaneTelemetry: (id: string) => {

@@ -15,7 +15,7 @@ import { createZoomStore } from '../chrome/model/zoomStore';
 import { createShortcutStore } from '../theme/model/shortcuts';
 import { createPersistedWorkspaceStore } from '../workspace/model/workspacePersistence';
 import { newId } from '../base/model/ids';
-import { paneStatus } from '../workspace/model/paneStatusStore';
+import { paneStatus } from '../base/model/paneStatusStore';
 import { isSessionKind } from '../workspace/model/blocks';
 import { createLibraryStore } from '../library/model/library';
 import { createBookmarkStore } from '../bookmarks/model/bookmarks';

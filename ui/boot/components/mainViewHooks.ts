@@ -13,7 +13,7 @@ import { paneDrag } from '../../base/model/paneDrag';
 import { flags } from '../../base/model/uiFlags';
 import { matchesShortcut, type ShortcutId, type ShortcutState } from '../../theme/model/shortcuts';
 import { startAgentBridgeSync } from '../../workspace/model/agentBridgeSync';
-import { paneStatus } from '../../workspace/model/paneStatusStore';
+import { paneStatus } from '../../base/model/paneStatusStore';
 import { createTaskDispatcher, DISPATCH_TICK_MS } from '../../tasks/model/dispatcher';
 import type { TaskQueueState } from '../../tasks/model/taskQueueStore';
 import { resumeCandidates, workspaceOfBlock, type WorkspaceState } from '../../workspace/model/workspaceStore';

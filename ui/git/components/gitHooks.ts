@@ -1,20 +1,8 @@
-// React bindings of the shared pollers. A hook keeps the last value it got:
-// when it stops polling (no folder, or its workspace is not shown) the
-// badge stays as it was.
+// The git badges' polls of a pane's folder: its branch and whether it holds
+// a CMake project, shared by every pane on the same folder.
 
-import { useEffect, useState } from 'react';
+import { usePolled } from '../../base/components/usePolled';
 import { useProgram } from '../../state/programContext';
-import type { PollerRegistry } from '../model/pollerRegistry';
-
-function usePolled<T>(registry: PollerRegistry<T>, initial: T, cwd: string | undefined, shell: string | undefined,
-  distro: string | undefined, enabled: boolean): T {
-  const [value, setValue] = useState<T>(initial);
-  useEffect(() => {
-    if (!cwd || !enabled) return;
-    return registry.subscribe({ cwd, shell: shell ?? null, distro: distro ?? null }, setValue);
-  }, [registry, cwd, shell, distro, enabled]);
-  return value;
-}
 
 export const useBranch = (cwd?: string, shell?: string, distro?: string, enabled = true): string | null =>
   usePolled(useProgram().branchPoller, null, cwd, shell, distro, enabled);

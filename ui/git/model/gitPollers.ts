@@ -1,7 +1,7 @@
 // The two shared pollers of a pane's folder: its git branch every 4 s and
 // whether it holds a CMake project every 15 s.
 
-import { createPollerRegistry, type PaneLocation, type PollerRegistry, type Timers } from './pollerRegistry';
+import { createPollerRegistry, type PaneLocation, type PollerRegistry, type Timers } from '../../base/model/pollerRegistry';
 import type { CommandName } from '../../ipc/commands';
 
 export const BRANCH_POLL_MS = 4000;

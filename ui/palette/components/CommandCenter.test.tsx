@@ -1,8 +1,8 @@
 import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { flags } from '../../base/model/uiFlags';
-import { paneStatus } from '../../workspace/model/paneStatusStore';
-import type { PaneStatusRecord } from '../../workspace/model/paneStatusStore';
+import { paneStatus } from '../../base/model/paneStatusStore';
+import type { PaneStatusRecord } from '../../base/model/paneStatusStore';
 import type { Block, LayoutNode, Workspace } from '../../workspace/model/types';
 import { blocksInLayoutOrder, starfield, summaryOf } from '../model/commandCenter';
 import { CommandCenter } from './CommandCenter';

@@ -13,7 +13,7 @@ import { agentName, hasAgent } from '../../base/model/agentClis';
 import {
   ORIGIN_TAGS, elapsedText, paneOrigin, paneTitle, statusLook, tokenText,
 } from '../../workspace/model/paneLook';
-import type { PaneStatusState } from '../../workspace/model/paneStatusStore';
+import type { PaneStatusState } from '../../base/model/paneStatusStore';
 import type { Block, Workspace } from '../../workspace/model/types';
 import {
   PRESSURE_WARN, allIdle, blocksInLayoutOrder, moveStreak, needingAttention, starOpacity, starfield, summaryOf, type Summary,

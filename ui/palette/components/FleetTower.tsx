@@ -5,7 +5,8 @@
 import type { StoreApi } from 'zustand/vanilla';
 import { useSlice } from '../../base/components/useSlice';
 import { FleetComposer } from '../../tasks/components/FleetComposer';
-import { FleetMemberList, fleetMembers } from '../../tasks/components/FleetMembers';
+import { FleetMemberList } from '../../tasks/components/FleetMembers';
+import { fleetMembers } from '../../tasks/model/fleetMembers';
 import { unmatchedCount } from '../../tasks/model/dispatcher';
 import { FLEET_QUEUE, type Task } from '../../tasks/model/task';
 import type { TaskQueueState } from '../../tasks/model/taskQueueStore';

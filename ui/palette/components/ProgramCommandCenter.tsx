@@ -3,7 +3,7 @@
 import { useCallback } from 'react';
 import { useSlice } from '../../base/components/useSlice';
 import { useProgram } from '../../state/programContext';
-import { paneStatus } from '../../workspace/model/paneStatusStore';
+import { paneStatus } from '../../base/model/paneStatusStore';
 import { commandCenter } from '../model/commandCenter';
 import { CommandCenter } from './CommandCenter';
 import { DispatchToggle, DispatchTower, FailedChips, failedTasks, queuedCount, runningTaskText } from './FleetTower';

@@ -8,7 +8,7 @@ import { defaultDistribution } from '../../settings/model/settingsStore';
 import { activePane } from '../../base/model/activePane';
 import type { ProgramStores } from '../../state/stores';
 import { useProgram } from '../../state/programContext';
-import { fleetMembers } from '../../tasks/components/FleetMembers';
+import { fleetMembers } from '../../tasks/model/fleetMembers';
 import { useWorkspaceEnv } from '../../workspace/components/workspaceContext';
 import { activeOf } from '../../workspace/model/workspaceStore';
 import { pasteClipboardImageToPicker } from '../../capture/captureCommands';

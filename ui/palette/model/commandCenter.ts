@@ -5,7 +5,7 @@
 
 import { createStore } from 'zustand/vanilla';
 import { isSessionKind } from '../../workspace/model/blocks';
-import type { PaneStatusRecord } from '../../workspace/model/paneStatusStore';
+import type { PaneStatusRecord } from '../../base/model/paneStatusStore';
 import type { Block, LayoutNode, Workspace } from '../../workspace/model/types';
 
 export interface CommandCenterState {

@@ -5,7 +5,7 @@
 
 import { memo, useEffect, useRef, useState, type CSSProperties } from 'react';
 import { useSlice } from '../../base/components/useSlice';
-import { paneStatus } from '../../workspace/model/paneStatusStore';
+import { paneStatus } from '../../base/model/paneStatusStore';
 import { awaitingCount, paneCount, tabOrigin } from '../../workspace/model/paneAggregates';
 import { ORIGIN_TAGS } from '../../workspace/model/paneLook';
 import { hasUnsavedChanges } from '../../workspace/model/snapshot';

@@ -8,7 +8,7 @@ import { createLibraryStore } from '../../library/model/library';
 import { memoryStorage, type KeyValueStorage } from '../../base/model/storage';
 import { pushToast, toasts } from '../../base/model/toasts';
 import { leaves } from '../../workspace/model/layout';
-import { paneStatus } from '../../workspace/model/paneStatusStore';
+import { paneStatus } from '../../base/model/paneStatusStore';
 import { createWorkspaceStore } from '../../workspace/model/workspaceStore';
 import { createTabActions } from '../model/tabActions';
 import { TabStrip } from './TabStrip';

@@ -2,27 +2,11 @@
 // workspace, agent, elapsed time and tokens, with "↗" to jump and "×" to
 // leave. The command center shows the same list.
 
-import { usePaneTelemetry, useTickingNow } from '../../workspace/components/paneHooks';
+import { usePaneTelemetry, useTickingNow } from '../../base/components/paneHooks';
 import { agentName, hasAgent } from '../../base/model/agentClis';
 import { elapsedText, ORIGIN_TAGS, paneOrigin, paneTitle, statusLook, tokenText } from '../../workspace/model/paneLook';
-import type { Block, Workspace } from '../../workspace/model/types';
+import type { FleetMember } from '../model/fleetMembers';
 import { shellProgram } from '../../workspace/model/localShells';
-
-export interface FleetMember { block: Block; workspace: Workspace }
-
-export function fleetMembers(fleet: readonly string[], workspaces: readonly Workspace[]): FleetMember[] {
-  const out: FleetMember[] = [];
-  for (const id of fleet) {
-    for (const ws of workspaces) {
-      const block = ws.blocks[id];
-      if (block?.kind === 'terminal') {
-        out.push({ block, workspace: ws });
-        break;
-      }
-    }
-  }
-  return out;
-}
 
 function MemberRow({ member, onJump, onRemove }: { member: FleetMember; onJump(): void; onRemove(): void }) {
   const { block, workspace } = member;

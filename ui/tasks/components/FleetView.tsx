@@ -8,7 +8,8 @@ import { unmatchedCount } from '../model/dispatcher';
 import { emptyQueue, FLEET_QUEUE, queueCounts } from '../model/task';
 import type { TaskQueueState } from '../model/taskQueueStore';
 import { FleetComposer } from './FleetComposer';
-import { fleetMembers, FleetMemberList } from './FleetMembers';
+import { FleetMemberList } from './FleetMembers';
+import { fleetMembers } from '../model/fleetMembers';
 import { TaskList } from './TaskRow';
 
 const EMPTY = emptyQueue();

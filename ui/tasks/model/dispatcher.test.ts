@@ -2,7 +2,7 @@
 // data, pane statuses set by hand and a recording terminal writer.
 
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import type { PaneStatusRecord } from '../../workspace/model/paneStatusStore';
+import type { PaneStatusRecord } from '../../base/model/paneStatusStore';
 import type { Block, Workspace } from '../../workspace/model/types';
 import { createTaskDispatcher, SESSION_ENDED, unmatchedCount } from './dispatcher';
 import { FLEET_QUEUE } from './task';

@@ -9,7 +9,7 @@
 
 import type { StoreApi } from 'zustand/vanilla';
 import type { Timers } from '../../base/model/timers';
-import type { PaneStatusRecord } from '../../workspace/model/paneStatusStore';
+import type { PaneStatusRecord } from '../../base/model/paneStatusStore';
 import type { Block, Workspace } from '../../workspace/model/types';
 import { filterMatches, FLEET_QUEUE, type Task, type WorkspaceTaskSettings } from './task';
 import { taskSettingsOf, type TaskQueueState } from './taskQueueStore';

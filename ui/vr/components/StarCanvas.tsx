@@ -5,7 +5,7 @@
 
 import { useEffect, useMemo, useRef, useState } from 'react';
 import { useSlice } from '../../base/components/useSlice';
-import { paneStatus } from '../../workspace/model/paneStatusStore';
+import { paneStatus } from '../../base/model/paneStatusStore';
 import { DEFAULT_ACCENTS, nearestBody, orbitLayout, tokenShare, type Accents, type Body } from '../model/orbits';
 import { StarMapPainter } from './starMap';
 

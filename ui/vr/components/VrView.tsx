@@ -12,7 +12,7 @@ import { useSlice } from '../../base/components/useSlice';
 import { useProgram } from '../../state/programContext';
 import { focusTerminal } from '../../base/model/terminalRegistry';
 import { createPaneFocuser } from '../../desktop/model/paneFocus';
-import { paneStatus } from '../../workspace/model/paneStatusStore';
+import { paneStatus } from '../../base/model/paneStatusStore';
 import { activeOf } from '../../workspace/model/workspaceStore';
 import type { Workspace } from '../../workspace/model/types';
 import { bodiesOf, warpGlowColor } from '../model/orbits';

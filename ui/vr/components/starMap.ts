@@ -7,7 +7,7 @@
 import {
   bodyAlpha, bodyColor, bodySize, tokenFill, type Accents, type OrbitLayout,
 } from '../model/orbits';
-import type { PaneStatusRecord } from '../../workspace/model/paneStatusStore';
+import type { PaneStatusRecord } from '../../base/model/paneStatusStore';
 
 export interface Scene {
   layout: OrbitLayout;

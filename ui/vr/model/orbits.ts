@@ -5,7 +5,7 @@
 
 import { leaves } from '../../workspace/model/layout';
 import { isSessionKind } from '../../workspace/model/blocks';
-import type { PaneStatusRecord } from '../../workspace/model/paneStatusStore';
+import type { PaneStatusRecord } from '../../base/model/paneStatusStore';
 import type { Block, Workspace } from '../../workspace/model/types';
 
 // FNV-1a, 32 bits, over the UTF-16 code units of the text.

@@ -4,7 +4,7 @@
 // view; without it only on the star map and while the focus is not in a
 // text field, an editable element or a terminal.
 
-import type { PaneStatusRecord } from '../../workspace/model/paneStatusStore';
+import type { PaneStatusRecord } from '../../base/model/paneStatusStore';
 
 export type VrKeyAction =
   | { kind: 'escape' }

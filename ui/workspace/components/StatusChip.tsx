@@ -4,7 +4,7 @@
 // shows a time.
 
 import { elapsedText, statusLook } from '../model/paneLook';
-import { usePaneTelemetry, useTickingNow } from './paneHooks';
+import { usePaneTelemetry, useTickingNow } from '../../base/components/paneHooks';
 
 export function StatusChip({ blockId, fallback, fallbackSince }: { blockId: string; fallback?: string; fallbackSince?: number }) {
   const record = usePaneTelemetry(blockId);

@@ -14,7 +14,7 @@ import { leaf, split, workspaceHarness } from '../../test-support/workspaceHarne
 import { leaves } from '../model/layout';
 import type { TaskMembership } from '../model/enlist';
 import { registerSelectionReader } from '../model/paneRegistry';
-import { paneStatus } from '../model/paneStatusStore';
+import { paneStatus } from '../../base/model/paneStatusStore';
 import type { Block } from '../model/types';
 import { registerPaneBody, type PaneBodyProps } from './paneSlots';
 

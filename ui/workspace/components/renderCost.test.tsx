@@ -6,7 +6,7 @@ import { afterEach, describe, expect, it, vi } from 'vitest';
 import { createFakeNative } from '../../ipc/fake';
 import { leaf, workspaceHarness } from '../../test-support/workspaceHarness';
 import { buildGrid } from '../model/layout';
-import { paneStatus } from '../model/paneStatusStore';
+import { paneStatus } from '../../base/model/paneStatusStore';
 import type { Block, LeafNode } from '../model/types';
 
 const renders = { header: new Map<string, number>(), status: new Map<string, number>() };
@@ -25,8 +25,8 @@ vi.mock('./PaneHeader', async (importOriginal) => {
 });
 // Every part that shows a pane's status reads it through this hook, once
 // per render.
-vi.mock('./paneHooks', async (importOriginal) => {
-  const real = await importOriginal<typeof import('./paneHooks')>();
+vi.mock('../../base/components/paneHooks', async (importOriginal) => {
+  const real = await importOriginal<typeof import('../../base/components/paneHooks')>();
   return {
     ...real,
     usePaneTelemetry: (id: string) => {

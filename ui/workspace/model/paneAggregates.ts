@@ -2,7 +2,7 @@
 // badge and the jump list) and the origin its tab's dot shows.
 
 import { paneOrigin, type Origin } from './paneLook';
-import { statusOf, type PaneStatusRecord } from './paneStatusStore';
+import { statusOf, type PaneStatusRecord } from '../../base/model/paneStatusStore';
 import { leaves } from './layout';
 import type { Workspace } from './types';
 

@@ -9,9 +9,9 @@ import { copyOfPane, creationFromPick, type LauncherPick } from './launcherPick'
 import { awaitingCount, tabOrigin } from './paneAggregates';
 import { elapsedText, locationText, originLabel, paneTitle, statusLook, tokenMeter, tokenText } from './paneLook';
 import { contextMenuEntries, moreMenuEntries, pasteText } from './paneMenus';
-import { effectiveStatus, getPaneTelemetry, paneStatus } from './paneStatusStore';
+import { effectiveStatus, getPaneTelemetry, paneStatus } from '../../base/model/paneStatusStore';
 import { shellProgram } from './localShells';
-import { createTicker } from './ticker';
+import { createTicker } from '../../base/model/ticker';
 import type { Block, Workspace } from './types';
 
 const term = (extra: Partial<Block> = {}): Block => ({ id: 't', kind: 'terminal', title: '', shell: 'bash', ...extra });

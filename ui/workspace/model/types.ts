@@ -1,6 +1,8 @@
 // The workspace model: a workspace is a tree of panes (LayoutNode) whose
 // leaves name pane records (Block) in its `blocks` map.
 
+import type { PaneStatus } from '../../base/model/paneStatusStore';
+
 export type SplitDirection = 'horizontal' | 'vertical';
 
 export interface LeafNode {
@@ -23,7 +25,8 @@ export type LayoutNode = LeafNode | SplitNode;
 export const BLOCK_KINDS = ['terminal', 'console', 'web', 'media', 'extension', 'tasks', 'code', 'debug'] as const;
 export type BlockKind = (typeof BLOCK_KINDS)[number];
 
-export type PaneStatus = 'thinking' | 'awaiting' | 'speaking' | 'done' | 'idle' | 'error';
+// A pane's live status; its store sits below the features, with the type.
+export type { PaneStatus };
 export type AgentMode = 'off' | 'ask' | 'auto';
 
 // Every field a pane of any kind may carry. Which ones a new block keeps is

@@ -12,12 +12,12 @@ import type { PaneBodyProps } from '../../../workspace/components/paneSlots';
 import { useProgram } from '../../../state/programContext';
 import { mountTerminal, type MountedTerminal, type TerminalPhase } from './mountTerminal';
 import { useAgentDetection, useDocumentVisible } from './terminalPaneHooks';
-import { useBranch } from '../../../git/components/gitHooks';
+import { usePolled } from '../../../base/components/usePolled';
 import './terminal.css';
 
 export function TerminalPane({ block, active }: PaneBodyProps) {
   const { workspaces } = useWorkspaceEnv();
-  const { themeStore, shortcutStore, typing, capture } = useProgram();
+  const { themeStore, shortcutStore, typing, capture, branchPoller } = useProgram();
   const element = useRef<HTMLDivElement>(null);
   const mounted = useRef<MountedTerminal | null>(null);
   const activeRef = useRef(active);
@@ -47,7 +47,7 @@ export function TerminalPane({ block, active }: PaneBodyProps) {
   }, [workspaceShown, visible]);
 
   useAgentDetection(workspaces, block, workspaceShown && visible);
-  const branch = useBranch(block.cwd, block.shell, block.distro, phase === 'ready' && workspaceShown);
+  const branch = usePolled(branchPoller, null, block.cwd, block.shell, block.distro, phase === 'ready' && workspaceShown);
 
   return (
     <div className="zarn-terminal-pane">

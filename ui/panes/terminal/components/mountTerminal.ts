@@ -10,7 +10,7 @@ import { invoke } from '../../../ipc';
 import { pushToast } from '../../../base/model/toasts';
 import { matchesShortcut, type ShortcutState } from '../../../theme/model/shortcuts';
 import type { ThemeState } from '../../../theme/model/themeStore';
-import { paneStatus } from '../../../workspace/model/paneStatusStore';
+import { paneStatus } from '../../../base/model/paneStatusStore';
 import { registerSelectionReader } from '../../../workspace/model/paneRegistry';
 import { workspaceOfBlock, type WorkspaceState } from '../../../workspace/model/workspaceStore';
 import type { Block } from '../../../workspace/model/types';

@@ -2,7 +2,8 @@
 // terminal panes and cleared when a pane leaves the model. Not persisted.
 
 import { createStore } from 'zustand/vanilla';
-import type { PaneStatus } from './types';
+
+export type PaneStatus = 'thinking' | 'awaiting' | 'speaking' | 'done' | 'idle' | 'error';
 
 export interface PaneStatusRecord {
   status?: PaneStatus | string;

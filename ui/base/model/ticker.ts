@@ -1,7 +1,7 @@
 // One shared 1-second timer for every elapsed-time display: it runs only
 // while someone listens, and a tick while the page is hidden wakes nobody.
 
-import type { IntervalTimers } from '../../base/model/timers';
+import type { IntervalTimers } from './timers';
 
 export interface Ticker {
   subscribe(listener: () => void): () => void;

@@ -3,11 +3,11 @@
 // what shows that pane.
 
 import { useCallback, useSyncExternalStore } from 'react';
-import { useSlice } from '../../base/components/useSlice';
+import { useSlice } from './useSlice';
 import { paneStatus, statusOf, type PaneStatusRecord } from '../model/paneStatusStore';
 import { createTicker, type Ticker } from '../model/ticker';
-import { realTimers } from '../../base/model/timers';
-import { pageHidden } from '../../base/page/visibility';
+import { realTimers } from '../model/timers';
+import { pageHidden } from '../page/visibility';
 
 // The page's one ticker: a tick while the page is hidden wakes nobody.
 const sharedTicker: Ticker = createTicker(realTimers, pageHidden);

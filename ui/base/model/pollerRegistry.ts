@@ -3,7 +3,7 @@
 // panes show it, at most one call in flight per entry, nothing while the
 // page is hidden, and every entry at once when the page shows again.
 
-import type { IntervalTimers } from '../../base/model/timers';
+import type { IntervalTimers } from './timers';
 
 export interface PaneLocation { cwd: string; shell?: string | null; distro?: string | null }
 
