@@ -19,6 +19,21 @@ export async function dismissWelcome(browser) {
   await start.waitForExist({ timeout: 10_000, reverse: true });
 }
 
+// A user's click on `selector` (or on an element, found or being found) once
+// it can be clicked; `within` narrows the selector to inside another element.
+export async function click(browser, selector, within = null) {
+  const element = typeof selector !== 'string' ? await selector
+    : await (within ? (await browser.$(within)).$(selector) : browser.$(selector));
+  await element.waitForClickable({ timeout: 20_000 });
+  await element.click();
+}
+
+// Keys typed one at a time: the driver presses all keys of one call before it
+// lets any go, so a key that comes twice in a call would be typed once.
+export async function typeKeys(browser, text) {
+  for (const key of text) await browser.keys(key);
+}
+
 // Runs `body(stores)` in the page (source text: no outer variables) and
 // returns its JSON result; a throw fails the test with the page's message.
 export async function withStores(browser, body, ...args) {

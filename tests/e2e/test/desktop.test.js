@@ -13,7 +13,7 @@ import { after, before, beforeEach, describe, it } from 'node:test';
 import { freshAppPerTest } from '../lib/fixture.js';
 import { savePicture } from '../lib/pictures.js';
 import { stopProcess } from '../lib/processes.js';
-import { activeWorkspace, dismissWelcome, path, pointer, pointOf, shapeOf } from '../lib/ui.js';
+import { activeWorkspace, click, dismissWelcome, path, pointer, pointOf, shapeOf, typeKeys } from '../lib/ui.js';
 import { waitFor } from '../lib/wait.js';
 import { startWindowManager } from '../lib/windowManager.js';
 import { mainWindowOf, property } from '../lib/x11.js';
@@ -21,16 +21,6 @@ import { mainWindowOf, property } from '../lib/x11.js';
 const ENTER = '\uE007';
 const screenText = (browser, id) => browser.execute((blockId) => window.__zarnTestTerminals?.text(blockId) ?? null, id);
 const fullscreen = async (windowId) => /_NET_WM_STATE_FULLSCREEN/.test((await property(windowId, '_NET_WM_STATE')) ?? '');
-
-async function click(browser, selector) {
-  const element = await browser.$(selector);
-  await element.waitForClickable({ timeout: 15_000 });
-  await element.click();
-}
-
-async function typeKeys(browser, text) {
-  for (const key of text) await browser.keys(key);
-}
 
 // The window's box relative to the desktop, in CSS pixels.
 const windowBox = (browser, id) => browser.execute((wid) => {

@@ -15,7 +15,7 @@ import { launchApp, makeHomeFolder } from '../lib/app.js';
 import { inPage, waitForTestBridge } from '../lib/page.js';
 import { savePicture } from '../lib/pictures.js';
 import { assertRows } from '../lib/rows.js';
-import { dismissWelcome } from '../lib/ui.js';
+import { click, dismissWelcome } from '../lib/ui.js';
 import { waitFor } from '../lib/wait.js';
 import { zipOf } from '../lib/zip.js';
 
@@ -185,12 +185,6 @@ async function frameText(browser, extId, selector, expected) {
   } finally {
     await browser.switchToParentFrame();
   }
-}
-
-async function click(browser, selector) {
-  const el = typeof selector === 'string' ? await browser.$(selector) : selector;
-  await el.waitForClickable({ timeout: 20_000 });
-  await el.click();
 }
 
 const card = (browser, id) => browser.$(`.zarn-ext-card[data-ext-id="${id}"]`);

@@ -14,22 +14,10 @@ import { after, before, describe, it } from 'node:test';
 import { launchApp } from '../lib/app.js';
 import { waitForTestBridge } from '../lib/page.js';
 import { savePicture } from '../lib/pictures.js';
-import { activeWorkspace, dismissWelcome } from '../lib/ui.js';
+import { activeWorkspace, click, dismissWelcome, typeKeys } from '../lib/ui.js';
 import { waitFor } from '../lib/wait.js';
 
 const ENTER = '\uE007';
-
-// One key at a time: a key that comes twice in one call would be typed once.
-async function typeKeys(browser, text) {
-  for (const key of text) await browser.keys(key);
-}
-
-// `within` scopes a text selector ("button*=…") to an element.
-async function click(browser, selector, within) {
-  const element = within ? await (await browser.$(within)).$(selector) : await browser.$(selector);
-  await element.waitForClickable({ timeout: 15_000 });
-  await element.click();
-}
 
 const paneIds = (browser) => browser.execute(() => [...document.querySelectorAll('.zarn-pane[data-block-id]')].map((p) => p.dataset.blockId));
 const paneOfKind = (browser, kind) => browser.execute((k) => document.querySelector(`.zarn-pane[data-kind="${k}"]`)?.dataset.blockId ?? null, kind);

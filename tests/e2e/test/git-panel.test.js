@@ -19,7 +19,7 @@ import { after, before, describe, it } from 'node:test';
 import { launchApp } from '../lib/app.js';
 import { waitForTestBridge } from '../lib/page.js';
 import { savePicture } from '../lib/pictures.js';
-import { dismissWelcome } from '../lib/ui.js';
+import { click, dismissWelcome, typeKeys } from '../lib/ui.js';
 import { waitFor } from '../lib/wait.js';
 
 const ENTER = '\uE007';
@@ -60,16 +60,6 @@ function makeRepositories(root) {
 
 const screenText = (browser, id) => browser.execute((blockId) => window.__zarnTestTerminals?.text(blockId) ?? null, id);
 const atPrompt = (text) => /[$#%>]\s*$/.test(text.trimEnd());
-
-async function typeKeys(browser, text) {
-  for (const key of text) await browser.keys(key);
-}
-
-async function click(browser, selector) {
-  const element = await browser.$(selector);
-  await element.waitForClickable({ timeout: 15_000 });
-  await element.click();
-}
 
 // The change rows as "glyph path label".
 const rows = (browser) => browser.execute(() => [...document.querySelectorAll('.zarn-git-row')].map((row) =>

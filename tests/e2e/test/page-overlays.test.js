@@ -15,7 +15,7 @@ import { after, before, describe, it } from 'node:test';
 import { launchApp, makeHomeFolder } from '../lib/app.js';
 import { waitForTestBridge } from '../lib/page.js';
 import { sameColour, savePicture, screenColour } from '../lib/pictures.js';
-import { activeWorkspace, dismissWelcome } from '../lib/ui.js';
+import { activeWorkspace, click, dismissWelcome } from '../lib/ui.js';
 import { waitFor } from '../lib/wait.js';
 import { mainWindowOf } from '../lib/x11.js';
 
@@ -41,12 +41,6 @@ function writeApps(home) {
   };
   write('board', { id: 'com.zarn.board', name: 'Board', panel: { width: 320, height: 220 } }, PANEL);
   write('player', { id: 'com.enterzarn.nimbrel', name: 'Nimbrel' }, PLAYER);
-}
-
-async function click(browser, selector) {
-  const element = await browser.$(selector);
-  await element.waitForClickable({ timeout: 15_000 });
-  await element.click();
 }
 
 // The middle of where two elements' boxes overlap, in physical pixels, or null.

@@ -8,7 +8,7 @@
 import assert from 'node:assert/strict';
 import { beforeEach, describe, it } from 'node:test';
 import { freshAppPerTest } from '../lib/fixture.js';
-import { activeWorkspace, dismissWelcome } from '../lib/ui.js';
+import { activeWorkspace, click, dismissWelcome, typeKeys } from '../lib/ui.js';
 import { waitFor } from '../lib/wait.js';
 import { savePicture } from '../lib/pictures.js';
 
@@ -17,16 +17,6 @@ const CONTROL = '\uE009';
 
 const screenText = (browser, id) => browser.execute((blockId) => window.__zarnTestTerminals?.text(blockId) ?? null, id);
 const paneKinds = async (browser) => Object.values((await activeWorkspace(browser)).blocks).map((b) => b.kind).sort();
-
-async function typeKeys(browser, text) {
-  for (const key of text) await browser.keys(key);
-}
-
-async function click(browser, selector) {
-  const element = await browser.$(selector);
-  await element.waitForClickable({ timeout: 15_000 });
-  await element.click();
-}
 
 describe('command palette', () => {
   const current = freshAppPerTest();

@@ -16,7 +16,7 @@ import { inPage, waitForTestBridge } from '../lib/page.js';
 import { savePicture } from '../lib/pictures.js';
 import { assertRows } from '../lib/rows.js';
 import { openQuickPane } from '../lib/panes.js';
-import { activeWorkspace, dismissWelcome, path, pointer, pointOf, shapeOf } from '../lib/ui.js';
+import { activeWorkspace, click, dismissWelcome, path, pointer, pointOf, shapeOf } from '../lib/ui.js';
 import { waitFor } from '../lib/wait.js';
 import { mainWindowOf } from '../lib/x11.js';
 
@@ -30,12 +30,6 @@ function writeCounter(home) {
   writeFileSync(join(dir, 'index.html'), `<!doctype html><meta charset="utf-8">
     <body style="margin:0;background:rgb(200,40,160);color:#fff;font:14px monospace"><h1>Counter</h1>
     <script>parent.postMessage({ counterLoaded: true }, '*');</script></body>`);
-}
-
-async function click(browser, selector, within = null) {
-  const element = await (within ? (await browser.$(within)).$(selector) : browser.$(selector));
-  await element.waitForClickable({ timeout: 20_000 });
-  await element.click();
 }
 
 const extPane = `.zarn-pane[data-kind="extension"]`;

@@ -16,24 +16,22 @@ import { startKeyring } from '../lib/keyring.js';
 import { invoke, waitForTestBridge } from '../lib/page.js';
 import { filesHolding } from '../lib/files.js';
 import { assertRows } from '../lib/rows.js';
-import { dismissWelcome, withStores } from '../lib/ui.js';
+import { click, dismissWelcome, withStores } from '../lib/ui.js';
 import { waitFor } from '../lib/wait.js';
 
 // A WebDriver click on the element `selector` finds; "scope >> text" is the
 // button with that text inside the element `scope` finds.
-async function click(browser, selector) {
+const clickIn = (browser, selector) => {
   const [scope, text] = selector.split(' >> ');
-  const element = text ? await (await browser.$(scope)).$(`button=${text}`) : await browser.$(selector);
-  await element.waitForClickable({ timeout: 15_000 });
-  await element.click();
-}
+  return text ? click(browser, `button=${text}`, scope) : click(browser, selector);
+};
 
 const shown = (browser, selector) => browser.execute((s) => document.querySelector(s) !== null, selector);
 
 async function openSettingsFromLogo(browser, section) {
-  await click(browser, '.zarn-logo');
+  await clickIn(browser, '.zarn-logo');
   await (await browser.$('.zarn-settings')).waitForExist({ timeout: 15_000 });
-  if (section) await click(browser, `.zarn-settings-nav >> ${section}`);
+  if (section) await clickIn(browser, `.zarn-settings-nav >> ${section}`);
 }
 
 const storageValuesHolding = (browser, secret) => browser.execute((s) =>
@@ -48,14 +46,14 @@ describe('settings', () => {
       await dismissWelcome(browser);
       await openSettingsFromLogo(browser);
       const heading = await browser.execute(() => document.querySelector('.zarn-settings-head h2')?.textContent);
-      await click(browser, 'button[aria-label="Theme Dracula"]');
+      await clickIn(browser, 'button[aria-label="Theme Dracula"]');
       await waitFor('the theme on the page', () => browser.execute(
         () => getComputedStyle(document.documentElement).getPropertyValue('--accent-cyan').trim() === '139 233 253'));
       await savePicture(app, 'settings-appearance.png');
 
-      await click(browser, '.zarn-settings-nav >> Shortcuts');
+      await clickIn(browser, '.zarn-settings-nav >> Shortcuts');
       const combo = 'button[aria-label="Shortcut for Toggle performance overlay"]';
-      await click(browser, combo);
+      await clickIn(browser, combo);
       await waitFor('recording', async () => (await (await browser.$(combo)).getText()) === 'Press keys…');
       await browser.keys(['Shift']);  // a modifier alone: still recording
       const stillRecording = await (await browser.$(combo)).getText();
@@ -146,8 +144,8 @@ describe('settings', () => {
       await waitForTestBridge(browser);
       await dismissWelcome(browser);
       await openSettingsFromLogo(browser, 'Harnesses');
-      await click(browser, '.zarn-harness-toggle');
-      await click(browser, '[data-harness="kimi"] >> INSTALL');
+      await clickIn(browser, '.zarn-harness-toggle');
+      await clickIn(browser, '[data-harness="kimi"] >> INSTALL');
       await waitFor('the install notification', () => browser.execute(
         () => [...document.querySelectorAll('.zarn-toast')].some((t) => t.textContent === '✓ Installed @moonshot-ai/kimi-code.')),
       { timeout: 20_000 });

@@ -17,17 +17,11 @@ import { savePicture } from '../lib/pictures.js';
 import { waitForExit } from '../lib/processes.js';
 import { assertRows } from '../lib/rows.js';
 import { startSignInWorld, testProfile } from '../lib/signInServer.js';
-import { dismissWelcome } from '../lib/ui.js';
+import { click, dismissWelcome } from '../lib/ui.js';
 import { waitFor } from '../lib/wait.js';
 
 const work = mkdtempSync(join(tmpdir(), 'zarn-e2e-account-'));
 const avatarTitle = `${testProfile.name} · ${testProfile.email}`;
-
-async function click(browser, selector) {
-  const element = await browser.$(selector);
-  await element.waitForClickable({ timeout: 20_000 });
-  await element.click();
-}
 
 // What the user sees: the card's text, the main view, the title bar's account.
 const screenState = (browser) => browser.execute(() => ({

@@ -14,7 +14,7 @@ import { launchApp, makeHomeFolder } from '../lib/app.js';
 import { freshAppPerTest } from '../lib/fixture.js';
 import { waitForTestBridge } from '../lib/page.js';
 import { savePicture } from '../lib/pictures.js';
-import { activeWorkspace, dismissWelcome } from '../lib/ui.js';
+import { activeWorkspace, click, dismissWelcome, typeKeys } from '../lib/ui.js';
 import { waitFor } from '../lib/wait.js';
 
 const ENTER = '\uE007';
@@ -34,24 +34,12 @@ async function waitForText(browser, id, what, test) {
 
 const atPrompt = (text) => /[$#%>]\s*$/.test(text.trimEnd());
 
-// One key at a time: the driver presses all keys of one call before it
-// lets any go, so a key that comes twice in a call would be typed once.
-async function typeKeys(browser, text) {
-  for (const key of text) await browser.keys(key);
-}
-
 async function typeLine(browser, id, line) {
   await browser.$(`.zarn-pane[data-block-id="${id}"] .xterm-screen`).click();
   await typeKeys(browser, `${line}${ENTER}`);
 }
 
 const paneIds = (browser) => browser.execute(() => [...document.querySelectorAll('.zarn-pane[data-block-id]')].map((p) => p.dataset.blockId));
-
-async function click(browser, selector) {
-  const element = await browser.$(selector);
-  await element.waitForClickable({ timeout: 15_000 });
-  await element.click();
-}
 
 // The program a "local" pane runs, named as the start screen names it: $SHELL, else bash.
 const localShell = (env) => basename(env.SHELL?.trim() ? env.SHELL : 'bash');

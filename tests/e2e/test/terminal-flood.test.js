@@ -10,7 +10,7 @@ import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
 import { launchApp } from '../lib/app.js';
 import { setScriptTimeout, waitForTestBridge } from '../lib/page.js';
-import { dismissWelcome } from '../lib/ui.js';
+import { click, dismissWelcome, typeKeys } from '../lib/ui.js';
 import { waitFor } from '../lib/wait.js';
 
 const PANES = 16;
@@ -35,16 +35,6 @@ function source(pane) {
 }
 
 const sha256 = (text) => createHash('sha256').update(text, 'utf8').digest('hex');
-
-async function click(browser, selector, within) {
-  const element = within ? await (await browser.$(within)).$(selector) : await browser.$(selector);
-  await element.waitForClickable({ timeout: 15_000 });
-  await element.click();
-}
-
-async function typeKeys(browser, text) {
-  for (const key of text) await browser.keys(key);
-}
 
 // Splits the pane with the header's button and picks a shell in the launcher.
 async function splitWithShell(browser, id, direction) {

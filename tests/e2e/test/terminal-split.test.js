@@ -14,7 +14,7 @@ import { launchApp } from '../lib/app.js';
 import { invoke, waitForTestBridge } from '../lib/page.js';
 import { decodePng, savePicture } from '../lib/pictures.js';
 import { atPrompt, screenText, waitForCleanPrompt } from '../lib/terminals.js';
-import { dismissWelcome } from '../lib/ui.js';
+import { click, dismissWelcome } from '../lib/ui.js';
 import { waitFor } from '../lib/wait.js';
 import { mainWindowOf } from '../lib/x11.js';
 
@@ -24,12 +24,6 @@ const ROWS = 12;
 
 const paneIds = (browser) => browser.execute(() =>
   [...document.querySelectorAll('.zarn-pane[data-kind="terminal"][data-block-id]')].map((p) => p.dataset.blockId));
-
-async function click(browser, selector, within) {
-  const element = within ? await (await browser.$(within)).$(selector) : await browser.$(selector);
-  await element.waitForClickable({ timeout: 15_000 });
-  await element.click();
-}
 
 async function splitWithShell(browser, id) {
   const before = await paneIds(browser);

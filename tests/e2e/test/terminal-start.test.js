@@ -12,24 +12,12 @@ import { describe, it } from 'node:test';
 import { launchApp } from '../lib/app.js';
 import { waitForTestBridge } from '../lib/page.js';
 import { screenText } from '../lib/terminals.js';
-import { dismissWelcome } from '../lib/ui.js';
+import { click, dismissWelcome, typeKeys } from '../lib/ui.js';
 import { waitFor } from '../lib/wait.js';
 
 const ENTER = '\uE007';
 
 const paneIds = (browser) => browser.execute(() => [...document.querySelectorAll('.zarn-pane[data-block-id]')].map((p) => p.dataset.blockId));
-
-async function click(browser, selector) {
-  const element = await browser.$(selector);
-  await element.waitForClickable({ timeout: 15_000 });
-  await element.click();
-}
-
-// One key at a time: the driver presses all keys of one call before it
-// lets any go, so a key that comes twice in a call would be typed once.
-async function typeKeys(browser, text) {
-  for (const key of text) await browser.keys(key);
-}
 
 async function onePane(browser) {
   const [id] = await waitFor('one pane', async () => {

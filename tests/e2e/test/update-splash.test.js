@@ -22,7 +22,7 @@ import { enterAsGuest, waitForTestBridge } from '../lib/page.js';
 import { savePicture } from '../lib/pictures.js';
 import { listenOnLoopback, makeTestAuthority, stopServer } from '../lib/loopbackTls.js';
 import { assertRows } from '../lib/rows.js';
-import { dismissWelcome } from '../lib/ui.js';
+import { click, dismissWelcome } from '../lib/ui.js';
 import { waitFor } from '../lib/wait.js';
 
 const work = mkdtempSync(join(tmpdir(), 'zarn-e2e-update-'));
@@ -97,12 +97,6 @@ const splashState = (browser) => browser.execute(() => {
     progress: text('.zarn-splash-progress-text'),
   };
 });
-
-async function click(browser, selector) {
-  const element = await browser.$(selector);
-  await element.waitForClickable({ timeout: 20_000 });
-  await element.click();
-}
 
 const leftBeside = () => readdirSync(programDir).filter((name) => name !== 'zarn');
 

@@ -19,7 +19,7 @@ import { promisify } from 'node:util';
 import { launchApp } from '../lib/app.js';
 import { decodePng, sameColour, savePicture, screenColour } from '../lib/pictures.js';
 import { waitForTestBridge } from '../lib/page.js';
-import { activeWorkspace, dismissWelcome, path, pointer, pointOf } from '../lib/ui.js';
+import { activeWorkspace, click, dismissWelcome, path, pointer, pointOf } from '../lib/ui.js';
 import { waitFor } from '../lib/wait.js';
 import { mainWindowOf } from '../lib/x11.js';
 
@@ -47,12 +47,6 @@ const server = createServer((request, response) => {
   response.end(body);
 });
 const url = (p) => `http://127.0.0.1:${server.address().port}${p}`;
-
-async function click(browser, selector, within = null) {
-  const element = await (within ? (await browser.$(within)).$(selector) : browser.$(selector));
-  await element.waitForClickable({ timeout: 15_000 });
-  await element.click();
-}
 
 const terminalText = (browser, id) => browser.execute((b) => window.__zarnTestTerminals?.text(b) ?? null, id);
 

@@ -12,7 +12,7 @@ import { after, before, describe, it } from 'node:test';
 import { launchApp, makeHomeFolder } from '../lib/app.js';
 import { waitForTestBridge } from '../lib/page.js';
 import { openQuickPane } from '../lib/panes.js';
-import { dismissWelcome } from '../lib/ui.js';
+import { click, dismissWelcome } from '../lib/ui.js';
 import { waitFor } from '../lib/wait.js';
 
 const QUESTION = 'Unsaved changes in notes.txt will be lost. Close anyway?';
@@ -29,11 +29,7 @@ describe('closing a workspace with unsaved code edits', () => {
     .map((t) => t.dataset.workspaceId));
   const tab = (id) => app.browser.$(`.zarn-tab[data-workspace-id="${id}"]`);
 
-  async function click(element) {
-    const found = await element;
-    await found.waitForClickable({ timeout: 15_000 });
-    await found.click();
-  }
+  const clickOn = (element) => click(app.browser, element);
 
   // The question the close raised, answered; with no question this fails.
   async function answer(accept) {
@@ -63,16 +59,16 @@ describe('closing a workspace with unsaved code edits', () => {
     await waitForTestBridge(browser);
     await dismissWelcome(browser);
     await openQuickPane(browser, 'code');
-    await click(browser.$('.zarn-tree-row[data-path$="/project"]'));
-    await click(browser.$('.zarn-tree-row[data-path$="/notes.txt"]'));
-    await click(browser.$(`.zarn-code-editor[data-path="${file}"] .view-lines`));
+    await clickOn(browser.$('.zarn-tree-row[data-path$="/project"]'));
+    await clickOn(browser.$('.zarn-tree-row[data-path$="/notes.txt"]'));
+    await clickOn(browser.$(`.zarn-code-editor[data-path="${file}"] .view-lines`));
     await browser.keys(['Control', 'End']);
     await browser.keys('edited');
     await waitFor('the file to be marked unsaved', async () => /● UNSAVED/.test(await browser.$('.zarn-code-status').getText()));
     [dirtyId] = await tabs();
-    await click(browser.$('.zarn-tab-button[title="New workspace"]'));
+    await clickOn(browser.$('.zarn-tab-button[title="New workspace"]'));
     await waitFor('a second tab', async () => (await tabs()).length === 2);
-    await click((await tab(dirtyId)).$('.zarn-tab-name'));
+    await clickOn((await tab(dirtyId)).$('.zarn-tab-name'));
   });
 
   after(async () => {
@@ -83,17 +79,17 @@ describe('closing a workspace with unsaved code edits', () => {
   it('"Don\'t Save" in the close prompt asks, and keeping the edits keeps the workspace', async () => {
     const { browser } = app;
     await (await tab(dirtyId)).moveTo();
-    await click((await tab(dirtyId)).$('.zarn-tab-close'));
-    await click(browser.$('.zarn-close-prompt').$('button=Don\'t Save'));
+    await clickOn((await tab(dirtyId)).$('.zarn-tab-close'));
+    await clickOn(browser.$('.zarn-close-prompt').$('button=Don\'t Save'));
     assert.equal(await answer(false), QUESTION);
     await stillThere();
   });
 
   it('the tab\'s × on a workspace saved in the library asks', async () => {
-    await click((await tab(dirtyId)).$('.zarn-tab-save'));
+    await clickOn((await tab(dirtyId)).$('.zarn-tab-save'));
     await waitFor('the tab to be saved', async () => !(await (await tab(dirtyId)).$('.zarn-tab-save').isExisting()));
     await (await tab(dirtyId)).moveTo();
-    await click((await tab(dirtyId)).$('.zarn-tab-close'));
+    await clickOn((await tab(dirtyId)).$('.zarn-tab-close'));
     assert.equal(await answer(false), QUESTION);
     await stillThere();
   });
@@ -102,23 +98,23 @@ describe('closing a workspace with unsaved code edits', () => {
     const { browser } = app;
     const other = (await tabs()).find((id) => id !== dirtyId);
     await (await tab(other)).$('.zarn-tab-name').click({ button: 'right' });
-    await click(browser.$('.zarn-menu').$('button*=Close other tabs'));
+    await clickOn(browser.$('.zarn-menu').$('button*=Close other tabs'));
     assert.equal(await answer(false), QUESTION);
-    await click((await tab(dirtyId)).$('.zarn-tab-name'));
+    await clickOn((await tab(dirtyId)).$('.zarn-tab-name'));
     await stillThere();
   });
 
   it('the desktop\'s "✕ Close workspace" asks, and letting the edits go closes the workspace', async () => {
     const { browser } = app;
-    await click(browser.$('button.zarn-titlebar-mode*=DESKTOP'));
+    await clickOn(browser.$('button.zarn-titlebar-mode*=DESKTOP'));
     const icon = await browser.$(`.zarn-desk-icon[data-workspace-id="${dirtyId}"]`);
     await icon.waitForClickable({ timeout: 15_000 });
     await icon.click({ button: 'right' });
-    await click(browser.$('button*=✕ Close workspace'));
+    await clickOn(browser.$('button*=✕ Close workspace'));
     assert.equal(await answer(false), QUESTION);
     assert.ok(await icon.isExisting(), 'the workspace with the edits was closed');
     await icon.click({ button: 'right' });
-    await click(browser.$('button*=✕ Close workspace'));
+    await clickOn(browser.$('button*=✕ Close workspace'));
     assert.equal(await answer(true), QUESTION);
     await icon.waitForExist({ timeout: 10_000, reverse: true });
     assert.equal(readFileSync(file, 'utf8'), TEXT);
