@@ -4,7 +4,8 @@
 // its cursor blinks. CPU time from /proc over a still period, in % of one
 // core, for the program's own process, its web process and the rest of the
 // web engine's helpers, next to the bare WebKitGTK window of bench/cold-start
-// idling in the same run:
+// idling in the same run, and the same bare window with one focused text
+// field, whose caret blinks as a focused terminal's input field does:
 // - focused: the default look, a pane focused;
 // - animated backdrop: the same after the backdrop cycle key turned the
 //   backdrop animation on;
@@ -95,8 +96,10 @@ async function measureProgram(seed) {
   }
 }
 
-async function measureReference(reference) {
-  const app = await startDriverless(reference, null, { env: USER_ENV });
+// The bare window clicked; with `field`, its page holds one focused text
+// field whose caret blinks, as a focused terminal's input field does.
+async function measureReference(reference, field = false) {
+  const app = await startDriverless(reference, null, { env: { ...USER_ENV, ...(field ? { BARE_WEBKIT_FIELD: '1' } : {}) } });
   try {
     const window = await mainWindowOf(app.pid);
     await delay(settings.settle * 1000);
@@ -127,21 +130,28 @@ async function main() {
     try {
       const programRuns = [];
       const referenceRuns = [];
+      const fieldRuns = [];
       for (let i = 0; i < settings.rounds; i += 1) {
         if (i % 2 === 0) {
           referenceRuns.push(await measureReference(reference));
+          fieldRuns.push(await measureReference(reference, true));
           programRuns.push(await measureProgram(seed));
         } else {
           programRuns.push(await measureProgram(seed));
+          fieldRuns.push(await measureReference(reference, true));
           referenceRuns.push(await measureReference(reference));
         }
       }
       console.log(`load average after the runs ${load()}`);
       console.log(`CPU over ${settings.seconds} s of stillness, % of one core (median of ${settings.rounds} rounds), under openbox, software GL:`);
       line('bare WebKitGTK window, clicked', referenceRuns.map((r) => r.focused));
+      line('  with a focused text field', fieldRuns.map((r) => r.focused));
       line(`program, ${SEEDED_PANES} panes, one focused`, programRuns.map((r) => r.focused), 'web <= 2 %, program <= 1 %');
       line('  with the backdrop animation', programRuns.map((r) => r.animated), 'web <= 15 %');
       line('  minimised (animation on)', programRuns.map((r) => r.hidden), '<= 0.5 % beyond the bare window');
+      const total = (sample) => sample.web + sample.own + sample.helpers;
+      const beyond = median(programRuns.map((r) => total(r.hidden))) - median(referenceRuns.map((r) => total(r.focused)));
+      console.log(`  minimised, all its processes beyond the bare window's: ${pct(beyond)}  (goal <= 0.5 %)`);
     } finally {
       rmSync(seed, { recursive: true, force: true });
     }

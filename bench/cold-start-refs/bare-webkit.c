@@ -7,12 +7,23 @@
 #include <glib-unix.h>
 #include <gtk/gtk.h>
 #include <stdio.h>
+#include <string.h>
 #include <webkit2/webkit2.h>
 
 static const char page[] =
     "<!doctype html><html><head><meta charset=\"utf-8\"><title>bare</title>"
     "<style>body{margin:0;background:#101418;color:#d8dee9;font:14px sans-serif}"
     "main{padding:24px}</style></head><body><main>A bare web view.</main><script>"
+    "requestAnimationFrame(() => requestAnimationFrame(() =>"
+    " window.webkit.messageHandlers.mark.postMessage('main-view-painted')));"
+    "</script></body></html>";
+
+/* With BARE_WEBKIT_FIELD=1 the page holds one focused text field, whose
+ * caret blinks: the least a window with a blinking cursor costs (bench/idle). */
+static const char field_page[] =
+    "<!doctype html><html><head><meta charset=\"utf-8\"><title>bare</title>"
+    "<style>body{margin:0;background:#101418;color:#d8dee9;font:14px sans-serif}"
+    "main{padding:24px}textarea{width:90%;height:80vh}</style></head><body><main><textarea autofocus></textarea></main><script>"
     "requestAnimationFrame(() => requestAnimationFrame(() =>"
     " window.webkit.messageHandlers.mark.postMessage('main-view-painted')));"
     "</script></body></html>";
@@ -24,8 +35,10 @@ static void print_mark(const char *stage) {
 
 static void serve(WebKitURISchemeRequest *request, gpointer data) {
   (void)data;
-  GInputStream *body = g_memory_input_stream_new_from_data(page, sizeof page - 1, NULL);
-  webkit_uri_scheme_request_finish(request, body, sizeof page - 1, "text/html");
+  const char *text = g_getenv("BARE_WEBKIT_FIELD") ? field_page : page;
+  gssize length = (gssize)strlen(text);
+  GInputStream *body = g_memory_input_stream_new_from_data(text, length, NULL);
+  webkit_uri_scheme_request_finish(request, body, length, "text/html");
   g_object_unref(body);
 }
 
