@@ -36,6 +36,7 @@ import { dismissWelcome, leaf, showWorkspace, split, terminal } from '../tests/e
 import { waitFor } from '../tests/e2e/lib/wait.js';
 import { percentile } from './lib/figures.mjs';
 import { profiled, withCpu } from './lib/cpuTime.mjs';
+import { driverlessTerminal } from './lib/driverlessTerminal.mjs';
 
 const quick = process.env.ZARN_BENCH_QUICK === '1';
 const MIB = 1024 * 1024;
@@ -45,9 +46,9 @@ const settings = {
 };
 const here = dirname(fileURLToPath(import.meta.url));
 // ZARN_BENCH_ONLY=widget,latency (any of memory, sixteen, widget, stages,
-// throughput, latency, typing) runs only those parts, to measure one change
-// quickly.
-const parts = new Set((process.env.ZARN_BENCH_ONLY ?? 'memory,sixteen,widget,stages,throughput,latency,typing').split(',').map((p) => p.trim()));
+// throughput, latency, typing, driverless) runs only those parts, to measure
+// one change quickly.
+const parts = new Set((process.env.ZARN_BENCH_ONLY ?? 'memory,sixteen,widget,stages,throughput,latency,typing,driverless').split(',').map((p) => p.trim()));
 
 // The floor program, built for this run.
 function buildPtyFloor(folder) {
@@ -403,6 +404,7 @@ async function main() {
   const floorProgram = buildPtyFloor(folder);
   // Long in-page runs: the driver waits for them as long as they take.
   const app = await launchApp({ startTimeout: 900_000 });
+  const paneFigures = {}; // the driven run's, for the driverless one's lines
   try {
     await waitForTestBridge(app.browser);
     await setScriptTimeout(app.browser, 600_000);
@@ -516,6 +518,7 @@ async function main() {
       // The pane turns smooth scrolling off while output streams: so does its reference.
       const bare = await withCpu(app.pid, () => floorThroughput(app.browser, 't1', kind, settings.bytes, { options: { smoothScrollDuration: 0 } }));
       throughput.push({ kind, chars: expected, fileBytes: text.length * count, floor, page, pane, bare });
+      paneFigures[kind] = { chars: expected, ms: pane.ms, cpuMs: pane.cpuMs };
       rmSync(file);
     }
     await typeCommand(app.browser, 't1', 'clear');
@@ -600,6 +603,7 @@ async function main() {
         const mean = v.reduce((a, b) => a + b, 0) / Math.max(1, v.length);
         return v.length > 0 ? `p50 ${percentile(v, 50).toFixed(0)} ms  p99 ${percentile(v, 99).toFixed(0)} ms  mean ${mean.toFixed(2)} ms` : 'none';
       };
+      paneFigures.echo = figures(pageEchoRun.echo);
       console.log(`  echo through the page, idle   ${figures(pageEchoRun.echo)}   a call's round trip ${figures(pageEchoRun.call)}`
         + `  (n=${pageEchoRun.echo.length} of ${settings.latencySamples})`);
     }
@@ -625,8 +629,45 @@ async function main() {
     }
   } finally {
     await app.close();
+  }
+  try {
+    if (parts.has('driverless')) await driverless(folder, floorProgram, paneFigures);
+  } finally {
     rmSync(folder, { recursive: true, force: true });
   }
+}
+
+// The throughput and echo once more with the program as a user runs it (see
+// lib/driverlessTerminal.mjs), next to the pty floor of the same files and
+// the driven run's figures above.
+async function driverless(folder, floorProgram, driven) {
+  progress('without the test driver: throughput, round trips, keys');
+  const files = {};
+  for (const kind of ['plain', 'escape']) {
+    const { text, count } = makeText(kind, settings.bytes, '\n');
+    const path = join(folder, `driverless-${kind}.txt`);
+    writeFileSync(path, text.repeat(count));
+    files[kind] = { path, chars: (text.length + 1) * count };
+  }
+  const figures = await driverlessTerminal({ program: process.env.ZARN_BINARY, files, samples: settings.latencySamples, keySamples: quick ? 20 : 100 });
+  const load = readFileSync('/proc/loadavg', 'utf8').trim().split(' ').slice(0, 3).join(' ');
+  console.log(`  without the test driver (openbox, the window focused, keys by xdotool; load average ${load}):`);
+  for (const [kind, { path, chars }] of Object.entries(files)) {
+    const floor = ptyFloor(floorProgram, path);
+    const pane = figures.throughput[kind];
+    const drivenPane = driven[kind];
+    console.log(`    ${kind.padEnd(6)} pane ${mbps(chars, pane.ms).padStart(12)}   pty floor ${mbps(floor.bytes, floor.ms).padStart(12)}   pane/floor ${(floor.ms / pane.ms).toFixed(2)}`
+      + `   CPU of the program ${cpuPerMib(pane.cpuMs, chars)}`
+      + (drivenPane ? `   with the driver above ${mbps(drivenPane.chars, drivenPane.ms)}, CPU ${cpuPerMib(drivenPane.cpuMs, drivenPane.chars)}` : ''));
+  }
+  const p = (values) => {
+    const v = [...values].sort((a, b) => a - b);
+    return v.length > 0 ? `p50 ${percentile(v, 50).toFixed(1)} ms  p99 ${percentile(v, 99).toFixed(1)} ms  max ${v.at(-1).toFixed(1)} ms  (n=${v.length})` : 'none';
+  };
+  for (const [name, values] of Object.entries(figures.roundTrip)) {
+    console.log(`    a round trip through the page, ${name.padEnd(17)} ${p(values)}   (with the driver: ${driven.echo ? driven.echo : 'not run'})`);
+  }
+  console.log(`    a key through the page (xdotool to the shell)  ${p(figures.keys)}   xdotool alone ${p(figures.xdotoolAlone)}`);
 }
 
 main().catch((error) => {
