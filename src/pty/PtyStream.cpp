@@ -50,6 +50,9 @@ void PtyStream::attach(ChannelPtr channel, bool replay) {
   std::string message;
   {
     std::lock_guard send(send_mutex_);
+    channel->on_taken([weak = weak_from_this()] {
+      if (auto self = weak.lock()) self->backlog_taken();
+    });
     {
       std::lock_guard lock(mutex_);
       previous = std::exchange(channel_, channel);
@@ -74,6 +77,14 @@ void PtyStream::attach(ChannelPtr channel, bool replay) {
     }
   }
   previous.reset();  // released without any lock held
+}
+
+void PtyStream::backlog_taken() {
+  {
+    std::lock_guard lock(mutex_);
+    taken_ = true;
+  }
+  wake_flusher_.notify_all();
 }
 
 bool PtyStream::refresh_full_locked() {

@@ -6,7 +6,9 @@
 // Wake-ups: the flusher sleeps without a deadline while it has nothing it can
 // send (no bytes, only an unfinished character, no channel) and is woken by
 // the next append; output that comes within a window of its last message
-// waits for the window's end (appends do not wake it meanwhile). The reader is woken through the WakeFd.
+// waits for the window's end (appends do not wake it meanwhile); a flusher
+// held back by a slow page is woken when the page takes some of its
+// messages. The reader is woken through the WakeFd.
 #pragma once
 #include <atomic>
 #include <condition_variable>
@@ -25,7 +27,7 @@
 
 namespace zarn::pty {
 
-class PtyStream {
+class PtyStream : public std::enable_shared_from_this<PtyStream> {
  public:
   explicit PtyStream(std::shared_ptr<WakeFd> wake);
 
@@ -63,6 +65,8 @@ class PtyStream {
   bool send_batch(std::unique_lock<std::mutex>& lock, const std::string& id, std::vector<std::uint8_t>& batch,
                   std::string& message);
   void clear_failed(const ChannelPtr& failed, const std::string& id);
+  // The page took some of the channel's messages (any thread).
+  void backlog_taken();
   // Sets full from pending and the channel; true when a reader held back
   // may read again (its caller wakes it once the lock is let go).
   bool refresh_full_locked();
@@ -75,6 +79,7 @@ class PtyStream {
   bool paused_ = false;
   bool closed_ = false;
   bool flusher_idle_ = false;  // waiting for bytes it can send
+  bool taken_ = false;         // the page took some messages since the flusher last looked
   SendPacer pacer_;            // the flusher's alone
   std::atomic<bool> closed_flag_{false};
   std::atomic<bool> paused_flag_{false};

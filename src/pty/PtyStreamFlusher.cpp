@@ -27,9 +27,11 @@ void PtyStream::flush_loop(const std::string& id) {
       wait_idle(lock);
       continue;
     }
+    taken_ = false;  // before the look, so a take after it wakes the wait below
     if (!closed_ && channel_->backlog_bytes() > kChannelBacklogLimit) {
-      // The page has not taken what it was sent yet: look again a window later.
-      wake_flusher_.wait_for(lock, kBatchWindow);
+      // The page has not taken what it was sent yet: look again when it
+      // takes some (or a window later, for a channel that does not tell).
+      wake_flusher_.wait_for(lock, kBatchWindow, [this] { return taken_ || closed_; });
       wakeups_.fetch_add(1, std::memory_order_relaxed);
       continue;
     }

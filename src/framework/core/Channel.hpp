@@ -3,6 +3,7 @@
 // framework turns that text into a Channel that delivers to the calling page.
 #pragma once
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -32,6 +33,12 @@ class Channel {
   // Bytes sent on this channel that the page has not taken yet. A fast
   // sender waits while this is high, so a busy page paces it.
   virtual std::size_t backlog_bytes() const { return 0; }
+  // Runs `taken` each time the page has taken some of this channel's
+  // messages (on the thread that learns it, with no lock of the channel's
+  // held), so a sender waiting for the backlog to fall looks again at once
+  // instead of a while later. A later call replaces it; a channel without a
+  // backlog never runs it.
+  virtual void on_taken(std::function<void()> taken) { (void)taken; }
 };
 
 using ChannelPtr = std::shared_ptr<Channel>;

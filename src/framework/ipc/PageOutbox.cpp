@@ -39,6 +39,7 @@ void PageOutbox::retire() {
   retired_ = true;
   queue_.clear();
   backlog_.clear();
+  taken_watchers_.clear();
 }
 
 bool PageOutbox::retired() const {
@@ -55,6 +56,19 @@ std::size_t PageOutbox::backlog_of(std::int64_t channel_id) const {
   std::lock_guard lock(mutex_);
   auto it = backlog_.find(channel_id);
   return it == backlog_.end() ? 0 : it->second;
+}
+
+std::uint64_t PageOutbox::watch_taken(std::int64_t channel_id, std::function<void()> taken) {
+  std::lock_guard lock(mutex_);
+  auto number = next_watch_++;
+  if (!retired_ && !dropped_.contains(channel_id)) taken_watchers_[channel_id] = {number, std::move(taken)};
+  return number;
+}
+
+void PageOutbox::forget_watch(std::int64_t channel_id, std::uint64_t watch) {
+  std::lock_guard lock(mutex_);
+  auto it = taken_watchers_.find(channel_id);
+  if (it != taken_watchers_.end() && it->second.number == watch) taken_watchers_.erase(it);
 }
 
 void PageOutbox::schedule_locked() {
@@ -74,8 +88,8 @@ void PageOutbox::schedule_locked() {
 // event at the front, else the smallest oldest message of a channel), so the
 // crossing batch holds small messages alone.
 bool PageOutbox::may_send_locked() const {
-  if (in_flight_ == 0) return true;
-  if (in_flight_ > 1 || queue_.empty()) return false;
+  if (in_flight_bytes_.empty()) return true;
+  if (in_flight_bytes_.size() > 1 || queue_.empty()) return false;
   if (queue_.front().id == kEventEntryId) return queue_.front().text.size() <= kCrossingBatchBytes;
   std::set<std::int64_t> seen;
   for (const auto& message : queue_) {
@@ -92,8 +106,7 @@ void PageOutbox::flush() {
     std::lock_guard lock(mutex_);
     scheduled_ = false;
     if (retired_ || queue_.empty() || !may_send_locked()) return;
-    batch = choose_batch(queue_, in_flight_ == 0 ? batch_bytes_ : kCrossingBatchBytes);
-    ++in_flight_;
+    batch = choose_batch(queue_, in_flight_bytes_.empty() ? batch_bytes_ : kCrossingBatchBytes);
     last_sent_ = timer_.now();
     number = next_batch_++;
     auto& bytes = in_flight_bytes_[number];
@@ -106,27 +119,38 @@ void PageOutbox::flush() {
 }
 
 void PageOutbox::delivered(std::uint64_t batch, bool ok, const std::vector<std::int64_t>& dropped) {
-  std::lock_guard lock(mutex_);
-  auto taken = in_flight_bytes_.find(batch);
-  if (taken == in_flight_bytes_.end()) return;  // answered already
-  if (in_flight_ > 0) --in_flight_;
-  for (const auto& [id, bytes] : taken->second) {
-    auto it = backlog_.find(id);
-    if (it == backlog_.end()) continue;
-    it->second -= std::min(it->second, bytes);
-    if (it->second == 0) backlog_.erase(it);
+  std::vector<std::function<void()>> wake;  // run once the lock is let go
+  {
+    std::lock_guard lock(mutex_);
+    auto taken = in_flight_bytes_.find(batch);
+    if (taken == in_flight_bytes_.end()) return;  // answered already
+    for (const auto& [id, bytes] : taken->second) {
+      if (auto watcher = taken_watchers_.find(id); watcher != taken_watchers_.end()) wake.push_back(watcher->second.run);
+      auto it = backlog_.find(id);
+      if (it == backlog_.end()) continue;
+      it->second -= std::min(it->second, bytes);
+      if (it->second == 0) backlog_.erase(it);
+    }
+    in_flight_bytes_.erase(taken);
+    if (!retired_) settle_locked(ok, dropped);
   }
-  in_flight_bytes_.erase(taken);
-  if (retired_) return;
+  for (auto& run : wake) run();
+}
+
+void PageOutbox::settle_locked(bool ok, const std::vector<std::int64_t>& dropped) {
   if (!ok) {
     // The page that answered is not the page this outbox serves.
     retired_ = true;
     queue_.clear();
     backlog_.clear();
+    taken_watchers_.clear();
     return;
   }
   dropped_.insert(dropped.begin(), dropped.end());
-  for (auto id : dropped) backlog_.erase(id);
+  for (auto id : dropped) {
+    backlog_.erase(id);
+    taken_watchers_.erase(id);
+  }
   if (!dropped.empty()) {
     // Messages already queued for a dropped channel have nowhere to go.
     std::erase_if(queue_, [this](const QueuedMessage& m) { return m.id != kEventEntryId && dropped_.contains(m.id); });
@@ -147,6 +171,18 @@ bool PageChannel::send_text(std::string text) {
 std::size_t PageChannel::backlog_bytes() const {
   auto outbox = outbox_.lock();
   return outbox ? outbox->backlog_of(id_) : 0;
+}
+
+void PageChannel::on_taken(std::function<void()> taken) {
+  auto outbox = outbox_.lock();
+  if (!outbox) return;
+  if (watch_) outbox->forget_watch(id_, watch_);
+  watch_ = taken ? outbox->watch_taken(id_, std::move(taken)) : 0;
+}
+
+PageChannel::~PageChannel() {
+  if (!watch_) return;
+  if (auto outbox = outbox_.lock()) outbox->forget_watch(id_, watch_);
 }
 
 ChannelPtr PageChannels::open(unsigned long long id) {

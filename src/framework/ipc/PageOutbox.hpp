@@ -8,7 +8,8 @@
 // continuous output at most one goes per window, so each carries more. Small messages go first and the channels take turns (see
 // BatchChoice.hpp); each channel's messages, and the events, keep their
 // order. Each channel's untaken bytes are counted, so its sender can wait on
-// a slow page instead of piling up messages here.
+// a slow page instead of piling up messages here, and it is told when the
+// page takes some, so it need not poll.
 #pragma once
 #include <chrono>
 #include <cstdint>
@@ -89,12 +90,19 @@ class PageOutbox : public std::enable_shared_from_this<PageOutbox> {
   std::size_t pending() const;
   // Bytes of this channel's messages queued or with the page, not yet taken.
   std::size_t backlog_of(std::int64_t channel_id) const;
+  // Runs `taken` (see Channel::on_taken) whenever the page has taken a batch
+  // with some of this channel's messages, until the watch it returns is
+  // forgotten (a later watch of the same channel replaces it).
+  std::uint64_t watch_taken(std::int64_t channel_id, std::function<void()> taken);
+  void forget_watch(std::int64_t channel_id, std::uint64_t watch);
 
  private:
   PageOutbox(std::shared_ptr<MainThread> main, std::string page, BatchSender send, std::size_t batch_bytes,
              OutboxTimer timer);
   void flush();
   void delivered(std::uint64_t batch, bool ok, const std::vector<std::int64_t>& dropped);
+  // What an answered batch leaves to do: retire on a failed one, forget dropped channels, send the next.
+  void settle_locked(bool ok, const std::vector<std::int64_t>& dropped);
   void schedule_locked();
   bool may_send_locked() const;
 
@@ -107,12 +115,18 @@ class PageOutbox : public std::enable_shared_from_this<PageOutbox> {
   mutable std::mutex mutex_;
   std::deque<QueuedMessage> queue_;
   std::map<std::int64_t, std::size_t> backlog_;          // per channel: queued + in flight
-  // Per batch with the page, by its number: the bytes of each channel in it.
+  // Per batch with the page, by its number: the bytes of each channel in it
+  // (an empty map for a batch of events alone).
   std::map<std::uint64_t, std::map<std::int64_t, std::size_t>> in_flight_bytes_;
   std::uint64_t next_batch_ = 0;
   std::set<std::int64_t> dropped_;
+  struct TakenWatch {
+    std::uint64_t number;
+    std::function<void()> run;
+  };
+  std::map<std::int64_t, TakenWatch> taken_watchers_;
+  std::uint64_t next_watch_ = 1;
   bool scheduled_ = false;
-  std::size_t in_flight_ = 0;
   bool retired_ = false;
 };
 
@@ -124,10 +138,13 @@ class PageChannel final : public Channel {
   bool send_text(std::string text) override;
   unsigned long long id() const override { return static_cast<unsigned long long>(id_); }
   std::size_t backlog_bytes() const override;
+  void on_taken(std::function<void()> taken) override;
+  ~PageChannel() override;
 
  private:
   std::weak_ptr<PageOutbox> outbox_;
   std::int64_t id_;
+  std::uint64_t watch_ = 0;  // none
 };
 
 // Turns the channel references of one page's calls into channels to it.

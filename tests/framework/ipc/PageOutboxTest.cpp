@@ -129,6 +129,42 @@ TEST_F(Outbox, CountsEachChannelsBytesUntilThePageTakesThem) {
   EXPECT_EQ(a->backlog_bytes(), 0u) << "a page that is gone holds nothing back";
 }
 
+// A sender held back by its backlog hears when the page takes some of it,
+// instead of polling.
+TEST_F(Outbox, TellsAChannelWhenThePageTakesItsMessages) {
+  auto a = channels.open(1);
+  auto b = channels.open(2);
+  int a_told = 0;
+  int b_told = 0;
+  a->on_taken([&] { ++a_told; });
+  b->on_taken([&] { ++b_told; });
+  a->send("\"a1\"");
+  main->run_pending();
+  b->send("\"b1\"");
+  main->run_pending();
+  ASSERT_EQ(sent.size(), 2u);
+  sent[0].done(true, {});
+  EXPECT_EQ(a_told, 1) << "its batch was taken";
+  EXPECT_EQ(b_told, 0) << "a batch without its messages";
+  sent[0].done(true, {});
+  EXPECT_EQ(a_told, 1) << "a batch answered twice tells once";
+
+  auto again = channels.open(2);  // the same channel, opened a second time
+  int again_told = 0;
+  again->on_taken([&] { ++again_told; });
+  b.reset();  // the first opening's watch ends; the second's stays
+  sent[1].done(true, {});
+  EXPECT_EQ(b_told, 0);
+  EXPECT_EQ(again_told, 1);
+
+  a.reset();
+  auto a2 = channels.open(1);
+  a2->send("\"a2\"");
+  main->run_pending();
+  sent.back().done(true, {});
+  EXPECT_EQ(a_told, 1) << "a channel that is gone is told nothing";
+}
+
 TEST_F(Outbox, ChannelsStopWhenDroppedOrWhenThePageIsGone) {
   auto kept = channels.open(1);
   auto dropped = channels.open(2);
