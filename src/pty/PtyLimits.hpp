@@ -13,8 +13,9 @@ inline constexpr std::size_t kDetachedLimit = 524288;       // newest pending by
 // The most one message carries. A flusher that fell behind sends its backlog
 // as several messages, one per window, instead of one huge one, which would
 // cost the page a long stall and the encoder far more per byte; a detached
-// backlog still fits in one.
-inline constexpr std::size_t kBatchLimit = kDetachedLimit;
+// backlog still fits in one. At one message per window this caps a session
+// at 200 MiB/s, above what a terminal gives even for escape-heavy output.
+inline constexpr std::size_t kBatchLimit = 2 * kDetachedLimit;
 // A page that falls behind holds the program back, as a slow terminal does:
 // the flusher waits while its channel holds more than this untaken (two full
 // messages, so a page that keeps up never makes it wait)...

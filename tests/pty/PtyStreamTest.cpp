@@ -96,7 +96,7 @@ TEST_F(PtyStreamFlow, ABacklogGoesOutInBoundedMessagesWithCharactersWhole) {
   EXPECT_EQ(channel->text(), "x" + backlog);
   for (const auto& message : channel->messages()) {
     auto text = json::parse(message.body).get<std::string>();
-    EXPECT_LE(text.size(), 524288u) << "no message beyond the detached limit";
+    EXPECT_LE(text.size(), kBatchLimit) << "no message beyond the batch limit";
   }
 }
 
