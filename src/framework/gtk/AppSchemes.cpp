@@ -6,6 +6,7 @@
 #include <libsoup/soup.h>
 
 #include <exception>
+#include <optional>
 #include <string>
 
 #include "assets/AssetTable.hpp"
@@ -46,6 +47,36 @@ bool from_main_view(WebKitURISchemeRequest* request, const SchemeEntry& entry) {
   return asking && entry.main_view && asking == *entry.main_view;
 }
 
+// One app-scheme request on its way: the file is unpacked on GLib's worker
+// threads, so the start's chunks unpack side by side and the main loop stays
+// free meanwhile; the request is answered back on the main loop.
+struct AssetRequest {
+  WebKitURISchemeRequest* request;  // a reference of our own
+  const assets::AssetTable* table;
+  std::string path;
+  std::optional<assets::ServedAsset> served;
+};
+
+void unpack_asset(GTask* task, gpointer, gpointer data, GCancellable*) {
+  auto* job = static_cast<AssetRequest*>(data);
+  job->served = assets::serve_asset(*job->table, job->path);
+  g_task_return_boolean(task, TRUE);
+}
+
+void answer_asset(GObject*, GAsyncResult* result, gpointer) {
+  auto* job = static_cast<AssetRequest*>(g_task_get_task_data(G_TASK(result)));
+  WebKitURISchemeRequest* request = job->request;
+  if (!job->served) return finish_not_found(request, "the interface has no such file");
+  auto size = static_cast<gint64>(job->served->bytes.size());
+  GInputStream* stream = stream_of(std::move(job->served->bytes));
+  WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, size);
+  webkit_uri_scheme_response_set_status(response, 200, nullptr);
+  webkit_uri_scheme_response_set_content_type(response, job->served->mime_type.c_str());
+  webkit_uri_scheme_request_finish_with_response(request, response);
+  g_object_unref(response);
+  g_object_unref(stream);
+}
+
 void serve_app(WebKitURISchemeRequest* request, gpointer data) {
   const auto* entry = static_cast<const SchemeEntry*>(data);
   // Requests without a view (the page's own workers) are the main view's:
@@ -53,16 +84,15 @@ void serve_app(WebKitURISchemeRequest* request, gpointer data) {
   WebKitWebView* asking = webkit_uri_scheme_request_get_web_view(request);
   if (asking && !from_main_view(request, *entry)) return finish_not_found(request, "not served to this view");
   const char* path = webkit_uri_scheme_request_get_path(request);
-  auto served = assets::serve_asset(*entry->assets, path ? path : "");
-  if (!served) return finish_not_found(request, "the interface has no such file");
-  auto size = static_cast<gint64>(served->bytes.size());
-  GInputStream* stream = stream_of(std::move(served->bytes));
-  WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, size);
-  webkit_uri_scheme_response_set_status(response, 200, nullptr);
-  webkit_uri_scheme_response_set_content_type(response, served->mime_type.c_str());
-  webkit_uri_scheme_request_finish_with_response(request, response);
-  g_object_unref(response);
-  g_object_unref(stream);
+  auto* job = new AssetRequest{WEBKIT_URI_SCHEME_REQUEST(g_object_ref(request)), entry->assets, path ? path : "", {}};
+  GTask* task = g_task_new(nullptr, nullptr, answer_asset, nullptr);
+  g_task_set_task_data(task, job, [](gpointer p) {
+    auto* done = static_cast<AssetRequest*>(p);
+    g_object_unref(done->request);
+    delete done;
+  });
+  g_task_run_in_thread(task, unpack_asset);
+  g_object_unref(task);
 }
 
 void serve_custom(WebKitURISchemeRequest* request, gpointer data) {
