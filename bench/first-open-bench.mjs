@@ -1,4 +1,4 @@
-// How fast the screens a user opens first show, in the real window (started
+// How fast the screens (and the code and debugger panes) a user opens first show, in the real window (started
 // by bench/first-open, which provides the display and the program's path),
 // once start-up has painted and the page has been idle for a while: from
 // the click on a screen's button until its element is in the page and a
@@ -23,13 +23,18 @@ const STARTS = quick ? 1 : 3;
 const IDLE_MS = quick ? 6000 : 10_000;
 const load = () => readFileSync('/proc/loadavg', 'utf8').split(' ').slice(0, 3).join(' ');
 
-// [name, the button a user clicks, what shows the screen]
+// [name, what a user clicks (the last one is timed; those before it open
+// the menu it sits in; "selector@text" is the one whose text starts so),
+// what shows the screen, how it is closed again]
+const SPLIT = '.zarn-pane[data-block-id="t1"] button[title="Split right"]';
 const SCREENS = [
-  ['palette', '.zarn-palette-button', '.zarn-palette'],
-  ['settings', '.zarn-logo', '.zarn-settings-nav'],
-  ['git panel', '.zarn-git-badge', '.zarn-git-panel'],
-  ['library', 'button[title="Save / open workspaces"]', '.zarn-library-list, .zarn-modal'],
-  ['extensions menu', 'button[title="Extensions"]', '.zarn-ext-menu'],
+  ['palette', ['.zarn-palette-button'], '.zarn-palette', 'escape'],
+  ['settings', ['.zarn-logo'], '.zarn-settings-nav', 'escape'],
+  ['git panel', ['.zarn-git-badge'], '.zarn-git-panel', 'escape'],
+  ['library', ['button[title="Save / open workspaces"]'], '.zarn-library-list, .zarn-modal', 'escape'],
+  ['extensions menu', ['button[title="Extensions"]'], '.zarn-ext-menu', 'escape'],
+  ['code pane', [SPLIT, '.zarn-launcher button.zarn-launcher-entry@⌨ Code editor'], '.zarn-pane[data-kind="code"] .zarn-explorer', 'pane'],
+  ['debugger pane', [SPLIT, '.zarn-launcher button.zarn-launcher-entry@🐞 Native debugger'], '.zarn-pane[data-kind="debug"] .zarn-debug-pane', 'pane'],
 ];
 
 const page = (browser, body, ...args) => inPage(browser, body, ...args).then((answer) => {
@@ -37,20 +42,41 @@ const page = (browser, body, ...args) => inPage(browser, body, ...args).then((an
   return answer.value;
 });
 
-// In the page: the click on `button` until `shown` is in the page and a
-// frame has been drawn after it; then Escape closes it again.
-const OPEN = `async (button, shown) => {
+// In the page: the click on the last of `buttons` (the ones before it open
+// its menu first) until `shown` is in the page and a frame has been drawn
+// after it; then Escape closes it again, or the pane it opened is closed.
+const OPEN = `async (buttons, shown, close) => {
+  const frame = () => new Promise((r) => requestAnimationFrame(() => r()));
+  const find = (target) => {
+    const [selector, text] = target.split('@');
+    return [...document.querySelectorAll(selector)].find((e) => text === undefined || e.textContent.startsWith(text));
+  };
+  const present = async (target) => {
+    for (let i = 0; i < 500 && !find(target); i += 1) await new Promise((r) => setTimeout(r, 20));
+    if (!find(target)) throw new Error('nothing shows ' + target);
+    return find(target);
+  };
+  for (const before of buttons.slice(0, -1)) {
+    (await present(before)).click();
+    await frame();
+  }
+  const last = await present(buttons[buttons.length - 1]);
   const t0 = performance.now();
-  document.querySelector(button).click();
+  last.click();
   await new Promise((resolve) => {
     const check = () => (document.querySelector(shown) ? requestAnimationFrame(() => resolve()) : requestAnimationFrame(check));
     check();
   });
   const ms = performance.now() - t0;
-  window.dispatchEvent(new KeyboardEvent('keydown', { key: 'Escape', bubbles: true }));
-  document.activeElement?.dispatchEvent(new KeyboardEvent('keydown', { key: 'Escape', bubbles: true }));
+  if (close === 'pane') {
+    const node = document.querySelector(shown).closest('.zarn-pane[data-node-id]').dataset.nodeId;
+    window.__zarnTestStores.workspaces.getState().closeNode(node);
+  } else {
+    window.dispatchEvent(new KeyboardEvent('keydown', { key: 'Escape', bubbles: true }));
+    document.activeElement?.dispatchEvent(new KeyboardEvent('keydown', { key: 'Escape', bubbles: true }));
+  }
   for (let i = 0; i < 100 && document.querySelector(shown); i += 1) await new Promise((r) => setTimeout(r, 20));
-  if (document.querySelector(shown)) document.querySelector(button).click();
+  if (document.querySelector(shown) && close !== 'pane') find(buttons[0]).click();
   return ms;
 }`;
 const FRAME = `async () => {
@@ -69,9 +95,9 @@ async function oneStart(repo) {
     await waitFor('the branch badge', () => browser.execute(() => document.querySelector('.zarn-git-badge') !== null), { timeout: 60_000 });
     await delay(IDLE_MS);
     const figures = { frame: await page(browser, FRAME) };
-    for (const [name, button, shown] of SCREENS) {
-      const first = await page(browser, OPEN, button, shown);
-      const second = await page(browser, OPEN, button, shown);
+    for (const [name, buttons, shown, close] of SCREENS) {
+      const first = await page(browser, OPEN, buttons, shown, close);
+      const second = await page(browser, OPEN, buttons, shown, close);
       figures[name] = { first, second };
     }
     return figures;

@@ -1,3 +1,4 @@
+import { vi } from 'vitest';
 import { configure } from '@testing-library/react';
 
 // jsdom has no canvas. The terminal widget asks for one to read colours and
@@ -10,3 +11,8 @@ if (typeof HTMLCanvasElement !== 'undefined') {
 // first import, which on a loaded machine takes well over the library's 1 s.
 // The deadline only ends a test that would fail anyway.
 configure({ asyncUtilTimeout: 20_000 });
+
+// The main view fetches the chunks of the first-opened screens once it has
+// painted; in jsdom that would compile the editor and the dialogs behind
+// every test that mounts it. The prefetch itself is tested on its own.
+vi.mock('../boot/components/prefetchScreens', () => ({ prefetchFirstOpened: () => {} }));

@@ -46,6 +46,7 @@ import { startupMarks } from '../programStartupMarks';
 import { exposeTerminalsToTests } from '../../panes/terminal/components/testReader';
 import { BackdropPanel, CustomThemeEditor, Later, PerfOverlay } from './lazyScreens';
 import { ExtensionLayer, MainTitleBar, StoreDialogs, WorkspaceLayer, type Modes } from './MainViewLayers';
+import { prefetchFirstOpened } from './prefetchScreens';
 import { Toasts } from './Toasts';
 import { WelcomeDialog } from './WelcomeDialog';
 import {
@@ -178,7 +179,9 @@ function useStartup({ settings, usageEvent, workspaceStore, extensionStore, them
   }, [settings, usageEvent, extensionStore]);
   // The first frame with the workspaces (or the resume question) in place.
   useEffect(() => {
-    if (restore.phase !== 'restoring') startupMarks.markAfterPaint('main-view-painted');
+    if (restore.phase === 'restoring') return;
+    startupMarks.markAfterPaint('main-view-painted');
+    prefetchFirstOpened();
   }, [restore.phase]);
   const refreshDistros = useCallback(() => void askDistros().then(setDistros), []);
   return { restore, setRestore, distros, refreshDistros };
