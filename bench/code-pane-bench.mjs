@@ -4,7 +4,8 @@
 // - open-to-first-paint: from the click on a file in the explorer until the
 //   frame after the editor first shows its lines, for a 5 MiB C file and,
 //   as the reference, a 2 KiB one; the file read alone (editor_read_file's
-//   round trip) for both;
+//   round trip) for both; and for the 5 MiB file until the whole file is in
+//   the editor (it shows its first lines read-only while the rest is read);
 // - typing latency: from a key's keydown until the frame after the editor's
 //   lines changed, at the end of the 5 MiB file and in the 2 KiB one.
 //
@@ -52,10 +53,17 @@ const openOnce = (browser, path) => page(browser, `async (path) => {
   }
   await frame();
   const ms = performance.now() - t0;
+  // Then until the whole file is in the editor (it takes edits again).
+  for (let i = 0; i < 3000; i += 1) {
+    const input = document.querySelector('.zarn-code-editor[data-path="' + path + '"] textarea');
+    if (input && !input.hasAttribute('readonly')) break;
+    await new Promise((r) => setTimeout(r, 10));
+  }
+  const whole = performance.now() - t0;
   const tab = document.querySelector('.zarn-code-tab[data-path="' + path + '"] .zarn-code-tab-close');
   tab.click();
   while (document.querySelector('.zarn-code-tab[data-path="' + path + '"]')) await frame();
-  return ms;
+  return { ms, whole };
 }`, path);
 
 const readOnce = (browser, path) => page(browser, `async (path) => {
@@ -81,6 +89,10 @@ async function typing(browser, path, count) {
   await browser.$(`.zarn-tree-row[data-path="${path}"]`).click();
   const lines = await browser.$(`.zarn-code-editor[data-path="${path}"] .view-lines`);
   await lines.waitForClickable({ timeout: 60_000 });
+  await browser.waitUntil(() => browser.execute((p) => {
+    const input = document.querySelector('.zarn-code-editor[data-path="' + p + '"] textarea');
+    return Boolean(input && !input.hasAttribute('readonly'));
+  }, path), { timeout: 60_000, timeoutMsg: 'the whole file in the editor' });
   await lines.click();
   await browser.keys(['Control', 'End']);
   await watchKeys(browser);
@@ -107,12 +119,14 @@ async function main() {
     await showWorkspace(app.browser, { id: 'bench', name: 'bench', blocks: { c: { id: 'c', kind: 'code', title: 'code', rootPath: folder } }, root: leaf('c') });
     await app.browser.$(`.zarn-tree-row[data-path="${big}"]`).waitForExist({ timeout: 120_000 });
 
-    const opens = { big: [], small: [], readBig: [], readSmall: [] };
-    // The first open also loads Monaco's chunk; it is reported apart.
-    const first = await openOnce(app.browser, small);
+    const opens = { big: [], bigWhole: [], small: [], readBig: [], readSmall: [] };
+    // The first open also makes the page's first editor; it is reported apart.
+    const first = (await openOnce(app.browser, small)).ms;
     for (let i = 0; i < settings.opens; i += 1) {
-      opens.small.push(await openOnce(app.browser, small));
-      opens.big.push(await openOnce(app.browser, big));
+      opens.small.push((await openOnce(app.browser, small)).ms);
+      const bigOpen = await openOnce(app.browser, big);
+      opens.big.push(bigOpen.ms);
+      opens.bigWhole.push(bigOpen.whole);
       opens.readSmall.push(await readOnce(app.browser, small));
       opens.readBig.push(await readOnce(app.browser, big));
     }
@@ -122,8 +136,10 @@ async function main() {
     const keysBig = await typing(app.browser, big, settings.keys);
 
     console.log('code pane (5 MiB C file next to a 2 KiB one, same run):');
-    console.log(`  first open of the pane's editor (loads Monaco)    ${first} ms`);
-    console.log(`  open to first paint, 5 MiB                         ${ms(summary(opens.big))}`);
+    console.log(`  first open, the page's first editor               ${first} ms`);
+    const ratio = summary(opens.big).p50 / summary(opens.readBig).p50;
+    console.log(`  open to first paint, 5 MiB                         ${ms(summary(opens.big))}   ${ratio.toFixed(2)} x the read alone (goal <= 1.5)`);
+    console.log(`  open until the whole 5 MiB takes edits             ${ms(summary(opens.bigWhole))}`);
     console.log(`  open to first paint, 2 KiB (reference)             ${ms(summary(opens.small))}`);
     console.log(`  file read alone, 5 MiB                             ${ms(summary(opens.readBig))}`);
     console.log(`  file read alone, 2 KiB                             ${ms(summary(opens.readSmall))}`);

@@ -49,7 +49,8 @@ const CommandSpec kEditorCommands[] = {
     {"editor_read_file", CommandMode::AsyncBlocking,
      [](CommandCall& c) -> Reply {
        auto path = c.text("path");
-       return file_task([&] { return editor::read_file(path); });
+       auto head = c.optional_byte_count("head");
+       return file_task([&] { return editor::read_file(path, head); });
      }},
     {"editor_write_file", CommandMode::AsyncBlocking,
      [](CommandCall& c) -> Reply {

@@ -10,6 +10,7 @@ ordered_json to_json(const FileContent& content) {
           {"text", content.text},
           {"binary", content.binary},
           {"too_large", content.too_large},
+          {"partial", content.partial},
           {"size", content.size}};
 }
 

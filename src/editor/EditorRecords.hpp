@@ -20,6 +20,7 @@ struct FileContent {
   std::string text;  // empty when binary or too large
   bool binary = false;
   bool too_large = false;
+  bool partial = false;  // only the first lines (see read_file's head)
   std::uint64_t size = 0;
 };
 

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 
 #include "editor/PathChecks.hpp"
 #include "base/process/UniqueFd.hpp"
@@ -22,13 +23,36 @@ FileContent too_large(const std::string& path, std::uint64_t size) {
   return content;
 }
 
+// The first lines of a file, up to `head` bytes: cut after the last line
+// break among them, so the text never ends inside a line or a character.
+FileResult<FileContent> read_head(int fd, const std::string& path, std::uint64_t size, std::uint64_t head) {
+  std::string bytes(static_cast<std::size_t>(head), '\0');
+  std::size_t filled = 0;
+  while (filled < bytes.size()) {
+    ssize_t got = ::read(fd, bytes.data() + filled, bytes.size() - filled);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return std::unexpected(failure_text(path, errno));
+    if (got == 0) break;
+    filled += static_cast<std::size_t>(got);
+  }
+  bytes.resize(filled);
+  if (auto end = bytes.rfind('\n'); end != std::string::npos) bytes.resize(end + 1);
+  FileContent content;
+  content.path = path;
+  content.size = size;
+  content.partial = true;
+  if (looks_binary(bytes)) content.binary = true;
+  else content.text = text::decode_lossy_utf8(bytes);
+  return content;
+}
+
 }  // namespace
 
 bool looks_binary(std::string_view bytes) {
   return bytes.substr(0, kBinaryProbeBytes).find('\0') != std::string_view::npos;
 }
 
-FileResult<FileContent> read_file(const std::string& path) {
+FileResult<FileContent> read_file(const std::string& path, std::optional<std::uint64_t> head) {
   if (auto problem = nul_problem(path)) return std::unexpected(*problem);
   struct stat info {};
   if (::stat(path.c_str(), &info) != 0) return std::unexpected(failure_text(path, errno));
@@ -43,6 +67,7 @@ FileResult<FileContent> read_file(const std::string& path) {
   struct stat opened {};
   if (::fstat(fd.get(), &opened) != 0) return std::unexpected(failure_text(path, errno));
   if (!S_ISREG(opened.st_mode)) return std::unexpected("not a file: " + path_text(path));
+  if (head && *head < size) return read_head(fd.get(), path, size, *head);
 
   std::string bytes;
   bytes.resize(static_cast<std::size_t>(size) + 1);

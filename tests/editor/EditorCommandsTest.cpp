@@ -165,6 +165,40 @@ TEST_F(EditorCommands, ReadingAtTheLimits) {
   }
 }
 
+TEST_F(EditorCommands, ReadingTheFirstLines) {
+  std::string no_break(100, 'x');
+  std::string nul_early = "ab\ncd";
+  nul_early[1] = '\0';
+  struct Row {
+    const char* why;
+    std::string bytes;
+    std::uint64_t head;
+    bool partial, binary;
+    std::string text;
+  } rows[] = {
+      {"a file within the head comes whole", "one\ntwo\n", 64, false, false, "one\ntwo\n"},
+      {"exactly the head comes whole", "one\ntwo\n", 8, false, false, "one\ntwo\n"},
+      {"the head ends after its last line break", "one\ntwo\nthree\n", 10, true, false, "one\ntwo\n"},
+      {"a head without a line break is kept as read", no_break, 10, true, false, std::string(10, 'x')},
+      {"a NUL within the head is binary", nul_early + std::string(100, 'y'), 20, true, true, ""},
+  };
+  EditorTree tree;
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.why);
+    put(tree / "f", row.bytes);
+    auto answer = call("editor_read_file", {{"path", tree / "f"}, {"head", row.head}});
+    ASSERT_TRUE(answer.ok) << answer.value;
+    EXPECT_EQ(answer.value["partial"], row.partial);
+    EXPECT_EQ(answer.value["binary"], row.binary);
+    EXPECT_EQ(answer.value["text"], row.text);
+    EXPECT_EQ(answer.value["size"], row.bytes.size()) << "the size is the whole file's";
+  }
+  put(tree / "big", std::string(8 * 1024 * 1024 + 1, 'a'));
+  auto big = call("editor_read_file", {{"path", tree / "big"}, {"head", 64}});
+  ASSERT_TRUE(big.ok);
+  EXPECT_EQ(big.value["too_large"], true) << "a file past the editor's limit is refused whatever the head";
+}
+
 TEST_F(EditorCommands, ReadingWhatSitsAtThePath) {
   EditorTree tree;
   put(tree / "latin1", "caf\xE9");

@@ -39,10 +39,21 @@ const OPTIONS: monaco.editor.IStandaloneEditorConstructionOptions = {
 // Models are named per pane, so two panes on the same file edit separately.
 const modelUri = (blockId: string, path: string) => monaco.Uri.from({ scheme: 'zarn-code', authority: blockId, path: path.startsWith('/') ? path : `/${path}` });
 
+// Models made from a tab's first lines, until the whole file replaces them.
+const partialModels = new WeakSet<monaco.editor.ITextModel>();
+
 function modelFor(blockId: string, tab: EditorTab): monaco.editor.ITextModel {
   const kept = codeSessions.modelOf(blockId, tab.path);
-  if (kept && !kept.isDisposed()) return kept;
+  if (kept && !kept.isDisposed()) {
+    if (!tab.partial && partialModels.delete(kept)) {
+      // The whole file is the saved text: the swap is no edit to undo or save.
+      kept.setValue(tab.content);
+      codeSessions.markSaved(blockId, tab.path);
+    }
+    return kept;
+  }
   const model = monaco.editor.createModel(tab.content, tab.language, modelUri(blockId, tab.path));
+  if (tab.partial) partialModels.add(model);
   model.updateOptions({ tabSize: 2, insertSpaces: true });
   model.onDidChangeContent(() => codeSessions.contentChanged(blockId, tab.path));
   return model;

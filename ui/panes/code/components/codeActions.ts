@@ -7,24 +7,43 @@ import { pushToast } from '../../../base/model/toasts';
 import { languageOfPath, nameOfPath, withoutVerbatimPrefix } from '../model/paths';
 import { codeSessions } from './codeState';
 
-interface FileContent { path: string; text: string; binary: boolean; too_large: boolean; size: number }
+interface FileContent { path: string; text: string; binary: boolean; too_large: boolean; partial: boolean; size: number }
 
 export const TOO_LARGE_NOTICE = '// File too large to open in the editor.';
 export const BINARY_NOTICE = '// Binary file — not shown.';
 
+// A file longer than this shows its first lines at once, read-only, while
+// the rest is read: a large file's transfer takes far longer than drawing
+// a screenful.
+export const FIRST_LINES_BYTES = 64 * 1024;
+
+const shownText = (file: FileContent) => (file.too_large ? TOO_LARGE_NOTICE : file.binary ? BINARY_NOTICE : file.text);
+
 export async function openFile(blockId: string, rawPath: string): Promise<void> {
   const path = withoutVerbatimPrefix(rawPath);
   codeSessions.setCurrent(blockId, path);
+  const failed = (e: unknown) => pushToast(`Couldn't open ${nameOfPath(path)}: ${errorText(e)}`, 'error');
   let file: FileContent;
+  try {
+    file = await invoke<FileContent>('editor_read_file', { path, head: FIRST_LINES_BYTES });
+  } catch (e) {
+    failed(e);
+    return;
+  }
+  const tab = { path, name: nameOfPath(path), language: languageOfPath(path) };
+  if (!file.partial || file.binary) {
+    codeSessions.openTab(blockId, { ...tab, content: shownText(file), readOnly: file.binary || file.too_large });
+    return;
+  }
+  codeSessions.openTab(blockId, { ...tab, content: file.text, readOnly: true, partial: true });
   try {
     file = await invoke<FileContent>('editor_read_file', { path });
   } catch (e) {
-    pushToast(`Couldn't open ${nameOfPath(path)}: ${errorText(e)}`, 'error');
+    codeSessions.closeTab(blockId, path);
+    failed(e);
     return;
   }
-  const readOnly = file.binary || file.too_large;
-  const content = file.too_large ? TOO_LARGE_NOTICE : file.binary ? BINARY_NOTICE : file.text;
-  codeSessions.openTab(blockId, { path, name: nameOfPath(path), language: languageOfPath(path), content, readOnly });
+  codeSessions.completeTab(blockId, path, { content: shownText(file), readOnly: file.binary || file.too_large });
 }
 
 export interface SaveTarget {

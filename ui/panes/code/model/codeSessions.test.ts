@@ -107,4 +107,20 @@ describe('code sessions', () => {
     expect([mine.disposed, other.disposed]).toEqual([true, false]);
     expect(sessions.blockIds()).toEqual(['c']);
   });
+
+  it('the whole file completes a tab opened with its first lines, and nothing else', () => {
+    const sessions = createCodeSessions<FakeModel>();
+    sessions.openTab('b', { ...tab('/big', true), content: 'head', partial: true });
+    sessions.openTab('b', { ...tab('/small'), content: 'small' });
+    sessions.completeTab('b', '/small', { content: 'other', readOnly: true });
+    sessions.completeTab('b', '/big', { content: 'whole', readOnly: false });
+    expect(sessions.sessionOf('b').tabs).toEqual([
+      { ...tab('/big'), content: 'whole', partial: false },
+      { ...tab('/small'), content: 'small' },
+    ]);
+    sessions.openTab('b', { ...tab('/late', true), content: 'head', partial: true });
+    sessions.closeTab('b', '/late');
+    sessions.completeTab('b', '/late', { content: 'whole', readOnly: false });
+    expect(sessions.sessionOf('b').tabs.map((t) => t.path)).toEqual(['/big', '/small']);
+  });
 });

@@ -35,6 +35,9 @@ export interface CodeSessions<M extends VersionedModel = VersionedModel> {
   // Adds a tab unless one for its path is open; the path becomes current.
   openTab(blockId: string, tab: EditorTab): void;
   closeTab(blockId: string, path: string): void;
+  // The whole file for a tab that showed only its first lines; nothing
+  // when that tab was closed meanwhile.
+  completeTab(blockId: string, path: string, whole: Pick<EditorTab, 'content' | 'readOnly'>): void;
   modelOf(blockId: string, path: string): M | undefined;
   // An editor shows this model for the path: the first version seen is the
   // saved one.
@@ -89,6 +92,13 @@ export function createCodeSessions<M extends VersionedModel = VersionedModel>():
         tabs: s.tabs.filter((t) => t.path !== path),
         current: currentAfterClose(s.tabs, path, s.current),
         unsaved: s.unsaved.filter((p) => p !== path),
+      }));
+    },
+    completeTab(blockId, path, whole) {
+      if (!sessionOf(blockId).tabs.some((t) => t.path === path && t.partial)) return;
+      update(blockId, (s) => ({
+        ...s,
+        tabs: s.tabs.map((t) => (t.path === path ? { ...t, content: whole.content, readOnly: whole.readOnly, partial: false } : t)),
       }));
     },
     modelOf: (blockId, path) => models.get(blockId)?.get(path)?.model,

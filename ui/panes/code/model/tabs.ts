@@ -9,6 +9,8 @@ export interface EditorTab {
   content: string;
   // Binary and too-large files show a notice instead of their text.
   readOnly: boolean;
+  // Only the file's first lines, shown read-only while the rest is read.
+  partial?: boolean;
 }
 
 // The tab now at the closed tab's place, else the one before it, else none.
