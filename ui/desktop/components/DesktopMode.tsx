@@ -24,6 +24,7 @@ import { DesktopWindowFrame } from './DesktopWindowFrame';
 import { WorkspaceMenu } from './WorkspaceMenu';
 import { desktopApps } from './desktopSlots';
 import { useDesktopEntry, useFullscreenWhileShown, useStageSize } from './useDesktopSession';
+import { windowShadowVariables } from './windowShadows';
 import './desktop.css';
 
 export interface DesktopModeProps {
@@ -54,6 +55,18 @@ function useNowPlaying(): NowPlaying | null {
   return np;
 }
 
+// The windows' shadows from pictures blurred once (see windowShadows), once
+// they are made; until then, and where they cannot be, the CSS box-shadows.
+function useWindowShadows(): Record<string, string> | null {
+  const [vars, setVars] = useState<Record<string, string> | null>(null);
+  useEffect(() => {
+    let live = true;
+    void windowShadowVariables().then((v) => { if (live) setVars(v); });
+    return () => { live = false; };
+  }, []);
+  return vars;
+}
+
 type MenuRequest = { kind: 'stage'; x: number; y: number } | { kind: 'workspace'; id: string; x: number; y: number };
 
 // Where a dragged window would snap to: drawn over the other windows.
@@ -76,6 +89,7 @@ export default function DesktopMode({ gauges, account, backdropOn, onBackdrop, o
   const nowPlaying = useNowPlaying();
   const playing = isPlaying(nowPlaying);
   const stageSize = useStageSize(stage);
+  const shadows = useWindowShadows();
   useFullscreenWhileShown();
   useDesktopEntry();
   useEffect(() => {
@@ -115,8 +129,8 @@ export default function DesktopMode({ gauges, account, backdropOn, onBackdrop, o
   const byId = new Map(workspaces.map((w) => [w.id, w]));
 
   return (
-    <div ref={setStage} className="zarn-desktop" role="application" aria-label="Desktop"
-      onPointerDown={onStagePress} onContextMenu={onStageMenu}>
+    <div ref={setStage} className={`zarn-desktop${shadows ? ' has-window-shadows' : ''}`} style={shadows ?? undefined}
+      role="application" aria-label="Desktop" onPointerDown={onStagePress} onContextMenu={onStageMenu}>
       <div className="zarn-desk-layer zarn-desk-dim" style={{ opacity: dim / 100 }} aria-hidden="true" />
       {scanlines && <div className="zarn-desk-layer zarn-scanlines" aria-hidden="true" />}
       <div className="zarn-desk-layer zarn-desk-vignette" aria-hidden="true" />
