@@ -53,12 +53,9 @@ const openOnce = (browser, path) => page(browser, `async (path) => {
   }
   await frame();
   const ms = performance.now() - t0;
-  // Then until the whole file is in the editor (it takes edits again).
-  for (let i = 0; i < 3000; i += 1) {
-    const input = document.querySelector('.zarn-code-editor[data-path="' + path + '"] textarea');
-    if (input && !input.hasAttribute('readonly')) break;
-    await new Promise((r) => setTimeout(r, 10));
-  }
+  // Then until the whole file is in the editor (its status line no longer
+  // says it is loading).
+  for (let i = 0; i < 3000 && document.querySelector('.zarn-code-loading'); i += 1) await new Promise((r) => setTimeout(r, 10));
   const whole = performance.now() - t0;
   const tab = document.querySelector('.zarn-code-tab[data-path="' + path + '"] .zarn-code-tab-close');
   tab.click();
@@ -89,10 +86,8 @@ async function typing(browser, path, count) {
   await browser.$(`.zarn-tree-row[data-path="${path}"]`).click();
   const lines = await browser.$(`.zarn-code-editor[data-path="${path}"] .view-lines`);
   await lines.waitForClickable({ timeout: 60_000 });
-  await browser.waitUntil(() => browser.execute((p) => {
-    const input = document.querySelector('.zarn-code-editor[data-path="' + p + '"] textarea');
-    return Boolean(input && !input.hasAttribute('readonly'));
-  }, path), { timeout: 60_000, timeoutMsg: 'the whole file in the editor' });
+  await browser.waitUntil(() => browser.execute(() => document.querySelector('.zarn-code-loading') === null),
+    { timeout: 60_000, timeoutMsg: 'the whole file in the editor' });
   await lines.click();
   await browser.keys(['Control', 'End']);
   await watchKeys(browser);

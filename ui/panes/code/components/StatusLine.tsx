@@ -17,7 +17,9 @@ export function StatusLine({ tab, cursor, unsaved }: Props) {
       <span>{tab.language.toUpperCase()}</span>
       <span>UTF-8</span>
       <span>Spaces: 2</span>
-      {unsaved
+      {tab.partial
+        ? <span className="zarn-code-loading" title="Reading the rest of the file; it takes edits once it is in">⋯ LOADING</span>
+        : unsaved
         ? <span className="zarn-code-unsaved" title="Unsaved changes — Ctrl+S to save">● UNSAVED</span>
         : <span className="zarn-code-saved" title="Saved">✓ SAVED</span>}
     </div>

@@ -17,6 +17,11 @@ export const BINARY_NOTICE = '// Binary file — not shown.';
 // a screenful.
 export const FIRST_LINES_BYTES = 64 * 1024;
 
+const afterNextPaint = () => new Promise<void>((resolve) => {
+  if (typeof requestAnimationFrame !== 'function') return resolve();
+  requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(resolve, 0)));
+});
+
 const shownText = (file: FileContent) => (file.too_large ? TOO_LARGE_NOTICE : file.binary ? BINARY_NOTICE : file.text);
 
 export async function openFile(blockId: string, rawPath: string): Promise<void> {
@@ -36,6 +41,9 @@ export async function openFile(blockId: string, rawPath: string): Promise<void> 
     return;
   }
   codeSessions.openTab(blockId, { ...tab, content: file.text, readOnly: true, partial: true });
+  // The rest is asked for once the first lines are drawn (two frames on): its arrival holds
+  // the page for a while, and would otherwise come before them.
+  await afterNextPaint();
   try {
     file = await invoke<FileContent>('editor_read_file', { path });
   } catch (e) {
