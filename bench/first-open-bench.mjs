@@ -63,8 +63,12 @@ const OPEN = `async (buttons, shown, close) => {
   const last = await present(buttons[buttons.length - 1]);
   const t0 = performance.now();
   last.click();
-  await new Promise((resolve) => {
-    const check = () => (document.querySelector(shown) ? requestAnimationFrame(() => resolve()) : requestAnimationFrame(check));
+  await new Promise((resolve, reject) => {
+    const check = () => {
+      if (document.querySelector(shown)) return requestAnimationFrame(() => resolve());
+      if (performance.now() - t0 > 30000) return reject(new Error('nothing shows ' + shown + ' 30 s after the click'));
+      requestAnimationFrame(check);
+    };
     check();
   });
   const ms = performance.now() - t0;
