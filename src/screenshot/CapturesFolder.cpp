@@ -128,12 +128,20 @@ std::expected<std::string, std::string> save_capture(const AppPaths& paths, cons
   std::string failure;
   if (!encoded) failure = writer.error() ? os_text(writer.error()) : encoded.error();
   else if (!writer.flush()) failure = os_text(writer.error());
+  // The bytes reach the disk before the name does, so a power loss cannot
+  // leave a named but empty capture.
+  if (failure.empty() && fsync(fd) != 0) failure = os_text(errno);
   if (close(fd) != 0 && failure.empty()) failure = os_text(errno);
   if (failure.empty() && renameat2(AT_FDCWD, part_path.c_str(), AT_FDCWD, final_path.c_str(), RENAME_NOREPLACE) != 0)
     failure = os_text(errno);
   if (!failure.empty()) {
     unlink(part_path.c_str());
     return std::unexpected(fmt::format("could not write {}: {}", final_path.string(), failure));
+  }
+  // And the rename itself.
+  if (int dir_fd = open(folder.path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir_fd >= 0) {
+    fsync(dir_fd);
+    close(dir_fd);
   }
   return text::decode_lossy_utf8(final_path.string());
 }
