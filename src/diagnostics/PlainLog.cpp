@@ -1,6 +1,5 @@
 #include "diagnostics/PlainLog.hpp"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -8,6 +7,7 @@
 #include <system_error>
 
 #include "diagnostics/UtcTimestamp.hpp"
+#include "log/LogFile.hpp"
 
 namespace zarn::diagnostics {
 
@@ -23,7 +23,7 @@ void PlainLog::open_once(const std::optional<std::filesystem::path>& path) {
   std::lock_guard lock(mutex_);
   if (tried_) return;
   tried_ = true;
-  if (path) file_.reset(::open(path->c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666));
+  if (path) file_.reset(log::open_log_file(*path));
 }
 
 void PlainLog::append(std::string_view level, std::string_view message) {
@@ -34,8 +34,8 @@ void PlainLog::append(std::string_view level, std::string_view message) {
   line += "] ";
   line += message;
   line += '\n';
-  // One write with O_APPEND; a failure is ignored.
-  [[maybe_unused]] auto written = ::write(file_.get(), line.data(), line.size());
+  // Whole or not at all; a failure is ignored.
+  (void)log::append_line(file_.get(), line);
 }
 
 bool PlainLog::is_open() const {

@@ -2,7 +2,8 @@
 // daily log files (a different file). It is opened at most once per process,
 // on the first line; a failed open leaves it unavailable for good and nothing
 // is reported. Lines are written unbuffered, one write each, under one mutex,
-// so nothing is lost when the process ends with _exit.
+// so nothing is lost when the process ends with _exit; the file holds whole
+// lines only, as the daily files do (log/LogFile.hpp).
 #pragma once
 #include <filesystem>
 #include <mutex>

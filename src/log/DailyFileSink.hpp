@@ -1,7 +1,8 @@
 // The daily rolling log file: "<base>.<UTC date>" in one folder, opened for
 // append (created when missing), a new file once a line's time reaches the
 // next UTC day, old files never deleted. Writes go straight to the file
-// descriptor, so a line written is safe even when the process ends with _exit.
+// descriptor, so a line written is safe even when the process ends with _exit,
+// and each file holds whole lines only (log/LogFile.hpp).
 #pragma once
 #include <expected>
 #include <filesystem>

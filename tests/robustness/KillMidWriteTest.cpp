@@ -25,12 +25,14 @@
 #include <vector>
 
 #include "analytics/InstallId.hpp"
+#include "diagnostics/PlainLog.hpp"
 #include "editor/FileWriting.hpp"
 #include "extensions/ExtensionFixtures.hpp"
 #include "extensions/ExtensionListing.hpp"
 #include "extensions/ExtensionState.hpp"
 #include "extensions/ExtensionStore.hpp"
 #include "extensions/ZipInstall.hpp"
+#include "log/DailyFileSink.hpp"
 #include "screenshot/CapturesFolder.hpp"
 #include "support/ScratchDir.hpp"
 #include "updater/Installer.hpp"
@@ -130,6 +132,73 @@ bool lists_one_whole_extension_or_none(const fs::path& dir) {
   return true;
 }
 
+// The log: lines into the daily file across UTC midnight (the rotation
+// starts the next day's file) and into the plain "zarn.log". Some lines span
+// pages and one is 1 MiB, so a kill can land inside a single write. Each old
+// file is a whole number of pages, so a full disk has no room left in it.
+const log::TimePoint kBeforeMidnight = std::chrono::sys_days{std::chrono::December / 14 / 2026} - std::chrono::seconds(1);
+const log::TimePoint kAfterMidnight = kBeforeMidnight + std::chrono::seconds(2);
+const std::size_t kLogLineSizes[] = {80, 5000, 300, 1 << 20, 120, 70000, 90, 200000, 60};
+
+std::string log_message(std::size_t i) {
+  auto head = "line " + std::to_string(i) + " ";
+  return head + std::string(kLogLineSizes[i] - head.size(), static_cast<char>('a' + i));
+}
+
+std::string old_log_text(std::size_t size, char fill) {
+  std::string text;
+  while (text.size() < size) text += std::string(63, fill) + "\n";
+  return text;
+}
+
+fs::path log_dir(const fs::path& d) { return d / "log"; }
+
+// Whether `text` is `old` followed by whole lines, each ending in one of the
+// messages (the plain log puts a time and a level before it).
+bool old_then_whole_lines(const std::string& text, const std::string& old) {
+  if (!text.starts_with(old)) return false;
+  std::string_view rest(text);
+  rest.remove_prefix(old.size());
+  while (!rest.empty()) {
+    auto end = rest.find('\n');
+    if (end == std::string_view::npos) return false;
+    auto line = rest.substr(0, end);
+    bool known = false;
+    for (std::size_t i = 0; i < std::size(kLogLineSizes) && !known; ++i) known = line.ends_with(log_message(i));
+    if (!known && line != "started again") return false;
+    rest.remove_prefix(end + 1);
+  }
+  return true;
+}
+
+const std::string kOldDaily = old_log_text(8192, 'd');
+const std::string kOldPlain = old_log_text(4096, 'p');
+
+bool log_files_whole(const Snapshot& s) {
+  for (const auto& [name, text] : s.files) {
+    if (name == "log/zarn.log.2026-12-13" && !old_then_whole_lines(text, kOldDaily)) return false;
+    if (name == "log/zarn.log.2026-12-14" && (text.empty() || !old_then_whole_lines(text, ""))) return false;
+    if (name == "log/zarn.log" && !old_then_whole_lines(text, kOldPlain)) return false;
+  }
+  return s.files.size() <= 3 && s.hidden.empty();
+}
+
+// A later start: it opens the day's file and the plain log and writes a line
+// to each, and every file still holds whole lines.
+bool log_starts(const fs::path& d) {
+  {
+    auto sink = log::DailyFileSink::open(log_dir(d), kAfterMidnight);
+    if (!sink) return false;
+    (*sink)->write_line(kAfterMidnight, "started again\n");
+    diagnostics::PlainLog plain;
+    plain.open_once(log_dir(d) / "zarn.log");
+    plain.append("info", "started again");
+  }
+  auto s = snapshot(d);
+  return log_files_whole(s) && s.files.contains("log/zarn.log.2026-12-14") &&
+         read_file(log_dir(d) / "zarn.log.2026-12-14").ends_with("\nstarted again\n");
+}
+
 std::vector<WriteCase> cases() {
   return {
       {"the editor's save",
@@ -182,6 +251,24 @@ std::vector<WriteCase> cases() {
        },
        [](const fs::path& d) { return analytics::read_or_make_install_id(d / "id").size() == 36; }, false,
        [](const Snapshot& s) { return s.files.size() == 1 && s.files.begin()->second.size() == 36; }},
+      {"the log's lines and its rotation",
+       [](const fs::path& d) {
+         write_file(log_dir(d) / "zarn.log.2026-12-13", kOldDaily);
+         write_file(log_dir(d) / "zarn.log", kOldPlain);
+       },
+       [](const fs::path& d) -> Outcome {
+         auto sink = log::DailyFileSink::open(log_dir(d), kBeforeMidnight);
+         if (!sink) return std::unexpected(sink.error());
+         diagnostics::PlainLog plain;
+         plain.open_once(log_dir(d) / "zarn.log");
+         for (std::size_t i = 0; i < std::size(kLogLineSizes); ++i) {
+           auto time = i < std::size(kLogLineSizes) / 2 ? kBeforeMidnight : kAfterMidnight;
+           (*sink)->write_line(time, log_message(i) + "\n");
+           plain.append("info", log_message(i));
+         }
+         return {};
+       },
+       log_starts, false, log_files_whole},
   };
 }
 
