@@ -1,0 +1,218 @@
+// How much the terminal panes carry in the real window (started by
+// bench/terminal-capacity, which provides the display and the program's path):
+//
+// - memory: 1 GiB printed through one pane (`cat` of a 64 MiB file sixteen
+//   times); the web process's resident memory after the first 64 MiB and
+//   after the whole GiB, next to the same pane before any output. The
+//   scrollback is bounded, so the GiB should cost within 20 % of the 64 MiB.
+// - sixteen: sixteen panes each printing 64 MiB of its own text at once;
+//   each widget's text, as it was handed it, byte-exact against its source
+//   (SHA-256 in the page against SHA-256 here), and the time it took.
+//
+// The window test terminal-flood does the sixteen panes with 1 MiB each.
+
+import { createWriteStream, mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { createHash } from 'node:crypto';
+import { once } from 'node:events';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { setTimeout as delay } from 'node:timers/promises';
+import { launchApp } from '../tests/e2e/lib/app.js';
+import { inPage, setScriptTimeout, waitForTestBridge } from '../tests/e2e/lib/page.js';
+import { descendantsOf, residentKiB } from '../tests/e2e/lib/processes.js';
+import { dismissWelcome, leaf, showWorkspace, split, terminal } from '../tests/e2e/lib/ui.js';
+import { waitFor } from '../tests/e2e/lib/wait.js';
+
+const quick = process.env.ZARN_BENCH_QUICK === '1';
+const MIB = 1024 * 1024;
+const perPane = (quick ? 4 : 64) * MIB;
+const repeats = 16; // 1 GiB through one pane (64 MiB in a quick run)
+const PANES = 16;
+const parts = new Set((process.env.ZARN_BENCH_ONLY ?? 'memory,sixteen').split(',').map((p) => p.trim()));
+
+const mib = (kib) => `${(kib / 1024).toFixed(1)} MiB`;
+const load = () => readFileSync('/proc/loadavg', 'utf8').trim().split(' ').slice(0, 3).join(' ');
+const progress = (text) => process.stderr.write(`  … ${text}\n`);
+
+const reader = (browser, body, ...args) => inPage(browser, `async (...args) => {
+  const t = window.__zarnTestTerminals;
+  if (!t) throw new Error('no terminal reader in the page (is this the test-mode build?)');
+  return (${body})(t, ...args);
+}`, ...args).then((answer) => {
+  if (answer.thrown) throw new Error(`in the page: ${answer.thrown}`);
+  return answer.value;
+});
+
+function webProcessKiB(app) {
+  return descendantsOf(app.pid)
+    .filter((p) => p.comm.startsWith('WebKitWebProces'))
+    .reduce((total, p) => total + (residentKiB(p.pid) ?? 0), 0);
+}
+
+function grid(prefix, count) {
+  const ids = Array.from({ length: count }, (_, i) => `${prefix}${i + 1}`);
+  const perRow = Math.ceil(Math.sqrt(count));
+  const rows = [];
+  for (let i = 0; i < ids.length; i += perRow) rows.push(ids.slice(i, i + perRow));
+  const row = (r, i) => (r.length === 1 ? leaf(r[0]) : split(`${prefix}row${i}`, 'horizontal', r.map(() => 100 / r.length), r.map(leaf)));
+  const root = rows.length === 1 ? row(rows[0], 0) : split(`${prefix}rows`, 'vertical', rows.map(() => 100 / rows.length), rows.map(row));
+  return { ids, root };
+}
+
+async function showTerminals(browser, folder, workspaceId, { ids, root }) {
+  const blocks = Object.fromEntries(ids.map((id) => [id, terminal(id, { cwd: folder })]));
+  await showWorkspace(browser, { id: workspaceId, name: workspaceId, root, blocks });
+  for (const id of ids) {
+    await waitFor(`a prompt in ${id}`, async () => /[$#]\s*$/.test(((await reader(browser, (t, b) => t.text(b), id)) ?? '').trimEnd()),
+      { timeout: 60_000 });
+  }
+}
+
+// A pane's text: numbered lines that differ from pane to pane between a
+// first and a last line; every third line has colour escapes and characters
+// of two, three and four bytes, so messages also end inside a character or
+// a sequence. Written to `file`; answers the SHA-256 of the text as the
+// terminal hands it on (lines ending in "\r\n") and its length in the
+// page's string units.
+async function writeSource(file, pane, bytes) {
+  const out = createWriteStream(file);
+  const hash = createHash('sha256');
+  let units = 0;
+  let written = 0;
+  const wide = (i) => (i % 3 === 0 ? `\x1b[38;5;${i % 256}mé→😀\x1b[0m` : '');
+  const put = async (text) => {
+    const shown = text.replaceAll('\n', '\r\n');
+    hash.update(shown, 'utf8');
+    units += shown.length;
+    written += Buffer.byteLength(text);
+    if (!out.write(text)) await once(out, 'drain');
+  };
+  await put(`@@first ${pane}@@\n`);
+  for (let i = 0; written < bytes;) {
+    const lines = [];
+    for (let n = 0; n < 4096; n += 1, i += 1) {
+      lines.push(`pane ${pane} line ${String(i).padStart(8, '0')} ${'abcdefghijklmnopqrstuvwxyz'.slice(i % 26)}${wide(i)}#${'0123456789'.repeat(3)}\n`);
+    }
+    await put(lines.join(''));
+  }
+  await put(`@@last ${pane}@@\n`);
+  out.end();
+  await once(out, 'finish');
+  return { sha256: hash.digest('hex'), units, bytes: written };
+}
+
+// Until the pane's widget has been handed `units` more than `from` and has
+// parsed all of it.
+async function waitParsed(browser, id, from, units, timeout) {
+  await waitFor(`${id} to parse its output`, () => reader(browser, (t, b, f, u) =>
+    t.outputLength(b) - f >= u && t.pendingLength(b) === 0, id, from, units), { timeout, interval: 500 });
+}
+
+async function memory(app, folder) {
+  const { browser } = app;
+  const file = join(folder, 'mem.txt');
+  const source = await writeSource(file, 0, perPane);
+  const one = grid('mem', 1);
+  await showTerminals(browser, folder, 'memory', one);
+  const [id] = one.ids;
+  await delay(3000);
+  const idle = webProcessKiB(app);
+  const from = await reader(browser, (t, b) => t.outputLength(b), id);
+  const started = Date.now();
+  await reader(browser, (t, b, data) => t.input(b, data), id, `cat '${file}'\r`);
+  await waitParsed(browser, id, from, source.units, 600_000);
+  const firstMs = Date.now() - started;
+  await delay(3000);
+  const after64 = webProcessKiB(app);
+  const from2 = await reader(browser, (t, b) => t.outputLength(b), id);
+  await reader(browser, (t, b, data) => t.input(b, data), id,
+    `for i in $(seq ${repeats - 1}); do cat '${file}'; done\r`);
+  await waitParsed(browser, id, from2, source.units * (repeats - 1), 3_600_000);
+  const allMs = Date.now() - started;
+  await delay(3000);
+  const afterAll = webProcessKiB(app);
+  rmSync(file);
+  return { idle, after64, afterAll, bytes64: source.bytes, bytesAll: source.bytes * repeats, firstMs, allMs };
+}
+
+// SHA-256 of what the pane's widget was handed between its markers, worked
+// out in the page (the text is far too large to carry out of it).
+const pageSha256 = (browser, id, pane) => reader(browser, async (t, b, first, last) => {
+  const text = t.recordedBetween(b, first, last);
+  if (text === null) return null;
+  const bytes = new TextEncoder().encode(text);
+  const digest = new Uint8Array(await crypto.subtle.digest('SHA-256', bytes));
+  return { units: text.length, sha256: [...digest].map((x) => x.toString(16).padStart(2, '0')).join('') };
+}, id, `@@first ${pane}@@`, `@@last ${pane}@@`);
+
+async function sixteen(app, folder) {
+  const { browser } = app;
+  const panes = grid('s', PANES);
+  const sources = [];
+  for (let pane = 0; pane < PANES; pane += 1) sources.push(await writeSource(join(folder, `p${pane}.txt`), pane, perPane));
+  await showTerminals(browser, folder, 'sixteen', panes);
+  // Each pane waits for the go file, then prints its text.
+  const from = [];
+  for (const [pane, id] of panes.ids.entries()) {
+    await reader(browser, (t, b) => t.record(b), id);
+    from.push(await reader(browser, (t, b) => t.outputLength(b), id));
+    await reader(browser, (t, b, data) => t.input(b, data), id,
+      `while [ ! -e '${folder}/go' ]; do sleep 0.02; done; cat '${folder}/p${pane}.txt'\r`);
+  }
+  await delay(1000);
+  const started = Date.now();
+  createWriteStream(join(folder, 'go')).end();
+  for (const [pane, id] of panes.ids.entries()) await waitParsed(browser, id, from[pane], sources[pane].units, 3_600_000);
+  const ms = Date.now() - started;
+  const results = [];
+  for (const [pane, id] of panes.ids.entries()) {
+    const got = await pageSha256(browser, id, pane);
+    results.push({ pane, got, expected: sources[pane], exact: got?.sha256 === sources[pane].sha256 });
+    await reader(browser, (t, b) => t.record(b), id); // starts an empty recording: frees this pane's
+    rmSync(join(folder, `p${pane}.txt`));
+  }
+  return { ms, results, bytes: sources.reduce((sum, s) => sum + s.bytes, 0) };
+}
+
+async function main() {
+  const folder = mkdtempSync(join(tmpdir(), 'zarn-capacity-bench-'));
+  const app = await launchApp({ startTimeout: 900_000 });
+  try {
+    await waitForTestBridge(app.browser);
+    await setScriptTimeout(app.browser, 3_600_000);
+    await dismissWelcome(app.browser);
+    const loadBefore = load();
+    let mem = null;
+    let many = null;
+    if (parts.has('memory')) {
+      progress(`${repeats} × 64 MiB through one pane`);
+      mem = await memory(app, folder);
+    }
+    if (parts.has('sixteen')) {
+      progress(`${PANES} panes × ${perPane / MIB} MiB at once`);
+      many = await sixteen(app, folder);
+    }
+    console.log(`terminal capacity (load before ${loadBefore}, after ${load()})`);
+    if (mem) {
+      const ratio = mem.afterAll / mem.after64;
+      console.log(`  web process memory   before output ${mib(mem.idle)}   after ${(mem.bytes64 / MIB).toFixed(0)} MiB ${mib(mem.after64)}   after ${(mem.bytesAll / MIB).toFixed(0)} MiB ${mib(mem.afterAll)}`);
+      console.log(`  the whole against the first: ${((ratio - 1) * 100).toFixed(1)} % (${ratio <= 1.2 ? 'within' : 'NOT within'} 20 %)   ` +
+        `${((mem.bytesAll / MIB) / (mem.allMs / 1000)).toFixed(1)} MiB/s over the GiB, first 64 MiB in ${(mem.firstMs / 1000).toFixed(1)} s`);
+    }
+    if (many) {
+      const exact = many.results.filter((r) => r.exact).length;
+      console.log(`  ${PANES} panes × ${(perPane / MIB).toFixed(0)} MiB at once: ${(many.ms / 1000).toFixed(1)} s ` +
+        `(${((many.bytes / MIB) / (many.ms / 1000)).toFixed(1)} MiB/s together); SHA-256 exact in ${exact} of ${PANES}`);
+      for (const r of many.results.filter((x) => !x.exact)) {
+        console.log(`    pane ${r.pane}: got ${r.got ? `${r.got.units} units ${r.got.sha256}` : 'no text between the markers'}, ` +
+          `source ${r.expected.units} units ${r.expected.sha256}`);
+      }
+      if (exact !== PANES) process.exitCode = 1;
+    }
+  } finally {
+    await app.close();
+    rmSync(folder, { recursive: true, force: true });
+  }
+}
+
+await main();
