@@ -185,7 +185,7 @@ async function main() {
     let mem = null;
     let many = null;
     if (parts.has('memory')) {
-      progress(`${repeats} × 64 MiB through one pane`);
+      progress(`${repeats} × ${perPane / MIB} MiB through one pane`);
       mem = await memory(app, folder);
     }
     if (parts.has('sixteen')) {
@@ -197,7 +197,7 @@ async function main() {
       const ratio = mem.afterAll / mem.after64;
       console.log(`  web process memory   before output ${mib(mem.idle)}   after ${(mem.bytes64 / MIB).toFixed(0)} MiB ${mib(mem.after64)}   after ${(mem.bytesAll / MIB).toFixed(0)} MiB ${mib(mem.afterAll)}`);
       console.log(`  the whole against the first: ${((ratio - 1) * 100).toFixed(1)} % (${ratio <= 1.2 ? 'within' : 'NOT within'} 20 %)   ` +
-        `${((mem.bytesAll / MIB) / (mem.allMs / 1000)).toFixed(1)} MiB/s over the GiB, first 64 MiB in ${(mem.firstMs / 1000).toFixed(1)} s`);
+        `${((mem.bytesAll / MIB) / (mem.allMs / 1000)).toFixed(1)} MiB/s over the whole, the first part in ${(mem.firstMs / 1000).toFixed(1)} s`);
     }
     if (many) {
       const exact = many.results.filter((r) => r.exact).length;

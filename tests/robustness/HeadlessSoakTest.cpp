@@ -49,6 +49,8 @@ class ScopedEnv {
 };
 
 // Both fakes read the prompt from standard input and act on its first word.
+// The flood is four times a pipe's buffer on each stream: enough to hang a
+// reader that drains one stream at a time.
 // Tools are named by their full paths: the PATH holds the fakes alone.
 constexpr const char* kFakeClaude = R"(prompt=$(/bin/cat)
 case "$prompt" in
@@ -61,8 +63,8 @@ esac
 constexpr const char* kFakeCodex = R"(prompt=$(/bin/cat)
 case "$prompt" in
   killed*) kill -9 $$ ;;
-  flood*) /usr/bin/head -c 1048576 /dev/zero | /usr/bin/tr '\0' o &
-          /usr/bin/head -c 1048576 /dev/zero | /usr/bin/tr '\0' e >&2; wait ;;
+  flood*) /usr/bin/head -c 262144 /dev/zero | /usr/bin/tr '\0' o &
+          /usr/bin/head -c 262144 /dev/zero | /usr/bin/tr '\0' e >&2; wait ;;
   late*) (/bin/sleep 0.05; echo late-tail) & echo "$prompt" ;;
 esac
 )";
@@ -82,7 +84,7 @@ const RunKind kKinds[] = {
     {"a run with an MCP file", "claude-code", "mcp", true, true, "read mcp"},
     {"a failing run", "claude-code", "fail", false, false, "rate limited"},
     {"a run killed by a signal", "codex", "killed", false, false, "codex returned no output"},
-    {"output past the pipe buffers on both streams", "codex", "flood", false, true, "ooo", 1 << 20},
+    {"output past the pipe buffers on both streams", "codex", "flood", false, true, "ooo", 256 << 10},
     {"a child holding the output after the run", "codex", "late", false, true, "late-tail"},
 };
 

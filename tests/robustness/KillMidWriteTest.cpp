@@ -153,19 +153,33 @@ std::string old_log_text(std::size_t size, char fill) {
 
 fs::path log_dir(const fs::path& d) { return d / "log"; }
 
+// `message` alone (a daily file's line here) or after a time and a level (the
+// plain log's), and nothing else: a line joined onto a torn one is not.
+bool is_log_line(std::string_view line, std::string_view message) {
+  if (line == message) return true;
+  constexpr std::string_view kLevel = " [INFO] ";
+  if (line.size() <= message.size() + kLevel.size() || !line.ends_with(message)) return false;
+  auto head = line.substr(0, line.size() - message.size());
+  if (!head.ends_with(kLevel)) return false;
+  head.remove_suffix(kLevel.size());
+  return head.find_first_not_of("0123456789-:.TZ") == std::string_view::npos;
+}
+
 // Whether `text` is `old` followed by whole lines, each ending in one of the
-// messages (the plain log puts a time and a level before it).
-bool old_then_whole_lines(const std::string& text, const std::string& old) {
+// messages (the plain log puts a time and a level before it), and, where
+// `torn_end` allows, a last line cut short: a kill can stop a single write
+// partway, and the next start cuts that line off.
+bool old_then_whole_lines(const std::string& text, const std::string& old, bool torn_end) {
   if (!text.starts_with(old)) return false;
   std::string_view rest(text);
   rest.remove_prefix(old.size());
   while (!rest.empty()) {
     auto end = rest.find('\n');
-    if (end == std::string_view::npos) return false;
+    if (end == std::string_view::npos) return torn_end;
     auto line = rest.substr(0, end);
-    bool known = false;
-    for (std::size_t i = 0; i < std::size(kLogLineSizes) && !known; ++i) known = line.ends_with(log_message(i));
-    if (!known && line != "started again") return false;
+    bool known = is_log_line(line, "started again");
+    for (std::size_t i = 0; i < std::size(kLogLineSizes) && !known; ++i) known = is_log_line(line, log_message(i));
+    if (!known) return false;
     rest.remove_prefix(end + 1);
   }
   return true;
@@ -174,29 +188,31 @@ bool old_then_whole_lines(const std::string& text, const std::string& old) {
 const std::string kOldDaily = old_log_text(8192, 'd');
 const std::string kOldPlain = old_log_text(4096, 'p');
 
-bool log_files_whole(const Snapshot& s) {
+// Right after a kill the next day's file, when there is one, holds at least
+// its first line; once the program has started, every line is whole.
+bool log_files_whole(const Snapshot& s, bool after_kill) {
   for (const auto& [name, text] : s.files) {
-    if (name == "log/zarn.log.2026-12-13" && !old_then_whole_lines(text, kOldDaily)) return false;
-    if (name == "log/zarn.log.2026-12-14" && (text.empty() || !old_then_whole_lines(text, ""))) return false;
-    if (name == "log/zarn.log" && !old_then_whole_lines(text, kOldPlain)) return false;
+    bool whole = name == "log/zarn.log.2026-12-13"   ? old_then_whole_lines(text, kOldDaily, after_kill)
+                 : name == "log/zarn.log.2026-12-14" ? old_then_whole_lines(text, "", after_kill) &&
+                                                           !(after_kill && text.empty())
+                 : name == "log/zarn.log"            ? old_then_whole_lines(text, kOldPlain, after_kill)
+                                                     : !name.starts_with("log/");  // the full disk's filler
+    if (!whole) return false;
   }
-  return s.files.size() <= 3 && s.hidden.empty();
+  return s.hidden.empty();
 }
 
 // A later start: it opens the day's file and the plain log and writes a line
-// to each, and every file still holds whole lines.
+// to each (which a full or read-only disk refuses), and every file holds
+// whole lines only.
 bool log_starts(const fs::path& d) {
-  {
-    auto sink = log::DailyFileSink::open(log_dir(d), kAfterMidnight);
-    if (!sink) return false;
+  if (auto sink = log::DailyFileSink::open(log_dir(d), kAfterMidnight)) {
     (*sink)->write_line(kAfterMidnight, "started again\n");
     diagnostics::PlainLog plain;
     plain.open_once(log_dir(d) / "zarn.log");
     plain.append("info", "started again");
   }
-  auto s = snapshot(d);
-  return log_files_whole(s) && s.files.contains("log/zarn.log.2026-12-14") &&
-         read_file(log_dir(d) / "zarn.log.2026-12-14").ends_with("\nstarted again\n");
+  return log_files_whole(snapshot(d), false);
 }
 
 std::vector<WriteCase> cases() {
@@ -268,7 +284,7 @@ std::vector<WriteCase> cases() {
          }
          return {};
        },
-       log_starts, false, log_files_whole},
+       log_starts, false, [](const Snapshot& s) { return log_files_whole(s, true); }},
   };
 }
 
