@@ -181,28 +181,21 @@ async function main() {
     await waitForTestBridge(app.browser);
     await setScriptTimeout(app.browser, 3_600_000);
     await dismissWelcome(app.browser);
-    const loadBefore = load();
-    let mem = null;
-    let many = null;
+    console.log(`terminal capacity (load before ${load()})`);
     if (parts.has('memory')) {
       progress(`${repeats} × ${perPane / MIB} MiB through one pane`);
-      mem = await memory(app, folder);
-    }
-    if (parts.has('sixteen')) {
-      progress(`${PANES} panes × ${perPane / MIB} MiB at once`);
-      many = await sixteen(app, folder);
-    }
-    console.log(`terminal capacity (load before ${loadBefore}, after ${load()})`);
-    if (mem) {
+      const mem = await memory(app, folder);
       const ratio = mem.afterAll / mem.after64;
       console.log(`  web process memory   before output ${mib(mem.idle)}   after ${(mem.bytes64 / MIB).toFixed(0)} MiB ${mib(mem.after64)}   after ${(mem.bytesAll / MIB).toFixed(0)} MiB ${mib(mem.afterAll)}`);
       console.log(`  the whole against the first: ${((ratio - 1) * 100).toFixed(1)} % (${ratio <= 1.2 ? 'within' : 'NOT within'} 20 %)   ` +
-        `${((mem.bytesAll / MIB) / (mem.allMs / 1000)).toFixed(1)} MiB/s over the whole, the first part in ${(mem.firstMs / 1000).toFixed(1)} s`);
+        `${((mem.bytesAll / MIB) / (mem.allMs / 1000)).toFixed(1)} MiB/s over the whole, the first part in ${(mem.firstMs / 1000).toFixed(1)} s (load ${load()})`);
     }
-    if (many) {
+    if (parts.has('sixteen')) {
+      progress(`${PANES} panes × ${perPane / MIB} MiB at once`);
+      const many = await sixteen(app, folder);
       const exact = many.results.filter((r) => r.exact).length;
       console.log(`  ${PANES} panes × ${(perPane / MIB).toFixed(0)} MiB at once: ${(many.ms / 1000).toFixed(1)} s ` +
-        `(${((many.bytes / MIB) / (many.ms / 1000)).toFixed(1)} MiB/s together); SHA-256 exact in ${exact} of ${PANES}`);
+        `(${((many.bytes / MIB) / (many.ms / 1000)).toFixed(1)} MiB/s together); SHA-256 exact in ${exact} of ${PANES} (load ${load()})`);
       for (const r of many.results.filter((x) => !x.exact)) {
         console.log(`    pane ${r.pane}: got ${r.got ? `${r.got.units} units ${r.got.sha256}` : 'no text between the markers'}, ` +
           `source ${r.expected.units} units ${r.expected.sha256}`);
