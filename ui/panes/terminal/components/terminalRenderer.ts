@@ -66,7 +66,11 @@ const drawn = new Set<DrawnTerminal>();
 function apply(entry: DrawnTerminal, kind: RendererKind): void {
   if (!drawn.has(entry)) return;
   if (kind === 'webgl' && !entry.dropWebgl) {
-    entry.dropWebgl = loadWebgl(entry.term, () => { entry.dropWebgl = null; });
+    // A load that fails calls the loss callback before it returns: the
+    // widget then still draws with DOM, and must be reported so.
+    let lost = false;
+    const drop = loadWebgl(entry.term, () => { lost = true; entry.dropWebgl = null; });
+    if (!lost) entry.dropWebgl = drop;
   } else if (kind === 'dom' && entry.dropWebgl) {
     entry.dropWebgl();
     entry.dropWebgl = null;
