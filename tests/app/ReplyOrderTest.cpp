@@ -146,7 +146,7 @@ TEST_F(ReplyOrder, RecordsKeepTheirDeclaredMemberOrder) {
        R"(\[true,\[\{"hash":"[0-9a-f]+","subject":"first","author":"T","rel_date":)" + text + R"(\}\]\])"},
       {"git", "git_branches", json{{"path", repo.string()}}, R"(\[true,\{"current":"main","branches":\["main"\]\}\])"},
       {"editor", "editor_read_file", json{{"path", file}},
-       R"(\[true,\{"path":")" + literal(file) + R"(","text":"hi\\n","binary":false,"too_large":false,"size":3\}\])"},
+       R"(\[true,\{"path":")" + literal(file) + R"(","text":"hi\\n","binary":false,"too_large":false,"partial":false,"size":3\}\])"},
       {"editor", "editor_list_dir", json{{"path", repo.string()}},
        R"(\[true,\{"dir":")" + literal(repo.string()) + R"(","parent":")" + literal(scratch.path().string()) +
            R"(","entries":\[\{"name":"\.git","path":")" + literal((repo / ".git").string()) +

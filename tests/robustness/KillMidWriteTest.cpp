@@ -189,10 +189,12 @@ const std::string kOldDaily = old_log_text(8192, 'd');
 const std::string kOldPlain = old_log_text(4096, 'p');
 
 // Right after a kill the next day's file, when there is one, holds at least
-// its first line; once the program has started, every line is whole.
+// its first line; once the program has started, every line of the files it
+// opens is whole. The day before's file it never opens again: a line a kill
+// cut there stays cut, and nothing is ever appended onto it.
 bool log_files_whole(const Snapshot& s, bool after_kill) {
   for (const auto& [name, text] : s.files) {
-    bool whole = name == "log/zarn.log.2026-12-13"   ? old_then_whole_lines(text, kOldDaily, after_kill)
+    bool whole = name == "log/zarn.log.2026-12-13"   ? old_then_whole_lines(text, kOldDaily, true)
                  : name == "log/zarn.log.2026-12-14" ? old_then_whole_lines(text, "", after_kill) &&
                                                            !(after_kill && text.empty())
                  : name == "log/zarn.log"            ? old_then_whole_lines(text, kOldPlain, after_kill)
