@@ -18,10 +18,11 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { setTimeout as delay } from 'node:timers/promises';
 import { launchApp } from '../tests/e2e/lib/app.js';
-import { inPage, setScriptTimeout, waitForTestBridge } from '../tests/e2e/lib/page.js';
+import { setScriptTimeout, waitForTestBridge } from '../tests/e2e/lib/page.js';
 import { descendantsOf, residentKiB } from '../tests/e2e/lib/processes.js';
 import { dismissWelcome, leaf, showWorkspace, split, terminal } from '../tests/e2e/lib/ui.js';
 import { waitFor } from '../tests/e2e/lib/wait.js';
+import { reader } from './lib/terminalReader.mjs';
 
 const quick = process.env.ZARN_BENCH_QUICK === '1';
 const MIB = 1024 * 1024;
@@ -33,15 +34,6 @@ const parts = new Set((process.env.ZARN_BENCH_ONLY ?? 'memory,sixteen').split(',
 const mib = (kib) => `${(kib / 1024).toFixed(1)} MiB`;
 const load = () => readFileSync('/proc/loadavg', 'utf8').trim().split(' ').slice(0, 3).join(' ');
 const progress = (text) => process.stderr.write(`  … ${text}\n`);
-
-const reader = (browser, body, ...args) => inPage(browser, `async (...args) => {
-  const t = window.__zarnTestTerminals;
-  if (!t) throw new Error('no terminal reader in the page (is this the test-mode build?)');
-  return (${body})(t, ...args);
-}`, ...args).then((answer) => {
-  if (answer.thrown) throw new Error(`in the page: ${answer.thrown}`);
-  return answer.value;
-});
 
 function webProcessKiB(app) {
   return descendantsOf(app.pid)

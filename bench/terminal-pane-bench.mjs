@@ -30,13 +30,14 @@ import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { setTimeout as delay } from 'node:timers/promises';
 import { launchApp } from '../tests/e2e/lib/app.js';
-import { inPage, setScriptTimeout, waitForTestBridge } from '../tests/e2e/lib/page.js';
+import { setScriptTimeout, waitForTestBridge } from '../tests/e2e/lib/page.js';
 import { descendantsOf, residentKiB } from '../tests/e2e/lib/processes.js';
 import { dismissWelcome, leaf, showWorkspace, split, terminal } from '../tests/e2e/lib/ui.js';
 import { waitFor } from '../tests/e2e/lib/wait.js';
 import { percentile } from './lib/figures.mjs';
 import { profiled, withCpu } from './lib/cpuTime.mjs';
 import { driverlessTerminal } from './lib/driverlessTerminal.mjs';
+import { reader } from './lib/terminalReader.mjs';
 
 const quick = process.env.ZARN_BENCH_QUICK === '1';
 const MIB = 1024 * 1024;
@@ -78,15 +79,6 @@ function makeText(kind, bytes, lineEnd) {
 const mbps = (chars, ms) => `${((chars / MIB) / (ms / 1000)).toFixed(1)} MiB/s`;
 const cpuPerMib = (cpuMs, chars) => `${(cpuMs / (chars / MIB)).toFixed(0).padStart(4)} ms/MiB`;
 const mib = (kib) => `${(kib / 1024).toFixed(1)} MiB`;
-
-const reader = (browser, body, ...args) => inPage(browser, `async (...args) => {
-  const t = window.__zarnTestTerminals;
-  if (!t) throw new Error('no terminal reader in the page (is this the test-mode build?)');
-  return (${body})(t, ...args);
-}`, ...args).then((answer) => {
-  if (answer.thrown) throw new Error(`in the page: ${answer.thrown}`);
-  return answer.value;
-});
 
 const screen = (browser, id) => reader(browser, (t, blockId) => t.text(blockId), id);
 

@@ -19,6 +19,7 @@
 #include "pty/PtySessions.hpp"
 #include "screenshot/CapturesFolder.hpp"
 #include "support/CallHarness.hpp"
+#include "support/ScopedEnv.hpp"
 #include "support/ScratchDir.hpp"
 
 namespace zarn {
@@ -26,26 +27,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-
-// Sets an environment variable for the fixture's life and puts the old value
-// back. Set before any command runs: worker threads read the environment.
-class ScopedVariable {
- public:
-  ScopedVariable(const char* name, const std::string& value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    ::setenv(name, value.c_str(), 1);
-  }
-  ~ScopedVariable() {
-    if (old_) ::setenv(name_, old_->c_str(), 1);
-    else ::unsetenv(name_);
-  }
-  ScopedVariable(const ScopedVariable&) = delete;
-  ScopedVariable& operator=(const ScopedVariable&) = delete;
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
 
 void write(const fs::path& file, const std::string& text) {
   fs::create_directories(file.parent_path());
@@ -86,11 +67,11 @@ class ReplyOrder : public ::testing::Test {
   testing::ScratchDir scratch;
   fs::path bin = scratch / "bin";
   fs::path home = scratch / "home";
-  ScopedVariable path{"PATH", bin.string() + ":" + (std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin")};
-  ScopedVariable user_home{"HOME", home.string()};
-  ScopedVariable adapter{"ZARN_DAP_ADAPTER", "/opt/adapter"};
-  ScopedVariable git_config{"GIT_CONFIG_GLOBAL", (scratch / "gitconfig").string()};
-  ScopedVariable no_system_git_config{"GIT_CONFIG_NOSYSTEM", "1"};
+  testing::ScopedEnv path{"PATH", bin.string() + ":" + (std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin")};
+  testing::ScopedEnv user_home{"HOME", home.string()};
+  testing::ScopedEnv adapter{"ZARN_DAP_ADAPTER", "/opt/adapter"};
+  testing::ScopedEnv git_config{"GIT_CONFIG_GLOBAL", (scratch / "gitconfig").string()};
+  testing::ScopedEnv no_system_git_config{"GIT_CONFIG_NOSYSTEM", "1"};
   std::shared_ptr<pty::PtySessions> terminals;
   testing::CallHarness harness{
       AppPaths{scratch / "data", std::nullopt, scratch / "resources", std::nullopt, scratch.path()}};

@@ -11,6 +11,7 @@
 #include "base/process/Process.hpp"
 #include "support/CallHarness.hpp"
 #include "support/ProcFs.hpp"
+#include "support/ScopedEnv.hpp"
 #include "harness/HarnessCommands.hpp"
 
 namespace zarn {
@@ -118,25 +119,11 @@ TEST_F(Listing, TheProbeScriptPrintsTheAgentsItFinds) {
   EXPECT_EQ(parse_wsl_probe_output(run->out), (std::vector<std::string>{"aider", "kimi"}));
 }
 
-// The command through the dispatcher reads the real environment.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const std::optional<std::string>& value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    value ? ::setenv(name, value->c_str(), 1) : ::unsetenv(name);
-  }
-  ~ScopedEnv() { old_ ? ::setenv(name_, old_->c_str(), 1) : ::unsetenv(name_); }
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
-
 TEST_F(Listing, TheCommandAnswersOneRecordPerAgent) {
   bin.write_script("opencode", "exit 0\n");
-  ScopedEnv path("PATH", bin.path().string());
-  ScopedEnv home_variable("HOME", home.path().string());
-  ScopedEnv no_profile("USERPROFILE", std::nullopt);
+  testing::ScopedEnv path("PATH", bin.path().string());
+  testing::ScopedEnv home_variable("HOME", home.path().string());
+  testing::ScopedEnv no_profile("USERPROFILE", std::nullopt);
   testing::CallHarness harness;
   CommandTable table{{harness_commands()}};
   auto answer = harness.call(table, "list_harnesses");

@@ -17,6 +17,7 @@
 #include "app/CommandRegistry.hpp"
 #include "support/CallHarness.hpp"
 #include "support/ProcFs.hpp"
+#include "support/ScopedEnv.hpp"
 
 namespace zarn {
 namespace {
@@ -28,25 +29,6 @@ int cycles() {
   const char* value = std::getenv("ZARN_SOAK_CYCLES");
   return value && *value ? std::atoi(value) : 200;
 }
-
-// Sets an environment variable for the life of the value.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const std::string& value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    ::setenv(name, value.c_str(), 1);
-  }
-  ~ScopedEnv() {
-    if (old_) ::setenv(name_, old_->c_str(), 1);
-    else ::unsetenv(name_);
-  }
-  ScopedEnv(const ScopedEnv&) = delete;
-  ScopedEnv& operator=(const ScopedEnv&) = delete;
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
 
 // Both fakes read the prompt from standard input and act on its first word.
 // The flood is four times a pipe's buffer on each stream: enough to hang a
@@ -99,8 +81,8 @@ TEST(HeadlessSoak, AgentRunsComeAndGoWithoutLeaving) {
   testing::TempDir bin, temp;
   bin.write_script("claude", kFakeClaude);
   bin.write_script("codex", kFakeCodex);
-  ScopedEnv path("PATH", bin.path().string());
-  ScopedEnv tmpdir("TMPDIR", temp.path().string());
+  testing::ScopedEnv path("PATH", bin.path().string());
+  testing::ScopedEnv tmpdir("TMPDIR", temp.path().string());
   testing::CallHarness harness;
   const auto& table = program_commands();
 
