@@ -1,5 +1,6 @@
-// The id file is written to a temporary name and renamed into place, so a
-// crash never leaves a half-written id that a later start would keep.
+// The id file is written to a temporary name, flushed and renamed into place,
+// so a crash or a power loss never leaves a half-written id that a later
+// start would keep.
 #include "analytics/InstallId.hpp"
 
 #include <fcntl.h>
@@ -42,8 +43,19 @@ void write_file_atomically(const fs::path& path, const std::string& content) {
   if (fd < 0) return;
   bool ok = ::write(fd, content.data(), content.size()) == static_cast<ssize_t>(content.size());
   ok = (::fchmod(fd, 0644) == 0) && ok;
+  // The bytes reach the disk before the name does, so a power loss cannot
+  // leave a named but empty id file.
+  ok = ok && ::fsync(fd) == 0;
   ok = (::close(fd) == 0) && ok;
-  if (!ok || std::rename(temp.c_str(), path.c_str()) != 0) ::unlink(temp.c_str());
+  if (!ok || std::rename(temp.c_str(), path.c_str()) != 0) {
+    ::unlink(temp.c_str());
+    return;
+  }
+  // And the rename itself.
+  if (int dir_fd = ::open(path.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir_fd >= 0) {
+    ::fsync(dir_fd);
+    ::close(dir_fd);
+  }
 }
 
 }  // namespace
