@@ -4,16 +4,19 @@
 // still alive and drops the session ids that name nothing (and with none
 // alive, offers to resume the agent panes); a provider key
 // set in the interface is in the kernel keyring and nowhere in the page's
-// storage or the home's files.
+// storage or the home's files; and a program killed while its stores are
+// written keeps each store whole, the old content or the new, and starts
+// with it.
 
 import { execFile } from 'node:child_process';
 import { rmSync } from 'node:fs';
 import { join } from 'node:path';
+import { setTimeout as delay } from 'node:timers/promises';
 import { promisify } from 'node:util';
 import { describe, it } from 'node:test';
 import { launchApp, makeHomeFolder } from '../lib/app.js';
 import { invoke, waitForTestBridge } from '../lib/page.js';
-import { waitForExit } from '../lib/processes.js';
+import { descendantsOf, waitForExit } from '../lib/processes.js';
 import { filesHolding } from '../lib/files.js';
 import { assertRows } from '../lib/rows.js';
 import { waitFor } from '../lib/wait.js';
@@ -53,6 +56,62 @@ async function keyringValue(programPid, provider) {
     if (/Required key not available|Can't find/.test(error.stderr ?? '')) return '';
     return `(keyctl failed: ${error.stderr ?? error.message})`;
   }
+}
+
+// Every process of the program at once, as a crash or an out-of-memory kill
+// ends them: nobody gets to finish a write.
+function killEveryProcess(programPid) {
+  for (const pid of [programPid, ...descendantsOf(programPid).map((p) => p.pid)]) {
+    try { process.kill(pid, 'SIGKILL'); } catch { /* already gone */ }
+  }
+}
+
+// Starts writing the workspace store over and over in the page, each write
+// naming its round and number in the workspace and in both of its panes.
+const startStoreWrites = (browser, round) => browser.execute((r) => {
+  const stores = window.__zarnTestStores;
+  const filler = 'x'.repeat(64 * 1024);
+  let write = 0;
+  const next = () => {
+    write += 1;
+    const name = `round ${r} write ${write}`;
+    const block = (id) => ({ id, kind: 'tasks', title: `${name} ${filler}` });
+    const leafOf = (id) => ({ type: 'leaf', nodeId: `n-${id}`, blockId: id });
+    stores.workspaces.setState({
+      workspaces: [{
+        id: 'w', name, maximizedNodeId: null, blocks: { a: block('a'), b: block('b') },
+        root: { type: 'split', nodeId: 's', direction: 'horizontal', sizes: [50, 50], children: [leafOf('a'), leafOf('b')] },
+      }],
+      activeWorkspaceId: 'w',
+    });
+    stores.flushPendingWrites();
+    setTimeout(next, 0);
+  };
+  next();
+}, round);
+
+// What a killed round left in the workspace store: the write it holds
+// ({ round, write }), nothing of ours yet ({ before: name }), or what is
+// wrong with it ({ wrong }).
+function storedWrite(text) {
+  if (text === null) return { before: null };
+  let stored;
+  try { stored = JSON.parse(text); } catch { return { wrong: `not JSON (${text.length} characters)` }; }
+  const ws = stored?.state?.workspaces?.[0];
+  const m = /^round (\d+) write (\d+)$/.exec(ws?.name ?? '');
+  if (!m) return { before: ws?.name ?? null };
+  const whole = `${ws.name} ${'x'.repeat(64 * 1024)}`;
+  const titles = Object.values(ws.blocks ?? {}).map((b) => b.title);
+  if (titles.length !== 2 || titles.some((t) => t !== whole)) return { wrong: `${ws.name}: its panes are not of the same write` };
+  return { round: Number(m[1]), write: Number(m[2]) };
+}
+
+// Whether `found` may follow `last` (the write an earlier start found, or
+// null): the same or a later whole write, never an older or a torn one.
+function followsOn(found, last) {
+  if (found.wrong !== undefined) return false;
+  if (found.round === undefined) return last === null;
+  return last === null || found.round > last.round || (found.round === last.round && found.write >= last.write);
 }
 
 describe('persistence', () => {
@@ -199,6 +258,45 @@ describe('persistence', () => {
       ]);
     } finally {
       await app.close();
+    }
+  });
+
+  it('keeps the workspace store whole when every process is killed while it writes', async () => {
+    // Each kill costs a start of the program: CI kills it 10 times, ZARN_STORE_KILLS=50 as often as the native writes.
+    const kills = Number(process.env.ZARN_STORE_KILLS ?? 10);
+    const home = makeHomeFolder();
+    const rows = [];
+    let last = null;
+    try {
+      for (let round = 0; round <= kills; round += 1) {
+        const app = await launchApp({ home });
+        try {
+          await waitForTestBridge(app.browser);
+          if (round === 0) await dismissWelcome(app.browser);
+          await restored(app.browser);
+          const found = storedWrite(await app.browser.execute(() => localStorage.getItem('zarnholt-workspaces')));
+          if (round > 0) {
+            const shown = (await activeWorkspace(app.browser))?.name;
+            const expected = found.round === undefined ? shown : `round ${found.round} write ${found.write}`;
+            if (!followsOn(found, last) || shown !== expected) {
+              rows.push([`start after kill ${round} (an earlier start found ${JSON.stringify(last)})`, { found, shown },
+                'a whole write no older than the last one, shown by the interface']);
+            }
+            if (found.round !== undefined) last = found;
+          }
+          if (round === kills) break;
+          await withStores(app.browser, () => true);
+          await startStoreWrites(app.browser, round);
+          await delay(Math.random() * 1500);
+          killEveryProcess(app.pid);
+        } finally {
+          await app.close();
+        }
+      }
+      rows.push(['a kill landed after a write reached the disk', last !== null, true]);
+      assertRows(rows);
+    } finally {
+      rmSync(home, { recursive: true, force: true });
     }
   });
 });
