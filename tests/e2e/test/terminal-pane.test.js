@@ -109,6 +109,27 @@ describe('terminal pane', () => {
     await waitForText(app.browser, 'the shell to answer', (t) => t.includes('at=my dir'));
   });
 
+  // While idle the pane's input field holds a selected placeholder instead
+  // of a caret (a caret keeps the engine drawing frames); keys and the input
+  // method's compositions that start from there must type exactly what was
+  // typed. GTK's own input method composes "é" from Ctrl+Shift+U, e9, space.
+  it('types keys and input-method compositions that start while its input field rests', async () => {
+    const resting = () => waitFor('the input field to rest with a selection instead of a caret', () => app.browser.execute((id) => {
+      const field = document.querySelector(`.zarn-pane[data-block-id="${id}"] .xterm-helper-textarea`);
+      return document.activeElement === field && field.selectionEnd > field.selectionStart;
+    }, ID));
+    await app.browser.$(`.zarn-pane[data-block-id="${ID}"] .xterm-screen`).click();
+    await resting();
+    for (const key of 'echo rest-') await app.browser.keys(key);
+    await resting();
+    await app.browser.keys(['Control', 'Shift', 'u']);
+    for (const key of ['e', '9', ' ']) await app.browser.keys(key);
+    await resting();
+    for (const key of ['x', ENTER]) await app.browser.keys(key);
+    const text = await waitForText(app.browser, 'the composed word', (t) => t.includes('rest-') && atPrompt(t));
+    assert.deepEqual(text.split('\n').filter((l) => l.startsWith('rest-')), ['rest-éx'], text);
+  });
+
   // Last: a megabyte of scrollback makes every later keystroke slow to draw.
   it('shows a megabyte of printf output complete and in order', async () => {
     const lines = 131_072; // eight characters each: 1 MiB

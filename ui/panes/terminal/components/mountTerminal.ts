@@ -25,6 +25,7 @@ import { createTerminalWidget, fitWidget, lookOf, MIN_ELEMENT_PX, type TerminalW
 import { drawWithPaneRenderer } from './terminalRenderer';
 import { OutputProbe } from './terminalProbe';
 import { copySelectionOnMouseUp, pasteHandler } from './terminalClipboard';
+import { restWhileIdle } from './restingInput';
 import { forwardKeys, joinSession, type Join } from './terminalSession';
 import type { PtyInfo } from '../model/sessionStart';
 import type { SessionTyping } from '../model/startQueue';
@@ -166,8 +167,8 @@ interface View {
 }
 
 // Opening waits until the element can be measured; then the widget draws
-// there, takes its pastes and copies its selections, and fits the element
-// whenever that changes size.
+// there, takes its pastes and copies its selections, lets its input field
+// rest while idle, and fits the element whenever that changes size.
 function openWhenMeasurable(mount: Mount, stream: OutputPath): View {
   const { element, term, widget, cleanups, options } = mount;
   const onMouseUp = copySelectionOnMouseUp(term);
@@ -189,6 +190,7 @@ function openWhenMeasurable(mount: Mount, stream: OutputPath): View {
     if (input) {
       input.addEventListener('paste', onPaste, true);
       cleanups.push(() => input.removeEventListener('paste', onPaste, true));
+      cleanups.push(restWhileIdle(element, input, { enabled: () => !term.options.screenReaderMode }));
     }
     element.addEventListener('mouseup', onMouseUp);
     cleanups.push(() => element.removeEventListener('mouseup', onMouseUp));
