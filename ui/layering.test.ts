@@ -50,6 +50,34 @@ const CROSSINGS = new Set([
   'panes/debug -> panes/monaco/monacoSetup',
 ]);
 
+// The stores still made at module level, each with why. Everything else the
+// page holds is made by createProgramStores and handed down; a store moved
+// there leaves this list, and a new module-level store fails the test.
+const MODULE_LEVEL_STORES = new Map([
+  // A constant stand-in for "no backdrop", never written.
+  ['panes/media/components/MediaPane.tsx', ['NO_BACKDROP']],
+  // Page state still to be moved into the program's stores.
+  ['base/model/activePane.ts', ['activePane']],
+  ['base/model/overlays.ts', ['overlays']],
+  ['base/model/paneDrag.ts', ['paneDrag']],
+  ['base/model/settingsRequest.ts', ['settingsRequest']],
+  ['base/model/toasts.ts', ['toasts']],
+  ['base/model/uiFlags.ts', ['flags']],
+  ['bookmarks/model/bookmarkDialog.ts', ['bookmarkDialog']],
+  ['capture/model/captureStore.ts', ['captureStore', 'pasteImageStore']],
+  ['desktop/model/desktopView.ts', ['desktopView']],
+  ['palette/model/commandCenter.ts', ['commandCenter']],
+  ['panes/code/model/activeFile.ts', ['activeFileStore']],
+  ['panes/media/model/playbackClock.ts', ['playbackClock']],
+  ['vr/model/vrStore.ts', ['vrStore']],
+  ['workspace/model/localShells.ts', ['localShells']],
+]);
+
+// The stores a module makes when it loads: a top-level constant made by
+// zustand's createStore or by a create…Store() call.
+const moduleLevelStores = (text: string): string[] =>
+  [...text.matchAll(/^(?:export )?const (\w+)\b[^=]*= (?:createStore\b|create\w*Store\()/gm)].map((m) => m[1]!);
+
 function sourceFiles(dir: string): string[] {
   return readdirSync(dir).flatMap((name) => {
     if (name === 'node_modules' || name === 'dist' || name === 'test-support' || name === 'bench') return [];
@@ -185,6 +213,12 @@ describe('layering', () => {
   it('only the page\'s root makes the program\'s stores; everything else is handed them', () => {
     const makers = files.filter(({ file }) => /\bcreateProgramStores\(/.test(readFileSync(file, 'utf8'))).map(({ rel }) => rel);
     expect(makers.sort()).toEqual(['boot/main.tsx', 'state/stores.ts']);
+  });
+
+  it('no module makes a store of page state when it loads, beyond the listed ones', () => {
+    const found = new Map(files.map(({ file, rel }) => [rel, moduleLevelStores(readFileSync(file, 'utf8'))] as const)
+      .filter(([, names]) => names.length > 0));
+    expect(new Map([...found].sort())).toEqual(new Map([...MODULE_LEVEL_STORES].sort()));
   });
 
   it('nothing imports the page\'s start', () => {

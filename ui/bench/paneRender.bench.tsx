@@ -10,7 +10,6 @@ import { bench, describe, vi } from 'vitest';
 import { createFakeNative } from '../ipc/fake';
 import { leaf, workspaceHarness } from '../test-support/workspaceHarness';
 import { buildGrid } from '../workspace/model/layout';
-import { paneStatus } from '../base/model/paneStatusStore';
 import type { Block, LeafNode } from '../workspace/model/types';
 
 createFakeNative();
@@ -26,8 +25,8 @@ vi.mock('../workspace/components/PaneHeader', async (importOriginal) => {
     },
   };
 });
-vi.mock('../base/components/paneHooks', async (importOriginal) => {
-  const real = await importOriginal<typeof import('../base/components/paneHooks')>();
+vi.mock('../state/paneStatusHooks', async (importOriginal) => {
+  const real = await importOriginal<typeof import('../state/paneStatusHooks')>();
   return {
     ...real,
     usePaneTelemetry: (id: string) => {
@@ -63,16 +62,16 @@ describe('mounting a workspace', () => {
 describe('one status change among 64 panes', () => {
   const { root, blocks } = gridOf(64);
   let flip = false;
+  let harness: ReturnType<typeof workspaceHarness>;
   bench('set one pane thinking / awaiting', () => {
     flip = !flip;
-    act(() => paneStatus.getState().setStatus('b37', { status: flip ? 'thinking' : 'awaiting', statusSince: Date.now() }));
+    act(() => harness.program.paneStatus.getState().setStatus('b37', { status: flip ? 'thinking' : 'awaiting', statusSince: Date.now() }));
     renders.changes += 1;
   }, {
     iterations: 200,
-    setup: () => { workspaceHarness(root, blocks); resetRenders(); },
+    setup: () => { harness = workspaceHarness(root, blocks); resetRenders(); },
     teardown: (_task, mode) => {
       cleanup();
-      paneStatus.getState().clearAll();
       // The counts of the measured run; vitest's reporter swallows console output.
       if (mode === 'run') writeSync(1, `renders per status change among 64 panes (${renders.changes} changes): `
         + `pane headers ${per(renders.headers)}, status parts ${per(renders.statusParts)}\n`);

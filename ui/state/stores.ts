@@ -15,7 +15,7 @@ import { createZoomStore } from '../chrome/model/zoomStore';
 import { createShortcutStore } from '../theme/model/shortcuts';
 import { createPersistedWorkspaceStore } from '../workspace/model/workspacePersistence';
 import { newId } from '../base/model/ids';
-import { paneStatus } from '../base/model/paneStatusStore';
+import { createPaneStatusStore } from '../base/model/paneStatusStore';
 import { isSessionKind } from '../workspace/model/blocks';
 import { createLibraryStore } from '../library/model/library';
 import { createBookmarkStore } from '../bookmarks/model/bookmarks';
@@ -88,6 +88,8 @@ export function createProgramStores() {
   }, syncDeps);
   const shortcutStore = createShortcutStore(syncDeps);
 
+  // What each pane's session is doing now, as its terminal reads it.
+  const paneStatus = createPaneStatusStore();
   const workspaces = createPersistedWorkspaceStore(
     {
       newId,
@@ -157,7 +159,7 @@ export function createProgramStores() {
   });
 
   return {
-    authStore, typing, settings, settingsStore, usageEvent, zoomStore, shortcutStore, workspaces, workspaceStore,
+    authStore, typing, paneStatus, settings, settingsStore, usageEvent, zoomStore, shortcutStore, workspaces, workspaceStore,
     libraryStore, bookmarkStore, themeStore, objectUrls, wallpaperStore, wizardPresetStore, taskQueue, taskQueueStore,
     taskMembership, tabActions, desktopStore, desktopWindowStore, desktopActions,
     capture: createCaptureActions({
@@ -183,7 +185,7 @@ export function attachToPage(program: ProgramStores): void {
   const { themeStore } = program;
   exposeStoresToTests({
     workspaces: program.workspaceStore, settings: program.settingsStore, library: program.libraryStore, theme: themeStore,
-    taskQueue: program.taskQueueStore, desktop: program.desktopStore, desktopWindows: program.desktopWindowStore, vr: vrStore, paneStatus,
+    taskQueue: program.taskQueueStore, desktop: program.desktopStore, desktopWindows: program.desktopWindowStore, vr: vrStore, paneStatus: program.paneStatus,
     extensions: program.extensionStore, flushPendingWrites: program.flushPendingWrites,
     // What the terminal panes are coloured with now.
     terminalColors: () => {

@@ -1,7 +1,8 @@
 // The live status of each pane (block id → status record), written by the
-// terminal panes and cleared when a pane leaves the model. Not persisted.
+// terminal panes and cleared when a pane leaves the model. Not persisted;
+// the page's root makes one for the program.
 
-import { createStore } from 'zustand/vanilla';
+import { createStore, type StoreApi } from 'zustand/vanilla';
 
 export type PaneStatus = 'thinking' | 'awaiting' | 'speaking' | 'done' | 'idle' | 'error';
 
@@ -22,7 +23,9 @@ export interface PaneStatusState {
 
 const MEMBERS = ['status', 'statusSince', 'tokens', 'tokenLimit', 'agentModel'] as const;
 
-export const paneStatus = createStore<PaneStatusState>()((set, get) => ({
+export type PaneStatusStore = StoreApi<PaneStatusState>;
+
+export const createPaneStatusStore = (): PaneStatusStore => createStore<PaneStatusState>()((set, get) => ({
   byId: {},
   setStatus(id, partial) {
     // A write that changes none of the five members (a missing record counts
@@ -45,9 +48,3 @@ export const paneStatus = createStore<PaneStatusState>()((set, get) => ({
 export function statusOf(byId: Record<string, PaneStatusRecord>, id: string, fallback?: string): string {
   return byId[id]?.status ?? fallback ?? 'idle';
 }
-
-export function effectiveStatus(id: string, fallback?: string): string {
-  return statusOf(paneStatus.getState().byId, id, fallback);
-}
-
-export const getPaneTelemetry = (id: string): PaneStatusRecord | undefined => paneStatus.getState().byId[id];

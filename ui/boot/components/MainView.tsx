@@ -227,11 +227,11 @@ function useWorkspaceEnvOf(program: ProgramStores, distros: string[]): Workspace
 }
 
 // The program's long-running ties between the stores, the panes and the native side.
-function useProgramWiring({ workspaceStore, taskQueueStore, typing }: ProgramStores): void {
+function useProgramWiring({ workspaceStore, taskQueueStore, typing, paneStatus }: ProgramStores): void {
   useFileDrop(workspaceStore, typing);
   useFocusHandoff(workspaceStore);
   useAgentBridgeSync(workspaceStore);
-  useTaskDispatcher(taskQueueStore, workspaceStore, typing);
+  useTaskDispatcher(taskQueueStore, workspaceStore, typing, paneStatus);
   useCloseRemovedWebPanes(workspaceStore);
   useExternalOpen();
   useVrStatus();

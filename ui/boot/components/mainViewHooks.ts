@@ -13,7 +13,7 @@ import { paneDrag } from '../../base/model/paneDrag';
 import { flags } from '../../base/model/uiFlags';
 import { matchesShortcut, type ShortcutId, type ShortcutState } from '../../theme/model/shortcuts';
 import { startAgentBridgeSync } from '../../workspace/model/agentBridgeSync';
-import { paneStatus } from '../../base/model/paneStatusStore';
+import type { PaneStatusStore } from '../../base/model/paneStatusStore';
 import { createTaskDispatcher, DISPATCH_TICK_MS } from '../../tasks/model/dispatcher';
 import type { TaskQueueState } from '../../tasks/model/taskQueueStore';
 import { resumeCandidates, workspaceOfBlock, type WorkspaceState } from '../../workspace/model/workspaceStore';
@@ -153,12 +153,14 @@ export function useAgentBridgeSync(store: StoreApi<WorkspaceState>): void {
 
 // Feeds queued tasks to enlisted terminals once a second; a hidden page
 // neither feeds nor completes tasks.
-export function useTaskDispatcher(queue: StoreApi<TaskQueueState>, store: StoreApi<WorkspaceState>, typing: SessionTyping): void {
+export function useTaskDispatcher(
+  queue: StoreApi<TaskQueueState>, store: StoreApi<WorkspaceState>, typing: SessionTyping, status: PaneStatusStore,
+): void {
   useEffect(() => {
     const dispatcher = createTaskDispatcher({
       queue,
       workspaces: () => store.getState().workspaces,
-      statusById: () => paneStatus.getState().byId,
+      statusById: () => status.getState().byId,
       ptyWrite: typing.typeIntoSession,
       watchEnd(ptyId, ended) {
         let stopped = false;
@@ -179,7 +181,7 @@ export function useTaskDispatcher(queue: StoreApi<TaskQueueState>, store: StoreA
       if (!document.hidden) dispatcher.tick(Date.now());
     }, DISPATCH_TICK_MS);
     return () => clearInterval(handle);
-  }, [queue, store, typing]);
+  }, [queue, store, typing, status]);
 }
 
 // A web pane that left every workspace has its native view closed.

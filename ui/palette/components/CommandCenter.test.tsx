@@ -1,15 +1,15 @@
 import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
-import { afterEach, describe, expect, it, vi } from 'vitest';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { flags } from '../../base/model/uiFlags';
-import { paneStatus } from '../../base/model/paneStatusStore';
-import type { PaneStatusRecord } from '../../base/model/paneStatusStore';
+import { createPaneStatusStore, type PaneStatusRecord, type PaneStatusStore } from '../../base/model/paneStatusStore';
 import type { Block, LayoutNode, Workspace } from '../../workspace/model/types';
 import { blocksInLayoutOrder, starfield, summaryOf } from '../model/commandCenter';
 import { CommandCenter } from './CommandCenter';
 
+let paneStatus: PaneStatusStore;
+beforeEach(() => { paneStatus = createPaneStatusStore(); });
 afterEach(() => {
   cleanup();
-  paneStatus.getState().clearAll();
   flags.getState().setModalOpen(false);
 });
 

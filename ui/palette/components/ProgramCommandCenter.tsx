@@ -3,7 +3,6 @@
 import { useCallback } from 'react';
 import { useSlice } from '../../base/components/useSlice';
 import { useProgram } from '../../state/programContext';
-import { paneStatus } from '../../base/model/paneStatusStore';
 import { commandCenter } from '../model/commandCenter';
 import { CommandCenter } from './CommandCenter';
 import { DispatchToggle, DispatchTower, FailedChips, failedTasks, queuedCount, runningTaskText } from './FleetTower';
@@ -11,7 +10,7 @@ import { DispatchToggle, DispatchTower, FailedChips, failedTasks, queuedCount, r
 const now = () => Date.now();
 
 export default function ProgramCommandCenter() {
-  const { taskQueueStore, workspaceStore } = useProgram();
+  const { taskQueueStore, workspaceStore, paneStatus } = useProgram();
   const workspaces = useSlice(workspaceStore, (s) => s.workspaces);
   const exit = useCallback(() => commandCenter.getState().disable(), []);
   const jump = useCallback((blockId: string) => {

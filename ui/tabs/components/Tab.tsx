@@ -1,11 +1,11 @@
 // One workspace tab: colour, origin dot, name (renamed in place on a double
 // click), pane count, unsaved dot, save button, close button and the
-// awaiting badge. The badge reads the pane status store itself, so status
-// changes re-render only the tab whose count changes.
+// awaiting badge. The badge reads the program's pane status store itself,
+// so status changes re-render only the tab whose count changes.
 
 import { memo, useEffect, useRef, useState, type CSSProperties } from 'react';
 import { useSlice } from '../../base/components/useSlice';
-import { paneStatus } from '../../base/model/paneStatusStore';
+import { useProgram } from '../../state/programContext';
 import { awaitingCount, paneCount, tabOrigin } from '../../workspace/model/paneAggregates';
 import { ORIGIN_TAGS } from '../../workspace/model/paneLook';
 import { hasUnsavedChanges } from '../../workspace/model/snapshot';
@@ -14,7 +14,7 @@ import type { LibraryStateOfWorkspace } from '../../library/model/library';
 import { awaitingTooltip } from '../model/tabs';
 
 export function AwaitingBadge({ workspace }: { workspace: Workspace }) {
-  const count = useSlice(paneStatus, (s) => awaitingCount(workspace, s.byId));
+  const count = useSlice(useProgram().paneStatus, (s) => awaitingCount(workspace, s.byId));
   if (count <= 0) return null;
   return <span className="zarn-awaiting-badge" title={awaitingTooltip(count)}>{count}</span>;
 }

@@ -8,10 +8,10 @@ import { createLibraryStore } from '../../library/model/library';
 import { memoryStorage, type KeyValueStorage } from '../../base/model/storage';
 import { pushToast, toasts } from '../../base/model/toasts';
 import { leaves } from '../../workspace/model/layout';
-import { paneStatus } from '../../base/model/paneStatusStore';
 import { createWorkspaceStore } from '../../workspace/model/workspaceStore';
 import { createTabActions } from '../model/tabActions';
 import { TabStrip } from './TabStrip';
+import { testProgram, WithProgram } from '../../test-support/testProgram';
 
 function setup(storage: KeyValueStorage = memoryStorage()) {
   let n = 0;
@@ -19,17 +19,21 @@ function setup(storage: KeyValueStorage = memoryStorage()) {
   const workspaces = createWorkspaceStore({ newId, now: () => 0, stopPane: () => {}, usageEvent: () => {}, clearAllStatus: () => {} });
   const library = createLibraryStore({ newId, now: () => 0 }, { storage });
   const actions = createTabActions({ workspaces, library, toast: (t) => void pushToast(t.message, t.kind) });
-  render(<TabStrip workspaces={workspaces} library={library} actions={actions} activeBlockId={null} onOpenLibrary={() => {}} onOpenBookmarks={() => {}} />);
+  const program = testProgram({ workspaceStore: workspaces, libraryStore: library, tabActions: actions });
+  render(
+    <WithProgram program={program}>
+      <TabStrip workspaces={workspaces} library={library} actions={actions} activeBlockId={null} onOpenLibrary={() => {}} onOpenBookmarks={() => {}} />
+    </WithProgram>,
+  );
   const tab = (name: string) => screen.getByText(name).closest<HTMLElement>('.zarn-tab')!;
   const addPane = () => act(() => void workspaces.getState().addRootBlock({ kind: 'terminal', title: 't', shell: 'bash' }));
-  return { workspaces, library, tab, addPane };
+  return { workspaces, library, tab, addPane, paneStatus: program.paneStatus };
 }
 
 const toastList = () => toasts.getState().toasts.map((t) => [t.kind, t.message]);
 afterEach(() => {
   cleanup();
   toasts.setState({ toasts: [] });
-  paneStatus.getState().clearAll();
 });
 
 describe('the save button', () => {
@@ -123,7 +127,7 @@ describe('closing', () => {
 
 describe('the awaiting badge', () => {
   it('counts the tab\'s panes that wait for input', () => {
-    const { tab, addPane, workspaces } = setup();
+    const { tab, addPane, workspaces, paneStatus } = setup();
     addPane();
     addPane();
     const ids = Object.keys(workspaces.getState().activeWorkspace().blocks);

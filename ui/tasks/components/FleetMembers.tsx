@@ -2,7 +2,8 @@
 // workspace, agent, elapsed time and tokens, with "↗" to jump and "×" to
 // leave. The command center shows the same list.
 
-import { usePaneTelemetry, useTickingNow } from '../../base/components/paneHooks';
+import { useTickingNow } from '../../base/components/tickingNow';
+import { usePaneTelemetry } from '../../state/paneStatusHooks';
 import { agentName, hasAgent } from '../../base/model/agentClis';
 import { elapsedText, ORIGIN_TAGS, paneOrigin, paneTitle, statusLook, tokenText } from '../../workspace/model/paneLook';
 import type { FleetMember } from '../model/fleetMembers';

@@ -1,6 +1,6 @@
 // A worker of a workspace queue: status dot, pane title and "×".
 
-import { usePaneTelemetry } from '../../base/components/paneHooks';
+import { usePaneTelemetry } from '../../state/paneStatusHooks';
 import { paneTitle, statusLook } from '../../workspace/model/paneLook';
 import type { Block } from '../../workspace/model/types';
 

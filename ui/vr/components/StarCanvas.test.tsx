@@ -41,7 +41,7 @@ const bodies: Body[] = [{ id: 'b1', label: 'sh', block: { id: 'b1', kind: 'termi
 
 describe('star map frames', () => {
   it('stops while the page is hidden and goes on when it shows; none after unmount', () => {
-    const view = render(<StarCanvas bodies={bodies} onWarp={() => {}} />);
+    const view = render(<StarCanvas bodies={bodies} records={{}} onWarp={() => {}} />);
     expect(frames.size).toBe(1);
     runFrames();
     runFrames();

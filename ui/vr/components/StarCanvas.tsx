@@ -4,8 +4,7 @@
 // below them; a click on the map warps to the nearest body within 28 px.
 
 import { useEffect, useMemo, useRef, useState } from 'react';
-import { useSlice } from '../../base/components/useSlice';
-import { paneStatus } from '../../base/model/paneStatusStore';
+import type { PaneStatusRecord } from '../../base/model/paneStatusStore';
 import { DEFAULT_ACCENTS, nearestBody, orbitLayout, tokenShare, type Accents, type Body } from '../model/orbits';
 import { StarMapPainter } from './starMap';
 
@@ -34,13 +33,17 @@ function useBoxSize(el: HTMLElement | null): { width: number; height: number } {
   return size;
 }
 
-export interface StarCanvasProps { bodies: readonly Body[]; onWarp(id: string): void }
+export interface StarCanvasProps {
+  bodies: readonly Body[];
+  // Each pane's live status, which colours and sizes its body.
+  records: Record<string, PaneStatusRecord>;
+  onWarp(id: string): void;
+}
 
-export function StarCanvas({ bodies, onWarp }: StarCanvasProps) {
+export function StarCanvas({ bodies, records, onWarp }: StarCanvasProps) {
   const [box, setBox] = useState<HTMLDivElement | null>(null);
   const canvas = useRef<HTMLCanvasElement>(null);
   const { width, height } = useBoxSize(box);
-  const records = useSlice(paneStatus, (s) => s.byId);
   const ids = useMemo(() => bodies.map((b) => b.id), [bodies]);
   const layout = useMemo(() => orbitLayout(ids, width, height), [ids, width, height]);
   const scene = useRef({ layout, records, accents: DEFAULT_ACCENTS, tokenShare: 0, enteredAt: performance.now() });

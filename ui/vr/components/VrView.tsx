@@ -12,7 +12,6 @@ import { useSlice } from '../../base/components/useSlice';
 import { useProgram } from '../../state/programContext';
 import { focusTerminal } from '../../base/model/terminalRegistry';
 import { createPaneFocuser } from '../../desktop/model/paneFocus';
-import { paneStatus } from '../../base/model/paneStatusStore';
 import { activeOf } from '../../workspace/model/workspaceStore';
 import type { Workspace } from '../../workspace/model/types';
 import { bodiesOf, warpGlowColor } from '../model/orbits';
@@ -59,7 +58,7 @@ export interface VrViewProps {
 }
 
 export default function VrView({ renderWarped }: VrViewProps) {
-  const { workspaceStore } = useProgram();
+  const { workspaceStore, paneStatus } = useProgram();
   const ws = useSlice(workspaceStore, (s) => activeOf(s));
   const view = useSlice(vrStore, (s) => s.view);
   const focusedId = useSlice(vrStore, (s) => s.focusedBlockId);
@@ -144,7 +143,7 @@ export default function VrView({ renderWarped }: VrViewProps) {
           </div>
         ) : (
           <>
-            <StarCanvas bodies={bodies} onWarp={warpTo} />
+            <StarCanvas bodies={bodies} records={byId} onWarp={warpTo} />
             {awaiting.length > 0 && (
               <aside className="zarn-vr-awaiting" aria-label="AWAITING YOU">
                 <h2>AWAITING YOU</h2>

@@ -14,7 +14,7 @@ import {
 } from '../model/paneLook';
 import type { Block } from '../model/types';
 import type { Enlistment } from '../model/enlist';
-import { usePaneTelemetry } from '../../base/components/paneHooks';
+import { usePaneTelemetry } from '../../state/paneStatusHooks';
 import { headerBadgesComponent } from './paneSlots';
 import { StatusChip, StatusLine } from './StatusChip';
 

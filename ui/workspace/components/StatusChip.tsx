@@ -4,7 +4,8 @@
 // shows a time.
 
 import { elapsedText, statusLook } from '../model/paneLook';
-import { usePaneTelemetry, useTickingNow } from '../../base/components/paneHooks';
+import { useTickingNow } from '../../base/components/tickingNow';
+import { usePaneTelemetry } from '../../state/paneStatusHooks';
 
 export function StatusChip({ blockId, fallback, fallbackSince }: { blockId: string; fallback?: string; fallbackSince?: number }) {
   const record = usePaneTelemetry(blockId);

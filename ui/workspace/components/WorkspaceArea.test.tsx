@@ -14,7 +14,6 @@ import { leaf, split, workspaceHarness } from '../../test-support/workspaceHarne
 import { leaves } from '../model/layout';
 import type { TaskMembership } from '../model/enlist';
 import { registerSelectionReader } from '../model/paneRegistry';
-import { paneStatus } from '../../base/model/paneStatusStore';
 import type { Block } from '../model/types';
 import { registerPaneBody, type PaneBodyProps } from './paneSlots';
 
@@ -39,7 +38,6 @@ afterEach(() => {
   cleanup();
   fake.uninstall();
   paneDrag.getState().stop();
-  paneStatus.getState().clearAll();
   toasts.setState({ toasts: [] });
   bookmarkDialog.getState().close();
   vi.useRealTimers();
@@ -226,7 +224,7 @@ describe('the status chip', () => {
     vi.useFakeTimers({ toFake: ['setInterval', 'clearInterval', 'Date'] });
     vi.setSystemTime(1_000_000);
     const h = workspaceHarness(leaf('a'), { a: term('a') });
-    act(() => paneStatus.getState().setStatus('a', record));
+    act(() => h.program.paneStatus.getState().setStatus('a', record));
     act(() => { vi.advanceTimersByTime(7000); });
     expect(h.pane('a')!.querySelector('.zarn-status-chip')!.textContent).toBe(text);
   });

@@ -6,7 +6,6 @@ import { afterEach, describe, expect, it, vi } from 'vitest';
 import { createFakeNative } from '../../ipc/fake';
 import { leaf, workspaceHarness } from '../../test-support/workspaceHarness';
 import { buildGrid } from '../model/layout';
-import { paneStatus } from '../../base/model/paneStatusStore';
 import type { Block, LeafNode } from '../model/types';
 
 const renders = { header: new Map<string, number>(), status: new Map<string, number>() };
@@ -25,8 +24,8 @@ vi.mock('./PaneHeader', async (importOriginal) => {
 });
 // Every part that shows a pane's status reads it through this hook, once
 // per render.
-vi.mock('../../base/components/paneHooks', async (importOriginal) => {
-  const real = await importOriginal<typeof import('../../base/components/paneHooks')>();
+vi.mock('../../state/paneStatusHooks', async (importOriginal) => {
+  const real = await importOriginal<typeof import('../../state/paneStatusHooks')>();
   return {
     ...real,
     usePaneTelemetry: (id: string) => {
@@ -47,10 +46,7 @@ export function gridOf(n: number) {
   return { root: buildGrid(leafs, () => `g${++k}`)!, blocks };
 }
 
-afterEach(() => {
-  cleanup();
-  paneStatus.getState().clearAll();
-});
+afterEach(() => cleanup());
 
 describe('render cost of 64 panes', () => {
   it('one status change re-renders only that pane\'s status parts; a resize re-renders no frame', () => {
@@ -60,7 +56,7 @@ describe('render cost of 64 panes', () => {
     expect(total(renders.header)).toBe(64);
     renders.header.clear();
     renders.status.clear();
-    act(() => paneStatus.getState().setStatus('b37', { status: 'thinking', statusSince: Date.now() }));
+    act(() => h.program.paneStatus.getState().setStatus('b37', { status: 'thinking', statusSince: Date.now() }));
     expect(total(renders.header)).toBe(0);
     // The status line, the chip, the model suffix and the token meter of b37.
     expect([...renders.status.entries()]).toEqual([['b37', 4]]);

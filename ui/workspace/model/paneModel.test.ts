@@ -2,14 +2,14 @@
 // and its readers, the header's texts, the copy a split makes, enlisting in
 // task panes, the shared ticker, and what a workspace sums up.
 
-import { afterEach, describe, expect, it, vi } from 'vitest';
+import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { dropZone } from './dropZone';
 import { applyEnlistPick, enlistEntries, enlistment, type TaskMembership } from './enlist';
 import { copyOfPane, creationFromPick, type LauncherPick } from './launcherPick';
 import { awaitingCount, tabOrigin } from './paneAggregates';
 import { elapsedText, locationText, originLabel, paneTitle, statusLook, tokenMeter, tokenText } from './paneLook';
 import { contextMenuEntries, moreMenuEntries, pasteText } from './paneMenus';
-import { effectiveStatus, getPaneTelemetry, paneStatus } from '../../base/model/paneStatusStore';
+import { createPaneStatusStore, statusOf, type PaneStatusStore } from '../../base/model/paneStatusStore';
 import { shellProgram } from './localShells';
 import { createTicker } from '../../base/model/ticker';
 import type { Block, Workspace } from './types';
@@ -32,7 +32,9 @@ describe('drop zone of a dragged pane', () => {
 });
 
 describe('pane status store', () => {
-  afterEach(() => paneStatus.getState().clearAll());
+  let paneStatus: PaneStatusStore;
+  beforeEach(() => { paneStatus = createPaneStatusStore(); });
+  const telemetryOf = (id: string) => paneStatus.getState().byId[id];
 
   it('a write equal in all five members leaves the store (and its subscribers) alone', () => {
     const seen = vi.fn();
@@ -45,7 +47,7 @@ describe('pane status store', () => {
     paneStatus.getState().setStatus('a', { tokens: 1200 });
     expect(seen).toHaveBeenCalledTimes(1);
     unsubscribe();
-    expect(getPaneTelemetry('a')).toEqual({ status: 'thinking', statusSince: 5, tokens: 1200 });
+    expect(telemetryOf('a')).toEqual({ status: 'thinking', statusSince: 5, tokens: 1200 });
   });
 
   it.each([
@@ -55,13 +57,13 @@ describe('pane status store', () => {
     ['a record without a status: the fallback', { tokens: 3 }, 'done', 'done'],
   ])('effective status: %s', (_what, record, fallback, expected) => {
     if (record) paneStatus.getState().setStatus('x', record);
-    expect(effectiveStatus('x', fallback)).toBe(expected);
+    expect(statusOf(paneStatus.getState().byId, 'x', fallback)).toBe(expected);
   });
 
   it('clear forgets the record', () => {
     paneStatus.getState().setStatus('a', { status: 'error' });
     paneStatus.getState().clear('a');
-    expect(getPaneTelemetry('a')).toBeUndefined();
+    expect(telemetryOf('a')).toBeUndefined();
   });
 });
 
@@ -288,7 +290,6 @@ describe('the shared ticker', () => {
 });
 
 describe('what a workspace sums up', () => {
-  afterEach(() => paneStatus.getState().clearAll());
   const web: Block = { id: 'w', kind: 'web', title: '' };
   const wsl = term({ id: 'l', shell: 'wsl' });
   const ws: Workspace = {

@@ -10,7 +10,7 @@ import { invoke } from '../../../ipc';
 import { pushToast } from '../../../base/model/toasts';
 import { matchesShortcut, type ShortcutState } from '../../../theme/model/shortcuts';
 import type { ThemeState } from '../../../theme/model/themeStore';
-import { paneStatus } from '../../../base/model/paneStatusStore';
+import type { PaneStatusStore } from '../../../base/model/paneStatusStore';
 import { registerSelectionReader } from '../../../workspace/model/paneRegistry';
 import { workspaceOfBlock, type WorkspaceState } from '../../../workspace/model/workspaceStore';
 import type { Block } from '../../../workspace/model/types';
@@ -40,6 +40,8 @@ export interface MountOptions {
   // The look the widget follows live, and the key bindings it leaves to the page.
   theme: StoreApi<ThemeState>;
   shortcuts: StoreApi<ShortcutState>;
+  // Where the pane tells what its session is doing.
+  paneStatus: PaneStatusStore;
   // The typing into sessions, through their start queues.
   typing: SessionTyping;
   // An image pasted from the clipboard, saved as a capture.
@@ -112,7 +114,7 @@ export interface OutputPath {
 function outputPath(mount: Mount, probe: OutputProbe): OutputPath {
   const { term, options } = mount;
   const status = new StatusDetector(mount.block()?.status, (s) => {
-    if (!mount.unmounted) paneStatus.getState().setStatus(options.blockId, { status: s, statusSince: Date.now() });
+    if (!mount.unmounted) options.paneStatus.getState().setStatus(options.blockId, { status: s, statusSince: Date.now() });
   });
   const scrolling = new ScrollWhileStreaming((ms) => void (term.options.smoothScrollDuration = ms), pageScrollTimers);
   const output = terminalOutput.add({
