@@ -69,7 +69,6 @@ const MODULE_LEVEL_STORES = new Map([
   ['palette/model/commandCenter.ts', ['commandCenter']],
   ['panes/code/model/activeFile.ts', ['activeFileStore']],
   ['panes/media/model/playbackClock.ts', ['playbackClock']],
-  ['vr/model/vrStore.ts', ['vrStore']],
   ['workspace/model/localShells.ts', ['localShells']],
 ]);
 

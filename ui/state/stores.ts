@@ -33,7 +33,7 @@ import { createSessionTyping } from '../panes/terminal/model/startQueue';
 import { createDesktopStore } from '../desktop/model/desktopStore';
 import { createDesktopWindowStore } from '../desktop/model/desktopWindows';
 import { createFocusTimer } from '../desktop/model/focusTimer';
-import { vrStore } from '../vr/model/vrStore';
+import { createVrStore } from '../vr/model/vrStore';
 import { createExtensionStore } from '../panes/extension/model/extensionStore';
 import { createMediaPlayerStore } from '../panes/extension/model/mediaPlayerStore';
 import { createDesktopPanelsStore } from '../panes/extension/model/desktopPanels';
@@ -173,6 +173,7 @@ export function createProgramStores() {
     extensionStore: createExtensionStore({ invoke: call, now: () => Date.now() }),
     mediaPlayerStore: createMediaPlayerStore(),
     desktopPanelsStore: createDesktopPanelsStore(),
+    vrStore: createVrStore(),
     flushPendingWrites,
   };
 }
@@ -185,7 +186,7 @@ export function attachToPage(program: ProgramStores): void {
   const { themeStore } = program;
   exposeStoresToTests({
     workspaces: program.workspaceStore, settings: program.settingsStore, library: program.libraryStore, theme: themeStore,
-    taskQueue: program.taskQueueStore, desktop: program.desktopStore, desktopWindows: program.desktopWindowStore, vr: vrStore, paneStatus: program.paneStatus,
+    taskQueue: program.taskQueueStore, desktop: program.desktopStore, desktopWindows: program.desktopWindowStore, vr: program.vrStore, paneStatus: program.paneStatus,
     extensions: program.extensionStore, flushPendingWrites: program.flushPendingWrites,
     // What the terminal panes are coloured with now.
     terminalColors: () => {

@@ -18,7 +18,6 @@ import type { ProgramStores } from '../../state/stores';
 import { useProgram } from '../../state/programContext';
 import { StatusBar } from '../../chrome/components/StatusBar';
 import { commandCenter } from '../../palette/model/commandCenter';
-import { vrStore } from '../../vr/model/vrStore';
 import { useVrStatus } from '../../vr/components/useVrStatus';
 import { WorkspaceEnvContext, type WorkspaceEnv } from '../../workspace/components/workspaceContext';
 import '../../workspace/components/panes.css';
@@ -188,7 +187,7 @@ function useStartup({ settings, usageEvent, workspaceStore, extensionStore, them
 }
 
 // Which of the screen's modes is on, and what each leaves shown.
-function useModes({ desktopStore }: ProgramStores): Modes {
+function useModes({ desktopStore, vrStore }: ProgramStores): Modes {
   const commandCenterOn = useSlice(commandCenter, (s) => s.enabled);
   const desktopOn = useSlice(desktopStore, (s) => s.enabled);
   const vrOn = useSlice(vrStore, (s) => s.enabled);
@@ -227,14 +226,14 @@ function useWorkspaceEnvOf(program: ProgramStores, distros: string[]): Workspace
 }
 
 // The program's long-running ties between the stores, the panes and the native side.
-function useProgramWiring({ workspaceStore, taskQueueStore, typing, paneStatus }: ProgramStores): void {
+function useProgramWiring({ workspaceStore, taskQueueStore, typing, paneStatus, vrStore }: ProgramStores): void {
   useFileDrop(workspaceStore, typing);
   useFocusHandoff(workspaceStore);
   useAgentBridgeSync(workspaceStore);
   useTaskDispatcher(taskQueueStore, workspaceStore, typing, paneStatus);
   useCloseRemovedWebPanes(workspaceStore);
   useExternalOpen();
-  useVrStatus();
+  useVrStatus(vrStore);
 }
 
 // The window-wide keys; no palette over the welcome or the resume question.

@@ -14,7 +14,6 @@ import { AccountMenu } from '../../auth/components/AccountMenu';
 import { activeOf } from '../../workspace/model/workspaceStore';
 import type { Workspace } from '../../workspace/model/types';
 import { WorkspaceArea, WorkspaceView } from '../../workspace/components/WorkspaceArea';
-import { vrStore } from '../../vr/model/vrStore';
 import { TabStrip } from '../../tabs/components/TabStrip';
 import { bookmarkDialog } from '../../bookmarks/model/bookmarkDialog';
 import { MediaPlayer } from '../../panes/extension/components/MediaPlayer';
@@ -37,7 +36,7 @@ export interface Modes {
 }
 
 export function MainTitleBar({ program, modes, onLogo }: { program: ProgramStores; modes: Modes; onLogo(): void }) {
-  const { flushPendingWrites, workspaceStore, libraryStore, tabActions, bookmarkStore, desktopStore, authStore } = program;
+  const { flushPendingWrites, workspaceStore, libraryStore, tabActions, bookmarkStore, desktopStore, vrStore, authStore } = program;
   const activeBlockId = useSlice(activePane, (s) => s.activeBlockId);
   const { desktopOn, vrOn, headsetLive } = modes;
   return (

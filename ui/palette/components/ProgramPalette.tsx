@@ -13,7 +13,6 @@ import { useWorkspaceEnv } from '../../workspace/components/workspaceContext';
 import { activeOf } from '../../workspace/model/workspaceStore';
 import { pasteClipboardImageToPicker } from '../../capture/captureCommands';
 import { commandCenter } from '../model/commandCenter';
-import { vrStore } from '../../vr/model/vrStore';
 import { agentSwitchLine, paletteItems, type PaletteActions, type PaletteContext } from '../model/paletteItems';
 import { CommandPalette } from './CommandPalette';
 import { FleetMode } from './FleetMode';
@@ -21,7 +20,7 @@ import { FleetMode } from './FleetMode';
 const writerOf = ({ typing }: ProgramStores) => (id: string, data: string) => void typing.typeIntoSession(id, data).catch(() => {});
 
 export const programActionsOf = (program: ProgramStores): PaletteActions => {
-  const { workspaceStore, bookmarkStore, libraryStore } = program;
+  const { workspaceStore, bookmarkStore, libraryStore, vrStore } = program;
   const write = writerOf(program);
   return {
     setActivePane: (blockId) => workspaceStore.getState().requestFocus(blockId),
@@ -58,7 +57,7 @@ export const programActionsOf = (program: ProgramStores): PaletteActions => {
 
 export default function ProgramPalette({ onClose }: { onClose(): void }) {
   const program = useProgram();
-  const { workspaceStore, bookmarkStore, settingsStore, taskQueueStore } = program;
+  const { workspaceStore, bookmarkStore, settingsStore, taskQueueStore, vrStore } = program;
   const [programActions, write] = useMemo(() => [programActionsOf(program), writerOf(program)] as const, [program]);
   const env = useWorkspaceEnv();
   const workspace = useSlice(workspaceStore, (s) => activeOf(s));

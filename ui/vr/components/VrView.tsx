@@ -17,7 +17,7 @@ import type { Workspace } from '../../workspace/model/types';
 import { bodiesOf, warpGlowColor } from '../model/orbits';
 import { cycleTarget, longestAwaiting, VR_FOOTER, vrKeyAction } from '../model/vrKeys';
 import { isTypingTarget } from '../../base/page/typingTarget';
-import { needsAttention, vrStore } from '../model/vrStore';
+import { needsAttention, type VrStore } from '../model/vrStore';
 import { warpedWorkspace } from '../model/warp';
 import { StarCanvas } from './StarCanvas';
 import { VrStatusPanel } from './VrStatusPanel';
@@ -29,14 +29,9 @@ const focusPane = createPaneFocuser({
   timers: { setTimeout: (run, ms) => setTimeout(run, ms), clearTimeout: (h) => clearTimeout(h as ReturnType<typeof setTimeout>) },
 });
 
-export function warpTo(blockId: string): void {
-  focusPane(blockId);
-  vrStore.getState().warpTo(blockId);
-}
-
 const REFRESH_WAIT_MS = 10_000;
 
-function useRefresh(): { probing: boolean; refresh(): void } {
+function useRefresh(vrStore: VrStore): { probing: boolean; refresh(): void } {
   const probeMs = useSlice(vrStore, (s) => s.status?.last_probe_ms ?? null);
   const [waitingFrom, setWaitingFrom] = useState<number | null | undefined>(undefined);
   useEffect(() => {
@@ -58,7 +53,7 @@ export interface VrViewProps {
 }
 
 export default function VrView({ renderWarped }: VrViewProps) {
-  const { workspaceStore, paneStatus } = useProgram();
+  const { workspaceStore, paneStatus, vrStore } = useProgram();
   const ws = useSlice(workspaceStore, (s) => activeOf(s));
   const view = useSlice(vrStore, (s) => s.view);
   const focusedId = useSlice(vrStore, (s) => s.focusedBlockId);
@@ -67,7 +62,7 @@ export default function VrView({ renderWarped }: VrViewProps) {
   const bodies = useMemo(() => bodiesOf(ws), [ws]);
   const [panelOpen, setPanelOpen] = useState(() => needsAttention(status));
   const attention = needsAttention(status);
-  const { probing, refresh } = useRefresh();
+  const { probing, refresh } = useRefresh(vrStore);
   const returnButton = useRef<HTMLButtonElement>(null);
 
   // The panel opens by itself whenever attention becomes needed.
@@ -83,8 +78,12 @@ export default function VrView({ renderWarped }: VrViewProps) {
     const { view: v, focusedBlockId: f } = vrStore.getState();
     if (v === 'warped' && (shownWs.current !== ws.id || !f || !ws.blocks[f])) vrStore.getState().returnToOrbit();
     shownWs.current = ws.id;
-  }, [ws]);
+  }, [ws, vrStore]);
 
+  const warpTo = useCallback((blockId: string) => {
+    focusPane(blockId);
+    vrStore.getState().warpTo(blockId);
+  }, [vrStore]);
   const ids = useMemo(() => bodies.map((b) => b.id), [bodies]);
   const state = useRef({ ids, panelOpen, byId });
   state.current = { ids, panelOpen, byId };
@@ -109,7 +108,7 @@ export default function VrView({ renderWarped }: VrViewProps) {
     }
     e.preventDefault();
     e.stopPropagation();
-  }, []);
+  }, [vrStore, warpTo]);
   useEffect(() => {
     window.addEventListener('keydown', onKey, true);
     return () => window.removeEventListener('keydown', onKey, true);

@@ -4,9 +4,9 @@
 
 import { useEffect } from 'react';
 import { invoke, listen } from '../../ipc';
-import { readVrStatus, takesInitialAnswer, VR_STATUS_EVENT, vrStore } from '../model/vrStore';
+import { readVrStatus, takesInitialAnswer, VR_STATUS_EVENT, type VrStore } from '../model/vrStore';
 
-export function useVrStatus(): void {
+export function useVrStatus(vrStore: VrStore): void {
   useEffect(() => {
     let live = true;
     let unlisten: (() => void) | null = null;
@@ -22,5 +22,5 @@ export function useVrStatus(): void {
       live = false;
       unlisten?.();
     };
-  }, []);
+  }, [vrStore]);
 }

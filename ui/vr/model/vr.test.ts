@@ -6,7 +6,7 @@ import { describe, expect, it } from 'vitest';
 import type { Workspace } from '../../workspace/model/types';
 import { bodiesOf, bodyColor, bodySize, DEFAULT_ACCENTS, fnv1a, nearestBody, orbitLayout, tokenFill, tokenShare } from './orbits';
 import { cycleTarget, longestAwaiting, vrKeyAction } from './vrKeys';
-import { readVrStatus, takesInitialAnswer, vrStore } from './vrStore';
+import { createVrStore, readVrStatus, takesInitialAnswer } from './vrStore';
 
 describe('orbits', () => {
   it.each([
@@ -133,6 +133,7 @@ describe('VR status', () => {
       headset_live: false, system_name: null, last_probe_ms: null, probe_error: null,
     });
     expect(readVrStatus([])).toBeNull();
+    const vrStore = createVrStore();
     const s = () => vrStore.getState();
     s().enable();
     s().warpTo('b1');

@@ -1,8 +1,8 @@
 // VR mode (kept in memory): whether it is on, the last headset status the
 // native side reported, and whether the view shows the star map ("ambient")
-// or one pane warped to.
+// or one pane warped to. The page's root makes one for the program.
 
-import { createStore } from 'zustand/vanilla';
+import { createStore, type StoreApi } from 'zustand/vanilla';
 
 export interface VrStatus {
   runtime_installed: boolean;
@@ -33,7 +33,9 @@ export interface VrState {
 
 const orbit = { view: 'ambient' as const, focusedBlockId: null };
 
-export const vrStore = createStore<VrState>()((set) => ({
+export type VrStore = StoreApi<VrState>;
+
+export const createVrStore = (): VrStore => createStore<VrState>()((set) => ({
   enabled: false,
   status: null,
   view: 'ambient',
