@@ -65,8 +65,6 @@ const MODULE_LEVEL_STORES = new Map([
   ['base/model/uiFlags.ts', ['flags']],
   ['bookmarks/model/bookmarkDialog.ts', ['bookmarkDialog']],
   ['capture/model/captureStore.ts', ['captureStore', 'pasteImageStore']],
-  ['desktop/model/desktopView.ts', ['desktopView']],
-  ['palette/model/commandCenter.ts', ['commandCenter']],
   ['panes/code/model/activeFile.ts', ['activeFileStore']],
   ['panes/media/model/playbackClock.ts', ['playbackClock']],
   ['workspace/model/localShells.ts', ['localShells']],

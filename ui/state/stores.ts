@@ -32,8 +32,10 @@ import { queueMembership } from '../tasks/model/membership';
 import { createSessionTyping } from '../panes/terminal/model/startQueue';
 import { createDesktopStore } from '../desktop/model/desktopStore';
 import { createDesktopWindowStore } from '../desktop/model/desktopWindows';
+import { createDesktopViewStore } from '../desktop/model/desktopView';
 import { createFocusTimer } from '../desktop/model/focusTimer';
 import { createVrStore } from '../vr/model/vrStore';
+import { createCommandCenterStore } from '../palette/model/commandCenter';
 import { createExtensionStore } from '../panes/extension/model/extensionStore';
 import { createMediaPlayerStore } from '../panes/extension/model/mediaPlayerStore';
 import { createDesktopPanelsStore } from '../panes/extension/model/desktopPanels';
@@ -150,6 +152,7 @@ export function createProgramStores() {
   // Desktop mode: whether it is on, its windows and its focus timer.
   const desktopStore = createDesktopStore(syncDeps);
   const desktopWindowStore = createDesktopWindowStore(syncDeps);
+  const desktopView = createDesktopViewStore();
   const desktopActions = createDesktopActions({
     workspaces: workspaceStore,
     windows: desktopWindowStore,
@@ -161,7 +164,7 @@ export function createProgramStores() {
   return {
     authStore, typing, paneStatus, settings, settingsStore, usageEvent, zoomStore, shortcutStore, workspaces, workspaceStore,
     libraryStore, bookmarkStore, themeStore, objectUrls, wallpaperStore, wizardPresetStore, taskQueue, taskQueueStore,
-    taskMembership, tabActions, desktopStore, desktopWindowStore, desktopActions,
+    taskMembership, tabActions, desktopStore, desktopWindowStore, desktopView, desktopActions,
     capture: createCaptureActions({
       workspaces: workspaceStore, settings: settingsStore, typing, invoke: call, nextFrame: (run) => void requestAnimationFrame(run),
     }),
@@ -174,6 +177,7 @@ export function createProgramStores() {
     mediaPlayerStore: createMediaPlayerStore(),
     desktopPanelsStore: createDesktopPanelsStore(),
     vrStore: createVrStore(),
+    commandCenter: createCommandCenterStore(),
     flushPendingWrites,
   };
 }

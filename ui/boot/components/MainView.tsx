@@ -17,7 +17,6 @@ import { pushToast } from '../../base/model/toasts';
 import type { ProgramStores } from '../../state/stores';
 import { useProgram } from '../../state/programContext';
 import { StatusBar } from '../../chrome/components/StatusBar';
-import { commandCenter } from '../../palette/model/commandCenter';
 import { useVrStatus } from '../../vr/components/useVrStatus';
 import { WorkspaceEnvContext, type WorkspaceEnv } from '../../workspace/components/workspaceContext';
 import '../../workspace/components/panes.css';
@@ -187,7 +186,7 @@ function useStartup({ settings, usageEvent, workspaceStore, extensionStore, them
 }
 
 // Which of the screen's modes is on, and what each leaves shown.
-function useModes({ desktopStore, vrStore }: ProgramStores): Modes {
+function useModes({ desktopStore, vrStore, commandCenter }: ProgramStores): Modes {
   const commandCenterOn = useSlice(commandCenter, (s) => s.enabled);
   const desktopOn = useSlice(desktopStore, (s) => s.enabled);
   const vrOn = useSlice(vrStore, (s) => s.enabled);

@@ -14,7 +14,6 @@ import type { Workspace } from '../../workspace/model/types';
 import { isTypingTarget } from '../../base/page/typingTarget';
 import { focusedWindowId } from '../model/desktopWindows';
 import type { Rect } from '../model/windowGeometry';
-import { desktopView } from '../model/desktopView';
 import { isPlaying, NOW_PLAYING_EVENT, readNowPlaying, withKeptArt, type NowPlaying } from '../model/nowPlaying';
 import { DesktopDock, type PopoverKind } from './DesktopDock';
 import { DesktopHint, DesktopIcons } from './DesktopIcons';
@@ -77,7 +76,7 @@ function SnapPreviewBox({ snap }: { snap: Rect }) {
 }
 
 export default function DesktopMode({ gauges, account, backdropOn, onBackdrop, onOpenSettings, renderBody }: DesktopModeProps) {
-  const { desktopStore, desktopWindowStore, wallpaperStore, workspaceStore, desktopActions } = useProgram();
+  const { desktopStore, desktopWindowStore, desktopView, wallpaperStore, workspaceStore, desktopActions } = useProgram();
   const [stage, setStage] = useState<HTMLElement | null>(null);
   const [popover, setPopover] = useState<PopoverKind | null>(null);
   const [menu, setMenu] = useState<MenuRequest | null>(null);
@@ -95,7 +94,7 @@ export default function DesktopMode({ gauges, account, backdropOn, onBackdrop, o
   useEffect(() => {
     desktopView.getState().setStage(stage);
     return () => desktopView.getState().setStage(null);
-  }, [stage]);
+  }, [stage, desktopView]);
 
   const leave = useCallback(() => desktopStore.getState().disable(), []);
   useEffect(() => {

@@ -3,20 +3,19 @@
 import { useCallback } from 'react';
 import { useSlice } from '../../base/components/useSlice';
 import { useProgram } from '../../state/programContext';
-import { commandCenter } from '../model/commandCenter';
 import { CommandCenter } from './CommandCenter';
 import { DispatchToggle, DispatchTower, FailedChips, failedTasks, queuedCount, runningTaskText } from './FleetTower';
 
 const now = () => Date.now();
 
 export default function ProgramCommandCenter() {
-  const { taskQueueStore, workspaceStore, paneStatus } = useProgram();
+  const { taskQueueStore, workspaceStore, paneStatus, commandCenter } = useProgram();
   const workspaces = useSlice(workspaceStore, (s) => s.workspaces);
-  const exit = useCallback(() => commandCenter.getState().disable(), []);
+  const exit = useCallback(() => commandCenter.getState().disable(), [commandCenter]);
   const jump = useCallback((blockId: string) => {
     commandCenter.getState().disable();
     workspaceStore.getState().requestFocus(blockId);
-  }, []);
+  }, [commandCenter, workspaceStore]);
   const queues = useSlice(taskQueueStore, (s) => s.panes);
   const taskTextOf = useCallback((blockId: string) => runningTaskText(queues, blockId), [queues]);
   const dispatchEvents = useSlice(taskQueueStore, (s) => s.dispatchEvents);

@@ -12,7 +12,6 @@ import { fleetMembers } from '../../tasks/model/fleetMembers';
 import { useWorkspaceEnv } from '../../workspace/components/workspaceContext';
 import { activeOf } from '../../workspace/model/workspaceStore';
 import { pasteClipboardImageToPicker } from '../../capture/captureCommands';
-import { commandCenter } from '../model/commandCenter';
 import { agentSwitchLine, paletteItems, type PaletteActions, type PaletteContext } from '../model/paletteItems';
 import { CommandPalette } from './CommandPalette';
 import { FleetMode } from './FleetMode';
@@ -20,7 +19,7 @@ import { FleetMode } from './FleetMode';
 const writerOf = ({ typing }: ProgramStores) => (id: string, data: string) => void typing.typeIntoSession(id, data).catch(() => {});
 
 export const programActionsOf = (program: ProgramStores): PaletteActions => {
-  const { workspaceStore, bookmarkStore, libraryStore, vrStore } = program;
+  const { workspaceStore, bookmarkStore, libraryStore, vrStore, commandCenter } = program;
   const write = writerOf(program);
   return {
     setActivePane: (blockId) => workspaceStore.getState().requestFocus(blockId),

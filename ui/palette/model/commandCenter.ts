@@ -3,7 +3,7 @@
 // pressure of the summary, each workspace's panes in layout order, the
 // panes that need the user, and the stars of its backdrop.
 
-import { createStore } from 'zustand/vanilla';
+import { createStore, type StoreApi } from 'zustand/vanilla';
 import { isSessionKind } from '../../workspace/model/blocks';
 import type { PaneStatusRecord } from '../../base/model/paneStatusStore';
 import type { Block, LayoutNode, Workspace } from '../../workspace/model/types';
@@ -15,7 +15,10 @@ export interface CommandCenterState {
   toggle(): void;
 }
 
-export const commandCenter = createStore<CommandCenterState>()((set) => ({
+export type CommandCenterStore = StoreApi<CommandCenterState>;
+
+// Whether it is shown; the page's root makes one for the program.
+export const createCommandCenterStore = (): CommandCenterStore => createStore<CommandCenterState>()((set) => ({
   enabled: false,
   enable: () => set({ enabled: true }),
   disable: () => set({ enabled: false }),

@@ -7,7 +7,6 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { createFakeNative, type FakeNative } from '../../../ipc/fake';
 import { leaf, workspaceHarness } from '../../../test-support/workspaceHarness';
 import '../index';
-import { desktopView } from '../../../desktop/model/desktopView';
 
 let fake: FakeNative;
 let pageUrl = 'http://127.0.0.1:9/a';
@@ -70,6 +69,7 @@ describe('the web pane', () => {
     await waitFor(() => expect(last()).toMatchObject({ visible: true }));
     const stage = document.createElement('div');
     const windows = h.program.desktopWindowStore.getState();
+    const { desktopView } = h.program;
     act(() => desktopView.getState().setStage(stage));
     await waitFor(() => expect(last()).toEqual(hiddenBounds));
     act(() => windows.open(own));

@@ -10,7 +10,6 @@ import { paneDrag } from '../../../base/model/paneDrag';
 import { flags } from '../../../base/model/uiFlags';
 import { pushToast } from '../../../base/model/toasts';
 import { useProgram } from '../../../state/programContext';
-import { desktopView } from '../../../desktop/model/desktopView';
 import { isCovered, isWindowShown } from '../../../desktop/model/desktopWindows';
 import { captureStore, isCapture, type Capture } from '../../../capture/model/captureStore';
 import { registerPageScreenshot } from '../../../workspace/model/paneRegistry';
@@ -28,7 +27,7 @@ const logError = (message: string) => void invoke('frontend_log', { level: 'erro
 
 // In desktop mode: whether another window stands in front of the pane.
 function useCoveredOnDesktop(placeholder: { current: HTMLElement | null }, workspaceId: string | undefined): boolean {
-  const { desktopWindowStore } = useProgram();
+  const { desktopWindowStore, desktopView } = useProgram();
   const stage = useSlice(desktopView, (s) => s.stage);
   const [covered, setCovered] = useState(false);
   useEffect(() => {
@@ -56,7 +55,7 @@ function useCoveredOnDesktop(placeholder: { current: HTMLElement | null }, works
 // Hidden while its workspace is not shown: in desktop mode while its window
 // is closed or minimized, else while another workspace is active.
 function useObstructed(nodeId: string, blockId: string, placeholder: { current: HTMLElement | null }): { hidden: boolean; obstructed: boolean } {
-  const { desktopWindowStore, libraryStore } = useProgram();
+  const { desktopWindowStore, libraryStore, desktopView } = useProgram();
   const { workspaces } = useWorkspaceEnv();
   const workspaceId = useSlice(workspaces, (s) => workspaceOfBlock(s.workspaces, blockId)?.id);
   const onDesktop = useSlice(desktopView, (s) => s.stage !== null);
