@@ -63,7 +63,6 @@ const MODULE_LEVEL_STORES = new Map([
   ['base/model/settingsRequest.ts', ['settingsRequest']],
   ['base/model/toasts.ts', ['toasts']],
   ['base/model/uiFlags.ts', ['flags']],
-  ['bookmarks/model/bookmarkDialog.ts', ['bookmarkDialog']],
   ['capture/model/captureStore.ts', ['captureStore', 'pasteImageStore']],
   ['panes/code/model/activeFile.ts', ['activeFileStore']],
   ['panes/media/model/playbackClock.ts', ['playbackClock']],

@@ -19,6 +19,7 @@ import { createPaneStatusStore } from '../base/model/paneStatusStore';
 import { isSessionKind } from '../workspace/model/blocks';
 import { createLibraryStore } from '../library/model/library';
 import { createBookmarkStore } from '../bookmarks/model/bookmarks';
+import { createBookmarkDialogStore } from '../bookmarks/model/bookmarkDialog';
 import { createThemeStore, resolveTheme, terminalColors } from '../theme/model/themeStore';
 import { createWallpaperStore } from '../theme/model/wallpaper';
 import { createTabActions } from '../tabs/model/tabActions';
@@ -178,6 +179,7 @@ export function createProgramStores() {
     desktopPanelsStore: createDesktopPanelsStore(),
     vrStore: createVrStore(),
     commandCenter: createCommandCenterStore(),
+    bookmarkDialog: createBookmarkDialogStore(),
     flushPendingWrites,
   };
 }

@@ -5,7 +5,7 @@
 import { cleanup, fireEvent, render, screen, within } from '@testing-library/react';
 import { afterEach, describe, expect, it } from 'vitest';
 import { memoryStorage } from '../../base/model/storage';
-import { bookmarkDialog } from '../model/bookmarkDialog';
+import { createBookmarkDialogStore } from '../model/bookmarkDialog';
 import { createBookmarkStore } from '../model/bookmarks';
 import { BookmarkDialog } from './BookmarkDialog';
 import { BookmarkManager } from './BookmarkManager';
@@ -19,18 +19,16 @@ function setup(withBookmarks = true) {
   }
   store.getState().openManager();
   let distroAsks = 0;
-  render(<BookmarkManager store={store} refreshDistros={() => { distroAsks += 1; }} />);
-  return { store, distroAsks: () => distroAsks };
+  const bookmarkDialog = createBookmarkDialogStore();
+  render(<BookmarkManager store={store} dialog={bookmarkDialog} refreshDistros={() => { distroAsks += 1; }} />);
+  return { store, bookmarkDialog, distroAsks: () => distroAsks };
 }
 
 const row = (name: string) => [...document.querySelectorAll<HTMLElement>('.zarn-bookmark-row')]
   .find((r) => r.querySelector('.zarn-bookmark-name')?.textContent === name)!;
 const folderBody = () => document.querySelector<HTMLElement>('[data-drop="folder"]')!;
 
-afterEach(() => {
-  cleanup();
-  bookmarkDialog.getState().close();
-});
+afterEach(() => cleanup());
 
 describe('dragging a row', () => {
   it.each([
@@ -95,7 +93,7 @@ describe('folders and texts', () => {
   });
 
   it('Escape closes the edit dialog first, then the manager', () => {
-    const { store } = setup();
+    const { store, bookmarkDialog } = setup();
     fireEvent.click(within(row('api')).getByTitle('Edit bookmark'));
     expect(bookmarkDialog.getState().request).toMatchObject({ mode: 'edit', id: 'id1' });
     fireEvent.keyDown(window, { key: 'Escape' });

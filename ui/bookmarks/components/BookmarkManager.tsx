@@ -8,12 +8,14 @@ import type { StoreApi } from 'zustand/vanilla';
 import { useOverlay } from '../../base/components/useOverlay';
 import { useSlice } from '../../base/components/useSlice';
 import { agentLabel, hasAgent } from '../../base/model/agentClis';
-import { bookmarkDialog } from '../model/bookmarkDialog';
+import type { BookmarkDialogStore } from '../model/bookmarkDialog';
 import { createBookmarkDrag, type DropTarget } from '../model/bookmarkDrag';
 import { groupBookmarks, type Bookmark, type BookmarkFolder, type BookmarkState } from '../model/bookmarks';
 
 export interface BookmarkManagerProps {
   store: StoreApi<BookmarkState>;
+  // The page's bookmark dialog, which the edit buttons open.
+  dialog: BookmarkDialogStore;
   // Asks for the WSL distributions the edit dialog offers.
   refreshDistros(): void;
 }
@@ -62,7 +64,7 @@ function FolderName({ folder, onRename }: { folder: BookmarkFolder; onRename(nam
   );
 }
 
-export function BookmarkManager({ store, refreshDistros }: BookmarkManagerProps) {
+export function BookmarkManager({ store, dialog, refreshDistros }: BookmarkManagerProps) {
   useOverlay(true);
   const bookmarks = useSlice(store, (s) => s.bookmarks);
   const folders = useSlice(store, (s) => s.folders);
@@ -78,13 +80,13 @@ export function BookmarkManager({ store, refreshDistros }: BookmarkManagerProps)
   useEffect(() => {
     const onKey = (e: KeyboardEvent) => {
       // The edit dialog, when open, takes its own Escape.
-      if (e.key !== 'Escape' || bookmarkDialog.getState().request) return;
+      if (e.key !== 'Escape' || dialog.getState().request) return;
       e.stopPropagation();
       store.getState().closeManager();
     };
     window.addEventListener('keydown', onKey, true);
     return () => window.removeEventListener('keydown', onKey, true);
-  }, [store]);
+  }, [store, dialog]);
   useEffect(() => {
     const onMove = (e: MouseEvent) => {
       if (!drag.move(e.clientX, e.clientY)) return;
@@ -118,7 +120,7 @@ export function BookmarkManager({ store, refreshDistros }: BookmarkManagerProps)
         e.preventDefault();
         drag.press(b.id, e.clientX, e.clientY);
       }}
-      onEdit={() => bookmarkDialog.getState().openEdit(b.id, b)}
+      onEdit={() => dialog.getState().openEdit(b.id, b)}
       onDelete={() => store.getState().remove(b.id)} />
   );
   const plural = (n: number) => `${n} bookmark${n === 1 ? '' : 's'}`;

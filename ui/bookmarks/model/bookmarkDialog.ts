@@ -1,8 +1,9 @@
 // The one bookmark dialog of the page ("NEW BOOKMARK" / "EDIT BOOKMARK"):
 // the pane header's quick bookmark, the manager's edit button and the
-// bookmarks button ask for it here, and the main view shows it.
+// bookmarks button ask for it here, and the main view shows it. The page's
+// root makes one for the program.
 
-import { createStore } from 'zustand/vanilla';
+import { createStore, type StoreApi } from 'zustand/vanilla';
 import type { BookmarkSeed } from './bookmarkForm';
 
 export type BookmarkDialogRequest = { mode: 'new'; seed: BookmarkSeed } | { mode: 'edit'; id: string; seed: BookmarkSeed };
@@ -14,7 +15,9 @@ export interface BookmarkDialogState {
   close(): void;
 }
 
-export const bookmarkDialog = createStore<BookmarkDialogState>()((set) => ({
+export type BookmarkDialogStore = StoreApi<BookmarkDialogState>;
+
+export const createBookmarkDialogStore = (): BookmarkDialogStore => createStore<BookmarkDialogState>()((set) => ({
   request: null,
   openNew: (seed = {}) => set({ request: { mode: 'new', seed } }),
   openEdit: (id, seed) => set({ request: { mode: 'edit', id, seed } }),

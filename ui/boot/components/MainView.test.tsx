@@ -292,7 +292,7 @@ describe('labels on Linux without WSL', () => {
   ])('%s', async (_what, shells, allowed) => {
     const seen: Record<string, string[]> = {};
     const look = (where: string) => { seen[where] = hostWords(); };
-    await mount({
+    const program = await mount({
       wsl_list: () => [],
       local_shells: () => shells,
       list_harnesses: () => [
@@ -303,7 +303,6 @@ describe('labels on Linux without WSL', () => {
     });
     const { localShells } = await import('../../workspace/model/localShells');
     await waitFor(() => expect(localShells.getState().local).toBe(shells.local));
-    const { bookmarkDialog } = await import('../../bookmarks/model/bookmarkDialog');
 
     const quick = await screen.findByText(`▸ ${shells.local}`);
     look('start screen');
@@ -330,7 +329,7 @@ describe('labels on Linux without WSL', () => {
     fireEvent.keyDown(document, { key: 'Escape' });
     await waitFor(() => expect(screen.queryByRole('region', { name: 'LOCAL' })).toBeNull());
 
-    act(() => bookmarkDialog.getState().openNew({}));
+    act(() => program.bookmarkDialog.getState().openNew({}));
     expect(await screen.findByRole('dialog', { name: 'New bookmark' }, { timeout: 15_000 })).toBeTruthy();
     look('bookmark dialog');
     fireEvent.click(screen.getByText('Cancel'));

@@ -15,7 +15,6 @@ import { activeOf } from '../../workspace/model/workspaceStore';
 import type { Workspace } from '../../workspace/model/types';
 import { WorkspaceArea, WorkspaceView } from '../../workspace/components/WorkspaceArea';
 import { TabStrip } from '../../tabs/components/TabStrip';
-import { bookmarkDialog } from '../../bookmarks/model/bookmarkDialog';
 import { MediaPlayer } from '../../panes/extension/components/MediaPlayer';
 import type { ExtensionInfo } from '../../panes/extension/model/types';
 import { invoke } from '../../ipc';
@@ -127,7 +126,7 @@ export function ExtensionLayer({ program, menuOpen, onCloseMenu, desktop }: Exte
 }
 
 export function StoreDialogs({ program, distros, refreshDistros }: { program: ProgramStores; distros: string[]; refreshDistros(): void }) {
-  const { libraryStore, bookmarkStore, gitManagerStore, workspaceStore, settingsStore } = program;
+  const { libraryStore, bookmarkStore, bookmarkDialog, gitManagerStore, workspaceStore, settingsStore } = program;
   const libraryOpen = useSlice(libraryStore, (s) => s.libraryOpen);
   const managerOpen = useSlice(bookmarkStore, (s) => s.managerOpen);
   const bookmarkRequest = useSlice(bookmarkDialog, (s) => s.request);
@@ -138,7 +137,7 @@ export function StoreDialogs({ program, distros, refreshDistros }: { program: Pr
   return (
     <>
       {libraryOpen && <Later><LibraryDialog library={libraryStore} workspaces={workspaceStore} /></Later>}
-      {managerOpen && <Later><BookmarkManager store={bookmarkStore} refreshDistros={refreshDistros} /></Later>}
+      {managerOpen && <Later><BookmarkManager store={bookmarkStore} dialog={bookmarkDialog} refreshDistros={refreshDistros} /></Later>}
       {bookmarkRequest && (
         <Later>
           <BookmarkDialog key={JSON.stringify(bookmarkRequest)} request={bookmarkRequest} store={bookmarkStore} distros={distros}

@@ -8,7 +8,6 @@ import { errorText, invoke } from '../../ipc';
 import { useSlice } from '../../base/components/useSlice';
 import { pushToast } from '../../base/model/toasts';
 import { paneDrag } from '../../base/model/paneDrag';
-import { bookmarkDialog } from '../../bookmarks/model/bookmarkDialog';
 import type { QuickResult } from '../../bookmarks/model/bookmarkForm';
 import type { StoreApi } from 'zustand/vanilla';
 import { nextFit, type Fit, type WallpaperState } from '../../theme/model/wallpaper';
@@ -27,6 +26,7 @@ import { PaneHeader, type HeaderActions } from './PaneHeader';
 import { BookmarkPopup, EnlistPopup, PillColorPopup } from './PanePopups';
 import { PaneBody, paneLauncher, type LauncherMode } from './paneSlots';
 import { useWorkspaceEnv } from './workspaceContext';
+import { useProgram } from '../../state/programContext';
 
 export interface PaneFrameProps {
   nodeId: string;
@@ -95,6 +95,7 @@ function MediaBar({ nodeId, block, synced, onClose }: { nodeId: string; block: B
 
 function PaneFrameView({ nodeId, block, active, magnified, onActivate }: PaneFrameProps) {
   const env = useWorkspaceEnv();
+  const { bookmarkDialog } = useProgram();
   const { workspaces } = env;
   const [popup, setPopup] = useState<Popup | null>(null);
   const close = useCallback(() => setPopup(null), []);

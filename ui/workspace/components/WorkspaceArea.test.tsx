@@ -7,7 +7,6 @@ import { act, cleanup, fireEvent, screen, within } from '@testing-library/react'
 import { useState } from 'react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { createFakeNative, type FakeNative } from '../../ipc/fake';
-import { bookmarkDialog } from '../../bookmarks/model/bookmarkDialog';
 import { toasts } from '../../base/model/toasts';
 import { paneDrag } from '../../base/model/paneDrag';
 import { leaf, split, workspaceHarness } from '../../test-support/workspaceHarness';
@@ -39,7 +38,6 @@ afterEach(() => {
   fake.uninstall();
   paneDrag.getState().stop();
   toasts.setState({ toasts: [] });
-  bookmarkDialog.getState().close();
   vi.useRealTimers();
 });
 
@@ -249,7 +247,7 @@ describe('header popups and buttons', () => {
     fireEvent.click(screen.getByText('★ Bookmark this location'));
     fireEvent.keyDown(screen.getByPlaceholderText('Name…'), { key: 'Enter' });
     expect(h.bookmarks.getState().bookmarks).toEqual([]);
-    expect(bookmarkDialog.getState().request).toMatchObject({ mode: 'new', seed: { name: 'api', cwd: '' } });
+    expect(h.program.bookmarkDialog.getState().request).toMatchObject({ mode: 'new', seed: { name: 'api', cwd: '' } });
   });
 
   it('a right click on the pill picks the pane colour; "✕" clears it', () => {
