@@ -42,6 +42,8 @@ describe('openFile', () => {
     await expect.poll(() => codeSessions.sessionOf('b').tabs).toEqual([
       { path: '/f.c', name: 'f.c', language: 'c', content: 'head\n', readOnly: true, partial: true },
     ]);
+    // The rest is asked for only once the first lines are drawn, two frames on.
+    await expect.poll(() => fake!.callsOf('editor_read_file')).toHaveLength(2);
     rest(file('head\nrest\n'));
     await opening;
     expect(codeSessions.sessionOf('b').tabs[0]).toMatchObject({ content: 'head\nrest\n', readOnly: false, partial: false });
