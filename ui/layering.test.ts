@@ -64,7 +64,6 @@ const MODULE_LEVEL_STORES = new Map([
   ['base/model/toasts.ts', ['toasts']],
   ['base/model/uiFlags.ts', ['flags']],
   ['capture/model/captureStore.ts', ['captureStore', 'pasteImageStore']],
-  ['panes/code/model/activeFile.ts', ['activeFileStore']],
   ['panes/media/model/playbackClock.ts', ['playbackClock']],
   ['workspace/model/localShells.ts', ['localShells']],
 ]);

@@ -20,6 +20,7 @@ import { isSessionKind } from '../workspace/model/blocks';
 import { createLibraryStore } from '../library/model/library';
 import { createBookmarkStore } from '../bookmarks/model/bookmarks';
 import { createBookmarkDialogStore } from '../bookmarks/model/bookmarkDialog';
+import { createActiveFileStore } from '../panes/code/model/activeFile';
 import { createThemeStore, resolveTheme, terminalColors } from '../theme/model/themeStore';
 import { createWallpaperStore } from '../theme/model/wallpaper';
 import { createTabActions } from '../tabs/model/tabActions';
@@ -180,6 +181,8 @@ export function createProgramStores() {
     vrStore: createVrStore(),
     commandCenter: createCommandCenterStore(),
     bookmarkDialog: createBookmarkDialogStore(),
+    // The code pane's file in view, which the AI console follows.
+    activeFileStore: createActiveFileStore(),
     flushPendingWrites,
   };
 }

@@ -5,7 +5,6 @@
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { invoke, open } from '../../../ipc';
 import { useSlice } from '../../../base/components/useSlice';
-import { activeFileStore } from '../model/activeFile';
 import { useProgram } from '../../../state/programContext';
 import { matchesShortcut } from '../../../theme/model/shortcuts';
 import type { PaneBodyProps } from '../../../workspace/components/paneSlots';
@@ -21,7 +20,7 @@ import './code.css';
 const clampWidth = (w: number) => Math.min(480, Math.max(160, w));
 
 export default function CodeBlock({ block, active }: PaneBodyProps) {
-  const { shortcutStore } = useProgram();
+  const { shortcutStore, activeFileStore } = useProgram();
   const { workspaces } = useWorkspaceEnv();
   useEffect(() => disposeSessionsOfLeftBlocks(workspaces), [workspaces]);
   const blockId = block.id;
@@ -61,8 +60,8 @@ export default function CodeBlock({ block, active }: PaneBodyProps) {
 
   useEffect(() => {
     if (active && tab) activeFileStore.getState().setActiveFile({ blockId, path: tab.path, language: tab.language });
-  }, [active, tab, blockId]);
-  useEffect(() => () => activeFileStore.getState().clearForBlock(blockId), [blockId]);
+  }, [active, tab, blockId, activeFileStore]);
+  useEffect(() => () => activeFileStore.getState().clearForBlock(blockId), [blockId, activeFileStore]);
 
   const tabRef = useRef(tab);
   tabRef.current = tab;

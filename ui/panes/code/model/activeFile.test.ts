@@ -1,10 +1,11 @@
 import { beforeEach, describe, expect, it } from 'vitest';
-import { activeFileStore } from './activeFile';
+import { createActiveFileStore, type ActiveFileStore } from './activeFile';
 
+let activeFileStore: ActiveFileStore;
 const s = () => activeFileStore.getState();
 
 describe('active file', () => {
-  beforeEach(() => activeFileStore.setState({ activeFile: null }));
+  beforeEach(() => { activeFileStore = createActiveFileStore(); });
 
   it('a pane clears only its own entry', () => {
     s().setActiveFile({ blockId: 'a', path: '/src/a.ts', language: 'typescript' });

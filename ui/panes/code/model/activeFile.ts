@@ -1,8 +1,9 @@
 // The file the user is looking at in a code pane: the AI console takes its
 // context file from here. A code pane publishes its current tab while it is
-// the active pane and clears only its own entry when it goes away.
+// the active pane and clears only its own entry when it goes away. The
+// page's root makes one for the program.
 
-import { createStore } from 'zustand/vanilla';
+import { createStore, type StoreApi } from 'zustand/vanilla';
 
 export interface ActiveFile {
   blockId: string;
@@ -16,7 +17,9 @@ export interface ActiveFileState {
   clearForBlock(blockId: string): void;
 }
 
-export const activeFileStore = createStore<ActiveFileState>()((set, get) => ({
+export type ActiveFileStore = StoreApi<ActiveFileState>;
+
+export const createActiveFileStore = (): ActiveFileStore => createStore<ActiveFileState>()((set, get) => ({
   activeFile: null,
   setActiveFile(file) {
     const current = get().activeFile;

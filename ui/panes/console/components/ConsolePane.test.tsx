@@ -5,7 +5,6 @@
 import { act, cleanup, fireEvent, screen, within } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { createFakeNative, type FakeNative } from '../../../ipc/fake';
-import { activeFileStore } from '../../code/model/activeFile';
 import { toasts } from '../../../base/model/toasts';
 import { leaf, workspaceHarness } from '../../../test-support/workspaceHarness';
 import { registerPaneBody } from '../../../workspace/components/paneSlots';
@@ -36,7 +35,7 @@ function setup(extra: Partial<Block> = {}) {
     fireEvent.change(input, { target: { value: text } });
     fireEvent.keyDown(input, { key: 'Enter' });
   };
-  return { h, pane, block, ask };
+  return { h, pane, block, ask, activeFileStore: h.program.activeFileStore };
 }
 
 beforeEach(() => {
@@ -46,7 +45,6 @@ beforeEach(() => {
     pty_write: () => null,
     pty_kill: () => null,
   });
-  activeFileStore.setState({ activeFile: null });
   toasts.setState({ toasts: [] });
 });
 afterEach(() => {
@@ -63,7 +61,7 @@ describe('the AI console', () => {
   });
 
   it('types the question after the attached file of the editor and empties the box', () => {
-    const { pane, ask, block } = setup({ agent: 'claude', ptyId: 'p1' });
+    const { pane, ask, block, activeFileStore } = setup({ agent: 'claude', ptyId: 'p1' });
     act(() => activeFileStore.getState().setActiveFile({ blockId: 'code', path: '/src/my app/a.ts', language: 'typescript' }));
     expect(block().contextFile).toBe('/src/my app/a.ts');
     expect(within(pane).getByText('sends: @"/src/my app/a.ts" {your question}')).toBeTruthy();
@@ -73,7 +71,7 @@ describe('the AI console', () => {
   });
 
   it('a pinned file stays when the editor moves on; unpinning follows the editor at once', () => {
-    const { pane, block } = setup({ agent: 'codex', ptyId: 'p1' });
+    const { pane, block, activeFileStore } = setup({ agent: 'codex', ptyId: 'p1' });
     act(() => activeFileStore.getState().setActiveFile({ blockId: 'code', path: '/a.ts', language: 'typescript' }));
     fireEvent.click(within(pane).getByTitle("/a.ts\nFollowing the editor's open file — click to pin", { normalizer: (t) => t }));
     act(() => activeFileStore.getState().setActiveFile({ blockId: 'code', path: '/b.ts', language: 'typescript' }));

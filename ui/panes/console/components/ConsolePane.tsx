@@ -4,10 +4,10 @@
 
 import { useEffect, useState, type KeyboardEvent } from 'react';
 import { invoke } from '../../../ipc';
-import { activeFileStore } from '../../code/model/activeFile';
 import { useSlice } from '../../../base/components/useSlice';
 import { pushToast } from '../../../base/model/toasts';
 import { useWorkspaceEnv } from '../../../workspace/components/workspaceContext';
+import { useProgram } from '../../../state/programContext';
 import type { PaneBodyProps } from '../../../workspace/components/paneSlots';
 import { harnessRecords, type HarnessInfo } from '../../../base/model/agentClis';
 import { lastPathSegment } from '../../../workspace/model/paneLook';
@@ -24,7 +24,7 @@ const sameAgent = (a: string | undefined, b: string | undefined) => (a ?? 'none'
 export default function ConsolePane(props: PaneBodyProps) {
   const { block } = props;
   const { workspaces, typing } = useWorkspaceEnv();
-  const activePath = useSlice(activeFileStore, (s) => s.activeFile?.path);
+  const activePath = useSlice(useProgram().activeFileStore, (s) => s.activeFile?.path);
   const [restart, setRestart] = useState(0);
   const [harnesses, setHarnesses] = useState<HarnessInfo[] | null>(null);
   const [question, setQuestion] = useState('');
