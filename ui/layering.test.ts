@@ -60,7 +60,6 @@ const MODULE_LEVEL_STORES = new Map([
   ['base/model/activePane.ts', ['activePane']],
   ['base/model/overlays.ts', ['overlays']],
   ['base/model/paneDrag.ts', ['paneDrag']],
-  ['base/model/settingsRequest.ts', ['settingsRequest']],
   ['base/model/toasts.ts', ['toasts']],
   ['base/model/uiFlags.ts', ['flags']],
   ['capture/model/captureStore.ts', ['captureStore', 'pasteImageStore']],

@@ -21,6 +21,7 @@ import { createLibraryStore } from '../library/model/library';
 import { createBookmarkStore } from '../bookmarks/model/bookmarks';
 import { createBookmarkDialogStore } from '../bookmarks/model/bookmarkDialog';
 import { createActiveFileStore } from '../panes/code/model/activeFile';
+import { createSettingsRequestStore } from '../base/model/settingsRequest';
 import { createThemeStore, resolveTheme, terminalColors } from '../theme/model/themeStore';
 import { createWallpaperStore } from '../theme/model/wallpaper';
 import { createTabActions } from '../tabs/model/tabActions';
@@ -181,6 +182,8 @@ export function createProgramStores() {
     vrStore: createVrStore(),
     commandCenter: createCommandCenterStore(),
     bookmarkDialog: createBookmarkDialogStore(),
+    // A screen's link to a setting, which the main view opens.
+    settingsRequest: createSettingsRequestStore(),
     // The code pane's file in view, which the AI console follows.
     activeFileStore: createActiveFileStore(),
     flushPendingWrites,

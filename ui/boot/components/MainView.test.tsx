@@ -209,8 +209,7 @@ describe('files dropped onto a terminal', () => {
 
 describe('settings screen', () => {
   it('opens from the logo, lands on a requested section, and closing ends the request', async () => {
-    await mount({ list_harnesses: () => [] });
-    const { settingsRequest } = await import('../../base/model/settingsRequest');
+    const { settingsRequest } = await mount({ list_harnesses: () => [] });
     const { flags } = await import('../../base/model/uiFlags');
     fireEvent.click(screen.getByTitle('Theme settings'));
     // The screen's chunk loads the first time it is asked for.
@@ -224,11 +223,10 @@ describe('settings screen', () => {
   });
 
   it('a harness sign-in opens a terminal pane for the agent in the active workspace', async () => {
-    const { workspaceStore } = await mount({
+    const { workspaceStore, settingsRequest } = await mount({
       list_harnesses: () => [{ id: 'codex', windows: true, wsl: false, authed: false }],
       pty_spawn: () => 'pty-1',
     });
-    const { settingsRequest } = await import('../../base/model/settingsRequest');
     act(() => settingsRequest.getState().openSettings('harnesses'));
     fireEvent.click(await screen.findByRole('button', { name: 'SIGN IN' }, { timeout: 15_000 }));
     await waitFor(() => expect(screen.queryByRole('dialog', { name: 'Settings' })).toBeNull());
@@ -334,8 +332,7 @@ describe('labels on Linux without WSL', () => {
     look('bookmark dialog');
     fireEvent.click(screen.getByText('Cancel'));
 
-    const { settingsRequest } = await import('../../base/model/settingsRequest');
-    act(() => settingsRequest.getState().openSettings('harnesses'));
+    act(() => program.settingsRequest.getState().openSettings('harnesses'));
     expect(await screen.findByRole('heading', { name: 'HARNESSES' }, { timeout: 15_000 })).toBeTruthy();
     await screen.findByText('Claude Code');
     expect(screen.getByText(/checked on the PATH Zarn was started with/)).toBeTruthy();

@@ -10,7 +10,6 @@ import { lazy, Suspense, useCallback, useEffect, useLayoutEffect, useMemo, useRe
 import '../styles.css';
 import { invoke } from '../../ipc';
 import { useSlice } from '../../base/components/useSlice';
-import { settingsRequest } from '../../base/model/settingsRequest';
 import { flags } from '../../base/model/uiFlags';
 import { defaultDistribution } from '../../settings/model/settingsStore';
 import { pushToast } from '../../base/model/toasts';
@@ -80,7 +79,7 @@ const askLocalShells = (): void => {
 
 export function MainView() {
   const program = useProgram();
-  const { settingsStore, shortcutStore, themeStore, wallpaperStore, workspaceStore, zoomStore } = program;
+  const { settingsStore, settingsRequest, shortcutStore, themeStore, wallpaperStore, workspaceStore, zoomStore } = program;
   const { restore, setRestore, distros, refreshDistros } = useStartup(program);
   const [paletteOpen, setPaletteOpen] = useState(false);
   const [perfOpen, setPerfOpen] = useState(false);
@@ -98,7 +97,7 @@ export function MainView() {
   useMainKeys(program, needsWelcome || restore.phase === 'resume', setPaletteOpen, setPerfOpen);
 
   const openSettings = () => settingsRequest.getState().openSettings();
-  const closeSettings = useCallback(() => settingsRequest.getState().consume(), []);
+  const closeSettings = useCallback(() => settingsRequest.getState().consume(), [settingsRequest]);
   const toggleBackdropPanel = () => setBackdropPanel((open) => !open);
   const chromeShown = !modes.commandCenterOn && !modes.desktopShown && !modes.vrShown;
 

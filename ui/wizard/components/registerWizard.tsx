@@ -4,7 +4,6 @@
 import { invoke, open } from '../../ipc';
 import { noticeInPane } from '../../base/model/terminalRegistry';
 import { pushToast } from '../../base/model/toasts';
-import { settingsRequest } from '../../base/model/settingsRequest';
 import type { ProgramStores } from '../../state/stores';
 import { useProgram } from '../../state/programContext';
 import { useMemo } from 'react';
@@ -23,7 +22,7 @@ const programEnvOf = (program: ProgramStores): WizardEnv => ({
   pickFolder: (current) => open({ directory: true, ...(current ? { defaultPath: current } : {}) })
     .then((picked) => (typeof picked === 'string' ? picked : null)),
   prompt: (message, value) => window.prompt(message, value),
-  openSettings: (section) => settingsRequest.getState().openSettings(section),
+  openSettings: (section) => program.settingsRequest.getState().openSettings(section),
   launch: {
     write: program.typing.typeIntoSession,
     after: (ms, run) => void window.setTimeout(run, ms),

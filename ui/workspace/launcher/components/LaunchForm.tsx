@@ -4,7 +4,7 @@
 import { useState } from 'react';
 import { open } from '../../../ipc';
 import { useSlice } from '../../../base/components/useSlice';
-import { settingsRequest } from '../../../base/model/settingsRequest';
+import type { SettingsSection } from '../../../base/model/settingsRequest';
 import type { StoreApi } from 'zustand/vanilla';
 import {
   agentBypassFlag, agentCommand, agentName, modelProvider, providersFor, type HarnessInfo, type ProviderSettings,
@@ -19,12 +19,15 @@ export interface LaunchFormProps {
   defaultDistro: string;
   settings: StoreApi<ProviderSettings>;
   windowsHost: boolean;
+  openSettings(section: SettingsSection): void;
   onBack(): void;
   onPick(pick: LauncherPick): void;
   onDismiss(): void;
 }
 
-export function LaunchForm({ harness, paneCwd, paneDistro, defaultDistro, settings, windowsHost, onBack, onPick, onDismiss }: LaunchFormProps) {
+export function LaunchForm({
+  harness, paneCwd, paneDistro, defaultDistro, settings, windowsHost, openSettings, onBack, onPick, onDismiss,
+}: LaunchFormProps) {
   const [folder, setFolder] = useState(paneCwd ?? '');
   const [provider, setProvider] = useState('');
   const [dangerous, setDangerous] = useState(false);
@@ -45,7 +48,7 @@ export function LaunchForm({ harness, paneCwd, paneDistro, defaultDistro, settin
   };
   const openApiKeys = () => {
     onDismiss();
-    settingsRequest.getState().openSettings('apikeys');
+    openSettings('apikeys');
   };
   const flag = agentBypassFlag(agent);
   const runs = dangerous && flag ? `${agentCommand(agent)} ${flag}` : agentCommand(agent);

@@ -5,7 +5,7 @@ import { useState, type ReactNode } from 'react';
 import { useSlice } from '../../../base/components/useSlice';
 import { localShells } from '../../model/localShells';
 import { open } from '../../../ipc';
-import { settingsRequest } from '../../../base/model/settingsRequest';
+import type { SettingsSection } from '../../../base/model/settingsRequest';
 import { agentName, type GroupedHarness } from '../../../base/model/agentClis';
 import type { LauncherPick } from '../../model/launcherPick';
 import {
@@ -16,6 +16,7 @@ export interface OptionsTabProps {
   harnesses: readonly GroupedHarness[];
   distros: readonly string[];
   windowsHost: boolean;
+  openSettings(section: SettingsSection): void;
   onAgent(harness: GroupedHarness): void;
   onPick(pick: LauncherPick): void;
   onDismiss(): void;
@@ -39,7 +40,7 @@ const Section = ({ title, children }: { title: string; children: ReactNode }) =>
 
 const nameOf = (id: string) => agentName(id) || id;
 
-export function OptionsTab({ harnesses, distros, windowsHost, onAgent, onPick, onDismiss }: OptionsTabProps) {
+export function OptionsTab({ harnesses, distros, windowsHost, openSettings, onAgent, onPick, onDismiss }: OptionsTabProps) {
   const [installOpen, setInstallOpen] = useState(false);
   const local = useSlice(localShells, (s) => s.local);
   const pwsh = useSlice(localShells, (s) => s.pwsh);
@@ -50,7 +51,7 @@ export function OptionsTab({ harnesses, distros, windowsHost, onAgent, onPick, o
 
   const openHarnessSettings = () => {
     onDismiss();
-    settingsRequest.getState().openSettings('harnesses');
+    openSettings('harnesses');
   };
   const runExecutable = () => {
     open(executableDialog(windowsHost)).then(

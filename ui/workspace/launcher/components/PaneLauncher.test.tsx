@@ -7,7 +7,6 @@ import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import { createStore } from 'zustand/vanilla';
 import { createFakeNative, type FakeNative } from '../../../ipc/fake';
 import { memoryStorage } from '../../../base/model/storage';
-import { settingsRequest } from '../../../base/model/settingsRequest';
 import { createBookmarkStore } from '../../../bookmarks/model/bookmarks';
 import type { HarnessInfo, ProviderSettings } from '../../../base/model/agentClis';
 import type { LauncherPick } from '../../model/launcherPick';
@@ -31,22 +30,23 @@ beforeEach(() => {
 afterEach(() => {
   cleanup();
   fake.uninstall();
-  settingsRequest.getState().consume();
 });
 
 async function openLauncher(over: Partial<PaneLauncherInputs> = {}) {
   const picks: LauncherPick[] = [];
   let dismissed = 0;
+  const settingsOpened: string[] = [];
   const settings = createStore<ProviderSettings>()(() => ({ providerKeys: {}, providerCustomUrl: '' }));
   const bookmarks = createBookmarkStore(() => `b${Math.random()}`, { storage: memoryStorage() });
   await act(async () => {
     render(
       <PaneLauncher mode="new" anchor={{ left: 300, top: 40, right: 700, bottom: 66 }} distros={[]} bookmarks={bookmarks}
         paneCwd="/home/me/app" defaultDistro="Ubuntu" settings={settings} windowsHost={false}
+        openSettings={(section) => settingsOpened.push(section)}
         onPick={(p) => picks.push(p)} onDismiss={() => { dismissed += 1; }} {...over} />,
     );
   });
-  return { picks, dismissed: () => dismissed, settings, bookmarks };
+  return { picks, dismissed: () => dismissed, settingsOpened, settings, bookmarks };
 }
 
 const section = (name: string) => screen.queryByRole('region', { name });
@@ -89,10 +89,10 @@ describe('the agent lists', () => {
   });
 
   it('sends the user to the harness settings for an agent to install', async () => {
-    const { dismissed } = await openLauncher();
+    const { dismissed, settingsOpened } = await openLauncher();
     fireEvent.click(within(section('TO INSTALL')!).getByRole('button', { expanded: false }));
     click(/Kimi Code/);
-    expect([dismissed(), settingsRequest.getState().request]).toEqual([1, 'harnesses']);
+    expect([dismissed(), settingsOpened]).toEqual([1, ['harnesses']]);
   });
 });
 
@@ -130,11 +130,11 @@ describe('the launch form', () => {
   });
 
   it('opens the API key settings from the missing-key button', async () => {
-    const { dismissed } = await openLauncher();
+    const { dismissed, settingsOpened } = await openLauncher();
     click(/OpenCode/);
     fireEvent.change(screen.getByRole('combobox'), { target: { value: 'deepseek' } });
     click('No DeepSeek key — add it in Settings → API Keys');
-    expect([dismissed(), settingsRequest.getState().request]).toEqual([1, 'apikeys']);
+    expect([dismissed(), settingsOpened]).toEqual([1, ['apikeys']]);
   });
 
   it('starts a WSL-only agent in WSL, without a backend choice, and with no folder in the home directory', async () => {

@@ -13,6 +13,7 @@ import type { BookmarkState } from '../../../bookmarks/model/bookmarks';
 import { groupHarnesses, harnessRecords, type GroupedHarness, type ProviderSettings } from '../../../base/model/agentClis';
 import type { LauncherPick } from '../../model/launcherPick';
 import type { RectLike } from '../../../base/model/popupPlacement';
+import type { SettingsSection } from '../../../base/model/settingsRequest';
 import { LAUNCHER_MAX_HEIGHT, LAUNCHER_WIDTH, launcherPlace } from '../model/launcherPlace';
 import { BookmarksTab } from './BookmarksTab';
 import { LaunchForm } from './LaunchForm';
@@ -30,6 +31,8 @@ export interface PaneLauncherInputs {
   defaultDistro: string;
   settings: StoreApi<ProviderSettings>;
   windowsHost: boolean;
+  // Opens the settings at a section: where an agent is installed or a key is added.
+  openSettings(section: SettingsSection): void;
   onPick(pick: LauncherPick): void;
   onDismiss(): void;
 }
@@ -108,7 +111,7 @@ export function PaneLauncher(props: PaneLauncherInputs) {
       style={{ left: place.left, top: place.top, width: LAUNCHER_WIDTH, maxHeight: LAUNCHER_MAX_HEIGHT }}>
       {agent
         ? <LaunchForm harness={agent} paneCwd={props.paneCwd} paneDistro={props.paneDistro} defaultDistro={defaultDistro}
-          settings={props.settings} windowsHost={props.windowsHost} onBack={() => setAgent(null)} onPick={onPick} onDismiss={onDismiss} />
+          settings={props.settings} windowsHost={props.windowsHost} openSettings={props.openSettings} onBack={() => setAgent(null)} onPick={onPick} onDismiss={onDismiss} />
         : (
           <>
             <div className="zarn-launcher-head">
@@ -119,7 +122,7 @@ export function PaneLauncher(props: PaneLauncherInputs) {
               </div>
             </div>
             {tab === 'options'
-              ? <OptionsTab harnesses={harnesses} distros={distros} windowsHost={props.windowsHost} onAgent={setAgent} onPick={onPick}
+              ? <OptionsTab harnesses={harnesses} distros={distros} windowsHost={props.windowsHost} openSettings={props.openSettings} onAgent={setAgent} onPick={onPick}
                 onDismiss={onDismiss} />
               : bookmarks && <BookmarksTab store={bookmarks} defaultDistro={defaultDistro} onPick={onPick} onDismiss={onDismiss} />}
           </>

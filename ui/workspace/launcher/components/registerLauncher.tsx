@@ -8,13 +8,14 @@ import { isWindowsHost } from '../model/launchRules';
 import { PaneLauncher } from './PaneLauncher';
 
 function ProgramLauncher({ block, anchor, request, onPick, onClose }: PaneLauncherProps) {
-  const { settingsStore } = useProgram();
+  const { settingsStore, settingsRequest } = useProgram();
   const env = useWorkspaceEnv();
   const session = block.kind === 'terminal' || block.kind === 'console';
   return (
     <PaneLauncher mode={request.mode === 'swap' ? 'replace' : 'new'} anchor={anchor} distros={env.distros?.() ?? []}
       bookmarks={env.bookmarks} paneCwd={session ? block.cwd : undefined} paneDistro={session ? block.distro : undefined}
-      defaultDistro={env.defaultDistro()} settings={settingsStore} windowsHost={isWindowsHost()} onPick={onPick} onDismiss={onClose} />
+      defaultDistro={env.defaultDistro()} settings={settingsStore} windowsHost={isWindowsHost()}
+      openSettings={(section) => settingsRequest.getState().openSettings(section)} onPick={onPick} onDismiss={onClose} />
   );
 }
 
