@@ -57,7 +57,6 @@ const MODULE_LEVEL_STORES = new Map([
   // A constant stand-in for "no backdrop", never written.
   ['panes/media/components/MediaPane.tsx', ['NO_BACKDROP']],
   // Page state still to be moved into the program's stores.
-  ['base/model/activePane.ts', ['activePane']],
   ['base/model/overlays.ts', ['overlays']],
   ['base/model/paneDrag.ts', ['paneDrag']],
   ['base/model/toasts.ts', ['toasts']],

@@ -46,7 +46,7 @@ import { createObjectUrlKeeper, keepObjectUrlsShownBy } from '../panes/media/mod
 import { createAuthStore } from '../auth/model/authStore';
 import { createCaptureActions } from '../capture/model/captureActions';
 import { createDesktopActions } from '../desktop/model/desktopActions';
-import { activePane } from '../base/model/activePane';
+import { createActivePaneStore } from '../base/model/activePane';
 import { focusTerminal } from '../base/model/terminalRegistry';
 
 const logError = (m: string) => console.error(m);
@@ -156,6 +156,8 @@ export function createProgramStores() {
   const desktopStore = createDesktopStore(syncDeps);
   const desktopWindowStore = createDesktopWindowStore(syncDeps);
   const desktopView = createDesktopViewStore();
+  // The pane the user works in last.
+  const activePane = createActivePaneStore();
   const desktopActions = createDesktopActions({
     workspaces: workspaceStore,
     windows: desktopWindowStore,
@@ -167,7 +169,7 @@ export function createProgramStores() {
   return {
     authStore, typing, paneStatus, settings, settingsStore, usageEvent, zoomStore, shortcutStore, workspaces, workspaceStore,
     libraryStore, bookmarkStore, themeStore, objectUrls, wallpaperStore, wizardPresetStore, taskQueue, taskQueueStore,
-    taskMembership, tabActions, desktopStore, desktopWindowStore, desktopView, desktopActions,
+    taskMembership, tabActions, desktopStore, desktopWindowStore, desktopView, activePane, desktopActions,
     capture: createCaptureActions({
       workspaces: workspaceStore, settings: settingsStore, typing, invoke: call, nextFrame: (run) => void requestAnimationFrame(run),
     }),

@@ -224,9 +224,9 @@ function useWorkspaceEnvOf(program: ProgramStores, distros: string[]): Workspace
 }
 
 // The program's long-running ties between the stores, the panes and the native side.
-function useProgramWiring({ workspaceStore, taskQueueStore, typing, paneStatus, vrStore }: ProgramStores): void {
-  useFileDrop(workspaceStore, typing);
-  useFocusHandoff(workspaceStore);
+function useProgramWiring({ workspaceStore, taskQueueStore, typing, paneStatus, vrStore, activePane }: ProgramStores): void {
+  useFileDrop(workspaceStore, typing, activePane);
+  useFocusHandoff(workspaceStore, activePane);
   useAgentBridgeSync(workspaceStore);
   useTaskDispatcher(taskQueueStore, workspaceStore, typing, paneStatus);
   useCloseRemovedWebPanes(workspaceStore);

@@ -5,7 +5,6 @@
 
 import { lazy, Suspense, useState } from 'react';
 import { useSlice } from '../../base/components/useSlice';
-import { activePane } from '../../base/model/activePane';
 import { defaultDistribution } from '../../settings/model/settingsStore';
 import type { ProgramStores } from '../../state/stores';
 import { TitleBar } from '../../chrome/components/TitleBar';
@@ -35,7 +34,7 @@ export interface Modes {
 }
 
 export function MainTitleBar({ program, modes, onLogo }: { program: ProgramStores; modes: Modes; onLogo(): void }) {
-  const { flushPendingWrites, workspaceStore, libraryStore, tabActions, bookmarkStore, desktopStore, vrStore, authStore } = program;
+  const { flushPendingWrites, workspaceStore, libraryStore, tabActions, bookmarkStore, desktopStore, vrStore, authStore, activePane } = program;
   const activeBlockId = useSlice(activePane, (s) => s.activeBlockId);
   const { desktopOn, vrOn, headsetLive } = modes;
   return (

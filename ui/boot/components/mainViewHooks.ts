@@ -8,7 +8,7 @@ import { invoke, listen, onDragDrop } from '../../ipc';
 import type { SessionTyping } from '../../panes/terminal/model/startQueue';
 import { realTimers } from '../../base/model/timers';
 import { pushToast } from '../../base/model/toasts';
-import { activePane } from '../../base/model/activePane';
+import type { ActivePaneStore } from '../../base/model/activePane';
 import { paneDrag } from '../../base/model/paneDrag';
 import { flags } from '../../base/model/uiFlags';
 import { matchesShortcut, type ShortcutId, type ShortcutState } from '../../theme/model/shortcuts';
@@ -91,7 +91,7 @@ function terminalAt(x: number, y: number): HTMLElement | null {
   return pane?.dataset.kind === 'terminal' ? pane : null;
 }
 
-export function useFileDrop(store: StoreApi<WorkspaceState>, typing: SessionTyping): void {
+export function useFileDrop(store: StoreApi<WorkspaceState>, typing: SessionTyping, activePane: ActivePaneStore): void {
   useEffect(() => {
     let marked: HTMLElement | null = null;
     const mark = (el: HTMLElement | null) => {
@@ -122,12 +122,12 @@ export function useFileDrop(store: StoreApi<WorkspaceState>, typing: SessionTypi
       unlisten?.();
       mark(null);
     };
-  }, [store, typing]);
+  }, [store, typing, activePane]);
 }
 
 // A new pane becomes the active one; a focus request switches to the pane's
 // workspace first.
-export function useFocusHandoff(store: StoreApi<WorkspaceState>): void {
+export function useFocusHandoff(store: StoreApi<WorkspaceState>, activePane: ActivePaneStore): void {
   useEffect(() => store.subscribe((s, prev) => {
     if (s.lastSpawned && s.lastSpawned !== prev.lastSpawned) activePane.getState().setActive(s.lastSpawned);
     if (s.pendingFocus && s.pendingFocus !== prev.pendingFocus) {
@@ -136,7 +136,7 @@ export function useFocusHandoff(store: StoreApi<WorkspaceState>): void {
       activePane.getState().setActive(s.pendingFocus);
       s.clearPendingFocus();
     }
-  }), [store]);
+  }), [store, activePane]);
 }
 
 export function useAgentBridgeSync(store: StoreApi<WorkspaceState>): void {

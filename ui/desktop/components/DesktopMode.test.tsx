@@ -124,7 +124,6 @@ describe('desktop mode', () => {
 
 describe('desktop windows and the active pane', () => {
   it('a pane made active elsewhere raises its window and activates its workspace', async () => {
-    const { activePane } = await import('../../base/model/activePane');
     render(<WithProgram program={program}><DesktopMode {...props()} /></WithProgram>);
     const first = workspaceStore.getState().activeWorkspaceId!;
     const pane = workspaceStore.getState().addRootBlock({ kind: 'tasks', title: 'queue' });
@@ -132,7 +131,7 @@ describe('desktop windows and the active pane', () => {
     const second = workspaceStore.getState().activeWorkspaceId!;
     act(() => desktopWindowStore.getState().open(second));
     expect(document.querySelector('.zarn-desk-window.is-focused')!.getAttribute('data-window-id')).toBe(second);
-    act(() => activePane.getState().setActive(pane));
+    act(() => program.activePane.getState().setActive(pane));
     expect(document.querySelector('.zarn-desk-window.is-focused')!.getAttribute('data-window-id')).toBe(first);
     expect(workspaceStore.getState().activeWorkspaceId).toBe(first);
   });

@@ -7,7 +7,6 @@
 
 import { useEffect, useState } from 'react';
 import { isFullscreen, setFullscreen } from '../../ipc';
-import { activePane } from '../../base/model/activePane';
 import { workspaceOfBlock } from '../../workspace/model/workspaceStore';
 import { useProgram } from '../../state/programContext';
 import { keptReachable, type StageSize } from '../model/windowGeometry';
@@ -31,7 +30,7 @@ export function useFullscreenWhileShown(): void {
 
 export function useDesktopEntry(): void {
   const program = useProgram();
-  const { desktopWindowStore, workspaceStore, desktopActions } = program;
+  const { desktopWindowStore, workspaceStore, desktopActions, activePane } = program;
   useEffect(() => {
     desktopApps().onEnter?.(program);
     desktopActions.enter();

@@ -5,7 +5,6 @@ import { localShells } from '../../workspace/model/localShells';
 import { useMemo } from 'react';
 import { useSlice } from '../../base/components/useSlice';
 import { defaultDistribution } from '../../settings/model/settingsStore';
-import { activePane } from '../../base/model/activePane';
 import type { ProgramStores } from '../../state/stores';
 import { useProgram } from '../../state/programContext';
 import { fleetMembers } from '../../tasks/model/fleetMembers';
@@ -19,7 +18,7 @@ import { FleetMode } from './FleetMode';
 const writerOf = ({ typing }: ProgramStores) => (id: string, data: string) => void typing.typeIntoSession(id, data).catch(() => {});
 
 export const programActionsOf = (program: ProgramStores): PaletteActions => {
-  const { workspaceStore, bookmarkStore, libraryStore, vrStore, commandCenter } = program;
+  const { workspaceStore, bookmarkStore, libraryStore, vrStore, commandCenter, activePane } = program;
   const write = writerOf(program);
   return {
     setActivePane: (blockId) => workspaceStore.getState().requestFocus(blockId),
@@ -56,7 +55,7 @@ export const programActionsOf = (program: ProgramStores): PaletteActions => {
 
 export default function ProgramPalette({ onClose }: { onClose(): void }) {
   const program = useProgram();
-  const { workspaceStore, bookmarkStore, settingsStore, taskQueueStore, vrStore } = program;
+  const { workspaceStore, bookmarkStore, settingsStore, taskQueueStore, vrStore, activePane } = program;
   const [programActions, write] = useMemo(() => [programActionsOf(program), writerOf(program)] as const, [program]);
   const env = useWorkspaceEnv();
   const workspace = useSlice(workspaceStore, (s) => activeOf(s));

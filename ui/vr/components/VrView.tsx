@@ -5,7 +5,6 @@
 
 import { useCallback, useEffect, useMemo, useRef, useState, type ReactNode } from 'react';
 import { invoke } from '../../ipc';
-import { activePane } from '../../base/model/activePane';
 import { flags } from '../../base/model/uiFlags';
 import { useOverlay } from '../../base/components/useOverlay';
 import { useSlice } from '../../base/components/useSlice';
@@ -22,12 +21,6 @@ import { warpedWorkspace } from '../model/warp';
 import { StarCanvas } from './StarCanvas';
 import { VrStatusPanel } from './VrStatusPanel';
 import './vr.css';
-
-const focusPane = createPaneFocuser({
-  setActivePane: (id) => activePane.getState().setActive(id),
-  focusTerminal,
-  timers: { setTimeout: (run, ms) => setTimeout(run, ms), clearTimeout: (h) => clearTimeout(h as ReturnType<typeof setTimeout>) },
-});
 
 const REFRESH_WAIT_MS = 10_000;
 
@@ -53,7 +46,12 @@ export interface VrViewProps {
 }
 
 export default function VrView({ renderWarped }: VrViewProps) {
-  const { workspaceStore, paneStatus, vrStore } = useProgram();
+  const { workspaceStore, paneStatus, vrStore, activePane } = useProgram();
+  const focusPane = useMemo(() => createPaneFocuser({
+    setActivePane: (id) => activePane.getState().setActive(id),
+    focusTerminal,
+    timers: { setTimeout: (run, ms) => setTimeout(run, ms), clearTimeout: (h) => clearTimeout(h as ReturnType<typeof setTimeout>) },
+  }), [activePane]);
   const ws = useSlice(workspaceStore, (s) => activeOf(s));
   const view = useSlice(vrStore, (s) => s.view);
   const focusedId = useSlice(vrStore, (s) => s.focusedBlockId);
@@ -83,7 +81,7 @@ export default function VrView({ renderWarped }: VrViewProps) {
   const warpTo = useCallback((blockId: string) => {
     focusPane(blockId);
     vrStore.getState().warpTo(blockId);
-  }, [vrStore]);
+  }, [vrStore, focusPane]);
   const ids = useMemo(() => bodies.map((b) => b.id), [bodies]);
   const state = useRef({ ids, panelOpen, byId });
   state.current = { ids, panelOpen, byId };

@@ -13,7 +13,6 @@
 import { memo, useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from 'react';
 import { createPortal } from 'react-dom';
 import { useSlice } from '../../base/components/useSlice';
-import { activePane } from '../../base/model/activePane';
 import { paneDrag } from '../../base/model/paneDrag';
 import { findNode, leaves } from '../model/layout';
 import type { Workspace } from '../model/types';
@@ -23,8 +22,7 @@ import { PaneFrame } from './PaneFrame';
 import { PaneLayer } from './paneLayer';
 import { emptyWorkspaceComponent } from './paneSlots';
 import { useWorkspaceEnv } from './workspaceContext';
-
-const setActive = (blockId: string) => activePane.getState().setActive(blockId);
+import { useProgram } from '../../state/programContext';
 
 function useHosts(blockIds: readonly string[], layer: PaneLayer): (blockId: string) => HTMLElement {
   const hosts = useRef(new Map<string, HTMLElement>());
@@ -59,7 +57,9 @@ export interface WorkspaceViewProps {
 
 export const WorkspaceView = memo(function WorkspaceView({ workspace, visible, showActive = true }: WorkspaceViewProps) {
   const { workspaces } = useWorkspaceEnv();
+  const { activePane } = useProgram();
   const activeBlockId = useSlice(activePane, (s) => s.activeBlockId);
+  const setActive = useCallback((blockId: string) => activePane.getState().setActive(blockId), [activePane]);
   const panes = useMemo(() => {
     const seen = new Set<string>();
     return leaves(workspace.root).filter((l) => {
