@@ -58,7 +58,6 @@ const MODULE_LEVEL_STORES = new Map([
   ['panes/media/components/MediaPane.tsx', ['NO_BACKDROP']],
   // Page state still to be moved into the program's stores.
   ['base/model/overlays.ts', ['overlays']],
-  ['base/model/paneDrag.ts', ['paneDrag']],
   ['base/model/toasts.ts', ['toasts']],
   ['base/model/uiFlags.ts', ['flags']],
   ['capture/model/captureStore.ts', ['captureStore', 'pasteImageStore']],

@@ -47,6 +47,7 @@ import { createAuthStore } from '../auth/model/authStore';
 import { createCaptureActions } from '../capture/model/captureActions';
 import { createDesktopActions } from '../desktop/model/desktopActions';
 import { createActivePaneStore } from '../base/model/activePane';
+import { createPaneDragStore } from '../base/model/paneDrag';
 import { focusTerminal } from '../base/model/terminalRegistry';
 
 const logError = (m: string) => console.error(m);
@@ -186,6 +187,8 @@ export function createProgramStores() {
     bookmarkDialog: createBookmarkDialogStore(),
     // A screen's link to a setting, which the main view opens.
     settingsRequest: createSettingsRequestStore(),
+    // The pane carried by its header to a new place, if any.
+    paneDrag: createPaneDragStore(),
     // The code pane's file in view, which the AI console follows.
     activeFileStore: createActiveFileStore(),
     flushPendingWrites,

@@ -47,7 +47,7 @@ import { prefetchFirstOpened } from './prefetchScreens';
 import { Toasts } from './Toasts';
 import { WelcomeDialog } from './WelcomeDialog';
 import {
-  useAgentBridgeSync, useCloseRemovedWebPanes, useExternalOpen, useFileDrop, useTaskDispatcher, useFocusHandoff, useGlobalKeys,
+  useAgentBridgeSync, useCloseRemovedWebPanes, useExternalOpen, useFileDrop, useTaskDispatcher, useFocusHandoff, useGlobalKeys, usePaneDragEnd,
   useSessionRestore, type KeyActions, type RestorePhase,
 } from './mainViewHooks';
 
@@ -224,9 +224,10 @@ function useWorkspaceEnvOf(program: ProgramStores, distros: string[]): Workspace
 }
 
 // The program's long-running ties between the stores, the panes and the native side.
-function useProgramWiring({ workspaceStore, taskQueueStore, typing, paneStatus, vrStore, activePane }: ProgramStores): void {
+function useProgramWiring({ workspaceStore, taskQueueStore, typing, paneStatus, vrStore, activePane, paneDrag }: ProgramStores): void {
   useFileDrop(workspaceStore, typing, activePane);
   useFocusHandoff(workspaceStore, activePane);
+  usePaneDragEnd(paneDrag);
   useAgentBridgeSync(workspaceStore);
   useTaskDispatcher(taskQueueStore, workspaceStore, typing, paneStatus);
   useCloseRemovedWebPanes(workspaceStore);

@@ -9,7 +9,7 @@ import type { SessionTyping } from '../../panes/terminal/model/startQueue';
 import { realTimers } from '../../base/model/timers';
 import { pushToast } from '../../base/model/toasts';
 import type { ActivePaneStore } from '../../base/model/activePane';
-import { paneDrag } from '../../base/model/paneDrag';
+import type { PaneDragStore } from '../../base/model/paneDrag';
 import { flags } from '../../base/model/uiFlags';
 import { matchesShortcut, type ShortcutId, type ShortcutState } from '../../theme/model/shortcuts';
 import { startAgentBridgeSync } from '../../workspace/model/agentBridgeSync';
@@ -70,17 +70,24 @@ export function useGlobalKeys(shortcuts: StoreApi<ShortcutState>, actions: KeyAc
         return;
       }
     };
+    window.addEventListener('keydown', onKey, true);
+    return () => window.removeEventListener('keydown', onKey, true);
+  }, [shortcuts, actions]);
+}
+
+// A carried pane is put down by Escape or by a button let go anywhere
+// outside a drop target.
+export function usePaneDragEnd(paneDrag: PaneDragStore): void {
+  useEffect(() => {
     const endDrag = () => { if (paneDrag.getState().draggingNodeId) paneDrag.getState().stop(); };
     const onEscape = (e: KeyboardEvent) => { if (e.key === 'Escape') endDrag(); };
-    window.addEventListener('keydown', onKey, true);
     window.addEventListener('keydown', onEscape);
     window.addEventListener('mouseup', endDrag);
     return () => {
-      window.removeEventListener('keydown', onKey, true);
       window.removeEventListener('keydown', onEscape);
       window.removeEventListener('mouseup', endDrag);
     };
-  }, [shortcuts, actions]);
+  }, [paneDrag]);
 }
 
 const DROP_CLASS = 'zarn-drop-target';

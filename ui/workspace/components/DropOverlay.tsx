@@ -4,7 +4,7 @@
 // root on that side.
 
 import { useState, type MouseEvent } from 'react';
-import { paneDrag } from '../../base/model/paneDrag';
+import { useProgram } from '../../state/programContext';
 import { dropLabel, dropZone, EDGE_STRIPS } from '../model/dropZone';
 import type { DropZone, EdgeZone } from '../model/types';
 
@@ -22,6 +22,7 @@ function zoneAt(e: MouseEvent<HTMLElement>): DropZone {
 
 export function DropOverlay({ nodeId, actions }: { nodeId: string; actions: DropActions }) {
   const [zone, setZone] = useState<DropZone | null>(null);
+  const { paneDrag } = useProgram();
   return (
     <div className="zarn-drop-overlay" data-zone={zone ?? undefined}
       onMouseMove={(e) => setZone(zoneAt(e))}
@@ -43,6 +44,7 @@ export function DropOverlay({ nodeId, actions }: { nodeId: string; actions: Drop
 }
 
 export function EdgeStrips({ actions }: { actions: DropActions }) {
+  const { paneDrag } = useProgram();
   return (
     <>
       {EDGE_STRIPS.map(({ zone, label }) => (

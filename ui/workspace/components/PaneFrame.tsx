@@ -7,7 +7,7 @@ import { memo, useCallback, useEffect, useMemo, useRef, useState, type MouseEven
 import { errorText, invoke } from '../../ipc';
 import { useSlice } from '../../base/components/useSlice';
 import { pushToast } from '../../base/model/toasts';
-import { paneDrag } from '../../base/model/paneDrag';
+import type { PaneDragStore } from '../../base/model/paneDrag';
 import type { QuickResult } from '../../bookmarks/model/bookmarkForm';
 import type { StoreApi } from 'zustand/vanilla';
 import { nextFit, type Fit, type WallpaperState } from '../../theme/model/wallpaper';
@@ -49,7 +49,7 @@ const isControl = (target: EventTarget | null) =>
 
 // A header's (or the media bar's) left-button press outside its controls
 // picks the pane up.
-function startDrag(nodeId: string) {
+function startDrag(paneDrag: PaneDragStore, nodeId: string) {
   return (e: MouseEvent) => {
     if (e.button !== 0 || isControl(e.target)) return;
     // No text selection follows the pointer while a pane is carried.
@@ -79,9 +79,10 @@ function useEnlistment(blockId: string, enabled: boolean): Enlistment {
 
 function MediaBar({ nodeId, block, synced, onClose }: { nodeId: string; block: Block; synced: boolean; onClose(): void }) {
   const { workspaces } = useWorkspaceEnv();
+  const { paneDrag } = useProgram();
   const fit: Fit = block.fit ?? 'contain';
   return (
-    <div className="zarn-media-bar" onMouseDown={startDrag(nodeId)}>
+    <div className="zarn-media-bar" onMouseDown={startDrag(paneDrag, nodeId)}>
       <span className="zarn-pane-title">{block.title}</span>
       <span className="zarn-pane-fill" />
       {synced
@@ -95,7 +96,7 @@ function MediaBar({ nodeId, block, synced, onClose }: { nodeId: string; block: B
 
 function PaneFrameView({ nodeId, block, active, magnified, onActivate }: PaneFrameProps) {
   const env = useWorkspaceEnv();
-  const { bookmarkDialog } = useProgram();
+  const { bookmarkDialog, paneDrag } = useProgram();
   const { workspaces } = env;
   const [popup, setPopup] = useState<Popup | null>(null);
   const close = useCallback(() => setPopup(null), []);
@@ -244,7 +245,7 @@ function PaneFrameView({ nodeId, block, active, magnified, onActivate }: PaneFra
           <div ref={headerRef}>
             <PaneHeader block={block} magnified={magnified} enlistment={membership} actions={headerActions}
               onEnlisted={(anchor) => setPopup({ kind: 'more', x: anchor.left, y: anchor.bottom + 4 })}
-              onDragStart={startDrag(nodeId)} />
+              onDragStart={startDrag(paneDrag, nodeId)} />
           </div>
         )}
       <div className="zarn-pane-body"

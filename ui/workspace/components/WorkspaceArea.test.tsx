@@ -8,7 +8,6 @@ import { useState } from 'react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { createFakeNative, type FakeNative } from '../../ipc/fake';
 import { toasts } from '../../base/model/toasts';
-import { paneDrag } from '../../base/model/paneDrag';
 import { leaf, split, workspaceHarness } from '../../test-support/workspaceHarness';
 import { leaves } from '../model/layout';
 import type { TaskMembership } from '../model/enlist';
@@ -36,7 +35,6 @@ beforeEach(() => {
 afterEach(() => {
   cleanup();
   fake.uninstall();
-  paneDrag.getState().stop();
   toasts.setState({ toasts: [] });
   vi.useRealTimers();
 });
@@ -174,7 +172,7 @@ describe('dragging a pane by its header', () => {
     expect(h.pane('a')!.querySelector('.zarn-drop-overlay')).toBeNull();
     fireEvent.mouseUp(overlay, { button: 0, clientX: 50, clientY: 50 });
     expect(leaves(h.active().root).map((l) => l.blockId)).toEqual(['c', 'b', 'a']);
-    expect(paneDrag.getState().draggingNodeId).toBeNull();
+    expect(h.program.paneDrag.getState().draggingNodeId).toBeNull();
   });
 
   it('a side of another pane drops beside it', () => {
@@ -200,14 +198,14 @@ describe('dragging a pane by its header', () => {
   ])('%s starts no drag', (_what, press) => {
     const h = workspaceHarness(split('horizontal', [leaf('a'), leaf('b')]), { a: term('a'), b: term('b') });
     press(h.pane('a')!);
-    expect(paneDrag.getState().draggingNodeId).toBeNull();
+    expect(h.program.paneDrag.getState().draggingNodeId).toBeNull();
   });
 
   it('a right click on the drop overlay only stops the drag', () => {
     const h = workspaceHarness(split('horizontal', [leaf('a'), leaf('b')]), { a: term('a'), b: term('b') });
     const overlay = dragOnto(h.pane('a')!, h.pane('b')!, 0.5, 0.5);
     fireEvent.contextMenu(overlay);
-    expect(paneDrag.getState().draggingNodeId).toBeNull();
+    expect(h.program.paneDrag.getState().draggingNodeId).toBeNull();
     expect(leaves(h.active().root).map((l) => l.blockId)).toEqual(['a', 'b']);
   });
 });

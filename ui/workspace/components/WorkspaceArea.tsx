@@ -13,7 +13,6 @@
 import { memo, useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from 'react';
 import { createPortal } from 'react-dom';
 import { useSlice } from '../../base/components/useSlice';
-import { paneDrag } from '../../base/model/paneDrag';
 import { findNode, leaves } from '../model/layout';
 import type { Workspace } from '../model/types';
 import { EdgeStrips, type DropActions } from './DropOverlay';
@@ -106,6 +105,7 @@ export interface WorkspaceAreaProps {
 
 export function WorkspaceArea({ workspaces, activeId, scanlines = false, hidden = false }: WorkspaceAreaProps) {
   const env = useWorkspaceEnv();
+  const { paneDrag } = useProgram();
   const dragging = useSlice(paneDrag, (s) => s.draggingNodeId !== null);
   const dropActions = useMemo<DropActions>(() => ({
     moveLeaf: (s, t, z) => env.workspaces.getState().moveLeaf(s, t, z),
