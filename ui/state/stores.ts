@@ -48,6 +48,7 @@ import { createCaptureActions } from '../capture/model/captureActions';
 import { createDesktopActions } from '../desktop/model/desktopActions';
 import { createActivePaneStore } from '../base/model/activePane';
 import { createPaneDragStore } from '../base/model/paneDrag';
+import { createFlagStore } from '../base/model/uiFlags';
 import { focusTerminal } from '../base/model/terminalRegistry';
 
 const logError = (m: string) => console.error(m);
@@ -189,6 +190,8 @@ export function createProgramStores() {
     settingsRequest: createSettingsRequestStore(),
     // The pane carried by its header to a new place, if any.
     paneDrag: createPaneDragStore(),
+    // A modal open, a split resized, a shortcut recorded.
+    flags: createFlagStore(),
     // The code pane's file in view, which the AI console follows.
     activeFileStore: createActiveFileStore(),
     flushPendingWrites,

@@ -1,8 +1,9 @@
 // Page-wide in-memory flags several parts of the interface hang on: a modal
 // is open, a split is being resized, a shortcut is being recorded. (What is
-// drawn over the panes is in overlays.ts.)
+// drawn over the panes is in overlays.ts.) The page's root makes one for the
+// program.
 
-import { createStore } from 'zustand/vanilla';
+import { createStore, type StoreApi } from 'zustand/vanilla';
 
 export interface FlagState {
   modalOpen: boolean;
@@ -14,7 +15,9 @@ export interface FlagState {
   setRecordingShortcut(value: boolean): void;
 }
 
-export const flags = createStore<FlagState>()((set) => ({
+export type FlagStore = StoreApi<FlagState>;
+
+export const createFlagStore = (): FlagStore => createStore<FlagState>()((set) => ({
   modalOpen: false,
   resizing: false,
   recordingShortcut: false,

@@ -209,8 +209,7 @@ describe('files dropped onto a terminal', () => {
 
 describe('settings screen', () => {
   it('opens from the logo, lands on a requested section, and closing ends the request', async () => {
-    const { settingsRequest } = await mount({ list_harnesses: () => [] });
-    const { flags } = await import('../../base/model/uiFlags');
+    const { settingsRequest, flags } = await mount({ list_harnesses: () => [] });
     fireEvent.click(screen.getByTitle('Theme settings'));
     // The screen's chunk loads the first time it is asked for.
     expect(await screen.findByRole('heading', { name: 'APPEARANCE' }, { timeout: 15_000 })).toBeTruthy();

@@ -10,7 +10,6 @@ import { lazy, Suspense, useCallback, useEffect, useLayoutEffect, useMemo, useRe
 import '../styles.css';
 import { invoke } from '../../ipc';
 import { useSlice } from '../../base/components/useSlice';
-import { flags } from '../../base/model/uiFlags';
 import { defaultDistribution } from '../../settings/model/settingsStore';
 import { pushToast } from '../../base/model/toasts';
 import type { ProgramStores } from '../../state/stores';
@@ -79,7 +78,7 @@ const askLocalShells = (): void => {
 
 export function MainView() {
   const program = useProgram();
-  const { settingsStore, settingsRequest, shortcutStore, themeStore, wallpaperStore, workspaceStore, zoomStore } = program;
+  const { settingsStore, settingsRequest, shortcutStore, themeStore, wallpaperStore, workspaceStore, zoomStore, flags } = program;
   const { restore, setRestore, distros, refreshDistros } = useStartup(program);
   const [paletteOpen, setPaletteOpen] = useState(false);
   const [perfOpen, setPerfOpen] = useState(false);
@@ -93,7 +92,7 @@ export function MainView() {
   const { backdropOn, scanlines } = useLook(program);
   const env = useWorkspaceEnvOf(program, distros);
   useProgramWiring(program);
-  useEffect(() => flags.getState().setModalOpen(paletteOpen || settingsOpen), [paletteOpen, settingsOpen]);
+  useEffect(() => flags.getState().setModalOpen(paletteOpen || settingsOpen), [flags, paletteOpen, settingsOpen]);
   useMainKeys(program, needsWelcome || restore.phase === 'resume', setPaletteOpen, setPerfOpen);
 
   const openSettings = () => settingsRequest.getState().openSettings();
@@ -132,7 +131,7 @@ export function MainView() {
       {settingsOpen && (
         <Suspense fallback={null}>
           <SettingsScreen request={settingsRequested} onSignIn={(agent, name) => openSignInTerminal(program, agent, name)} onClose={closeSettings} themeEditor={CustomThemeEditor}
-            stores={{ settings: settingsStore, theme: themeStore, shortcuts: shortcutStore, zoom: zoomStore }} />
+            stores={{ settings: settingsStore, theme: themeStore, shortcuts: shortcutStore, zoom: zoomStore, flags }} />
         </Suspense>
       )}
       {needsWelcome && (
@@ -237,7 +236,7 @@ function useProgramWiring({ workspaceStore, taskQueueStore, typing, paneStatus, 
 
 // The window-wide keys; no palette over the welcome or the resume question.
 function useMainKeys(program: ProgramStores, blocked: boolean, setPaletteOpen: Toggle, setPerfOpen: Toggle): void {
-  const { zoomStore, wallpaperStore, shortcutStore } = program;
+  const { zoomStore, wallpaperStore, shortcutStore, flags } = program;
   const blockingDialog = useRef(false);
   blockingDialog.current = blocked;
   const keys = useMemo<KeyActions>(() => ({
@@ -253,7 +252,7 @@ function useMainKeys(program: ProgramStores, blocked: boolean, setPaletteOpen: T
     'capture.region': () => void captureScreenRegion(),
     'backdrop.cycle': () => wallpaperStore.getState().cycle(),
   }), [zoomStore, wallpaperStore, setPaletteOpen, setPerfOpen]);
-  useGlobalKeys(shortcutStore, keys);
+  useGlobalKeys(shortcutStore, flags, keys);
 }
 
 type Toggle = (next: (open: boolean) => boolean) => void;

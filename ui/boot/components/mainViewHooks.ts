@@ -10,7 +10,7 @@ import { realTimers } from '../../base/model/timers';
 import { pushToast } from '../../base/model/toasts';
 import type { ActivePaneStore } from '../../base/model/activePane';
 import type { PaneDragStore } from '../../base/model/paneDrag';
-import { flags } from '../../base/model/uiFlags';
+import type { FlagStore } from '../../base/model/uiFlags';
 import { matchesShortcut, type ShortcutId, type ShortcutState } from '../../theme/model/shortcuts';
 import { startAgentBridgeSync } from '../../workspace/model/agentBridgeSync';
 import type { PaneStatusStore } from '../../base/model/paneStatusStore';
@@ -57,7 +57,7 @@ export type KeyActions = Partial<Record<ShortcutId, () => void | boolean>>;
 
 // Caught in the capture phase, so they work while a terminal has the focus;
 // a key that acted reaches nothing else.
-export function useGlobalKeys(shortcuts: StoreApi<ShortcutState>, actions: KeyActions): void {
+export function useGlobalKeys(shortcuts: StoreApi<ShortcutState>, flags: FlagStore, actions: KeyActions): void {
   useEffect(() => {
     const onKey = (e: KeyboardEvent) => {
       if (flags.getState().recordingShortcut) return;
@@ -72,7 +72,7 @@ export function useGlobalKeys(shortcuts: StoreApi<ShortcutState>, actions: KeyAc
     };
     window.addEventListener('keydown', onKey, true);
     return () => window.removeEventListener('keydown', onKey, true);
-  }, [shortcuts, actions]);
+  }, [shortcuts, flags, actions]);
 }
 
 // A carried pane is put down by Escape or by a button let go anywhere

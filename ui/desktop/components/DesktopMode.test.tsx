@@ -8,7 +8,6 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { createFakeNative, type FakeNative } from '../../ipc/fake';
 import { testProgram, WithProgram } from '../../test-support/testProgram';
 import { toasts } from '../../base/model/toasts';
-import { flags } from '../../base/model/uiFlags';
 import DesktopMode from './DesktopMode';
 
 const program = testProgram();
@@ -53,10 +52,10 @@ describe('desktop mode', () => {
     expect(screen.queryByRole('dialog')).toBeNull();
     expect(desktopStore.getState().enabled).toBe(true);
     // Not while a dialog (the palette, the settings) is open over it.
-    act(() => flags.getState().setModalOpen(true));
+    act(() => program.flags.getState().setModalOpen(true));
     fireEvent.keyDown(window, { key: 'Escape' });
     expect(desktopStore.getState().enabled).toBe(true);
-    act(() => flags.getState().setModalOpen(false));
+    act(() => program.flags.getState().setModalOpen(false));
     fireEvent.keyDown(window, { key: 'Escape' });
     expect(desktopStore.getState().enabled).toBe(false);
   });

@@ -7,7 +7,6 @@ import { useCallback, useEffect, useRef, useState, type MouseEvent, type Pointer
 import { listen } from '../../ipc';
 import { Menu } from '../../base/components/Menu';
 import { useOverlay } from '../../base/components/useOverlay';
-import { flags } from '../../base/model/uiFlags';
 import { useSlice } from '../../base/components/useSlice';
 import { useProgram } from '../../state/programContext';
 import type { Workspace } from '../../workspace/model/types';
@@ -76,7 +75,7 @@ function SnapPreviewBox({ snap }: { snap: Rect }) {
 }
 
 export default function DesktopMode({ gauges, account, backdropOn, onBackdrop, onOpenSettings, renderBody }: DesktopModeProps) {
-  const { desktopStore, desktopWindowStore, desktopView, wallpaperStore, workspaceStore, desktopActions } = useProgram();
+  const { desktopStore, desktopWindowStore, desktopView, wallpaperStore, workspaceStore, desktopActions, flags } = useProgram();
   const [stage, setStage] = useState<HTMLElement | null>(null);
   const [popover, setPopover] = useState<PopoverKind | null>(null);
   const [menu, setMenu] = useState<MenuRequest | null>(null);

@@ -1,16 +1,19 @@
 import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { flags } from '../../base/model/uiFlags';
+import { createFlagStore, type FlagStore } from '../../base/model/uiFlags';
 import { createPaneStatusStore, type PaneStatusRecord, type PaneStatusStore } from '../../base/model/paneStatusStore';
 import type { Block, LayoutNode, Workspace } from '../../workspace/model/types';
 import { blocksInLayoutOrder, starfield, summaryOf } from '../model/commandCenter';
 import { CommandCenter } from './CommandCenter';
 
 let paneStatus: PaneStatusStore;
-beforeEach(() => { paneStatus = createPaneStatusStore(); });
+let flags: FlagStore;
+beforeEach(() => {
+  paneStatus = createPaneStatusStore();
+  flags = createFlagStore();
+});
 afterEach(() => {
   cleanup();
-  flags.getState().setModalOpen(false);
 });
 
 const term = (id: string, extra: Partial<Block> = {}): Block => ({ id, kind: 'terminal', title: id, shell: 'bash', ...extra });
@@ -34,7 +37,7 @@ describe('the summary', () => {
   ])('$name', ({ byId, queued, want }) => expect(summaryOf(spaces, byId, queued)).toEqual(want));
 
   it('reads ALL IDLE with the ready count when nothing works, waits or is queued', () => {
-    render(<CommandCenter workspaces={spaces} status={paneStatus} now={() => 0} onJump={vi.fn()} onExit={vi.fn()} />);
+    render(<CommandCenter workspaces={spaces} status={paneStatus} flags={flags} now={() => 0} onJump={vi.fn()} onExit={vi.fn()} />);
     expect(screen.getByText('ALL IDLE · 4 READY')).toBeTruthy();
   });
 });
@@ -53,7 +56,7 @@ describe('workspace cards', () => {
 describe('needs you', () => {
   it('a pane turning "awaiting" adds a chip that jumps to it', () => {
     const onJump = vi.fn();
-    render(<CommandCenter workspaces={[ws('a', [term('t1'), term('t2')])]} status={paneStatus} now={() => 0} onJump={onJump} onExit={vi.fn()} />);
+    render(<CommandCenter workspaces={[ws('a', [term('t1'), term('t2')])]} status={paneStatus} flags={flags} now={() => 0} onJump={onJump} onExit={vi.fn()} />);
     expect(screen.queryByText('NEEDS YOU')).toBeNull();
     act(() => paneStatus.getState().setStatus('t2', { status: 'awaiting', statusSince: 0 }));
     const chip = document.querySelector<HTMLElement>('.zarn-cc-chip[data-block-id="t2"]')!;
@@ -66,7 +69,7 @@ describe('needs you', () => {
 describe('Escape', () => {
   it('leaves, unless a modal is open or the focus is in a text field', () => {
     const onExit = vi.fn();
-    render(<><input aria-label="field" /><CommandCenter workspaces={[]} status={paneStatus} now={() => 0} onJump={vi.fn()} onExit={onExit} /></>);
+    render(<><input aria-label="field" /><CommandCenter workspaces={[]} status={paneStatus} flags={flags} now={() => 0} onJump={vi.fn()} onExit={onExit} /></>);
     flags.getState().setModalOpen(true);
     fireEvent.keyDown(window, { key: 'Escape' });
     flags.getState().setModalOpen(false);
@@ -116,7 +119,7 @@ describe('dispatch tracers', () => {
     const spaces = [ws('a', [term('t1'), term('t2')])];
     const earlier = [{ workerId: 't1', taskId: 'old', at: 900 }];
     const view = (events: { workerId: string; taskId: string; at: number }[]) =>
-      <CommandCenter workspaces={spaces} status={paneStatus} now={() => 1000} onJump={vi.fn()} onExit={vi.fn()} tower={tower} dispatchEvents={events} />;
+      <CommandCenter workspaces={spaces} status={paneStatus} flags={flags} now={() => 1000} onJump={vi.fn()} onExit={vi.fn()} tower={tower} dispatchEvents={events} />;
     const { rerender } = render(view(earlier));
     expect(tracers()).toEqual([]);
     // t2's row is scrolled out of the view: no dot for it.

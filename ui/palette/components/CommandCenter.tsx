@@ -8,7 +8,7 @@ import type { StoreApi } from 'zustand/vanilla';
 import { useOverlay } from '../../base/components/useOverlay';
 import { useSlice } from '../../base/components/useSlice';
 import { startFrameLoop } from '../../base/components/frameLoop';
-import { flags } from '../../base/model/uiFlags';
+import type { FlagStore } from '../../base/model/uiFlags';
 import { agentName, hasAgent } from '../../base/model/agentClis';
 import {
   ORIGIN_TAGS, elapsedText, paneOrigin, paneTitle, statusLook, tokenText,
@@ -25,6 +25,8 @@ import './commandCenter.css';
 export interface CommandCenterProps {
   workspaces: readonly Workspace[];
   status: StoreApi<PaneStatusState>;
+  // Escape leaves only while no modal is open.
+  flags: FlagStore;
   now(): number;
   onJump(blockId: string): void;
   onExit(): void;
@@ -47,7 +49,7 @@ const isTextField = (el: Element | null) =>
 
 // Escape leaves, taken before other handlers, unless a modal is open or the
 // focus is in a text field.
-function useEscapeToLeave(onExit: () => void) {
+function useEscapeToLeave(flags: FlagStore, onExit: () => void) {
   useEffect(() => {
     const onKey = (e: KeyboardEvent) => {
       if (e.key !== 'Escape' || flags.getState().modalOpen || isTextField(document.activeElement)) return;
@@ -57,7 +59,7 @@ function useEscapeToLeave(onExit: () => void) {
     };
     window.addEventListener('keydown', onKey, true);
     return () => window.removeEventListener('keydown', onKey, true);
-  }, [onExit]);
+  }, [flags, onExit]);
 }
 
 function useClock(now: () => number): number {
@@ -193,7 +195,7 @@ export function CommandCenter(props: CommandCenterProps) {
   const { workspaces, status, onExit } = props;
   const byId = useSlice(status, (s) => s.byId);
   const time = useClock(props.now);
-  useEscapeToLeave(onExit);
+  useEscapeToLeave(props.flags, onExit);
   // Browser panes hide their native views while it covers them.
   useOverlay(true);
   const summary = summaryOf(workspaces, byId, props.queuedCount ?? 0);

@@ -9,7 +9,7 @@ import { DispatchToggle, DispatchTower, FailedChips, failedTasks, queuedCount, r
 const now = () => Date.now();
 
 export default function ProgramCommandCenter() {
-  const { taskQueueStore, workspaceStore, paneStatus, commandCenter } = useProgram();
+  const { taskQueueStore, workspaceStore, paneStatus, commandCenter, flags } = useProgram();
   const workspaces = useSlice(workspaceStore, (s) => s.workspaces);
   const exit = useCallback(() => commandCenter.getState().disable(), [commandCenter]);
   const jump = useCallback((blockId: string) => {
@@ -20,7 +20,7 @@ export default function ProgramCommandCenter() {
   const taskTextOf = useCallback((blockId: string) => runningTaskText(queues, blockId), [queues]);
   const dispatchEvents = useSlice(taskQueueStore, (s) => s.dispatchEvents);
   return (
-    <CommandCenter workspaces={workspaces} status={paneStatus} now={now} onJump={jump} onExit={exit}
+    <CommandCenter workspaces={workspaces} status={paneStatus} flags={flags} now={now} onJump={jump} onExit={exit}
       queuedCount={queuedCount(queues)} taskTextOf={taskTextOf} failedCount={failedTasks(queues).length}
       headerExtra={<DispatchToggle store={taskQueueStore} />}
       tower={<DispatchTower store={taskQueueStore} workspaces={workspaces} onJump={jump} />}

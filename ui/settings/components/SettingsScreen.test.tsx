@@ -11,7 +11,7 @@ import { memoryStorage } from '../../base/model/storage';
 import { createSettingsStore } from '../model/settingsStore';
 import { toasts } from '../../base/model/toasts';
 import { type SettingsSection } from '../../base/model/settingsRequest';
-import { flags } from '../../base/model/uiFlags';
+import { createFlagStore } from '../../base/model/uiFlags';
 import { createThemeStore } from '../../theme/model/themeStore';
 import { createShortcutStore } from '../../theme/model/shortcuts';
 import { createZoomStore } from '../../chrome/model/zoomStore';
@@ -26,7 +26,7 @@ function stores(): SettingsStores & { loadSecrets(): Promise<void> } {
   const settings = createSettingsStore({ invoke, notifyError: () => {}, logWarn: () => {} }, deps);
   return {
     settings: settings.store, loadSecrets: settings.loadSecrets,
-    theme: createThemeStore(deps), shortcuts: createShortcutStore(deps), zoom: createZoomStore(() => {}, deps),
+    theme: createThemeStore(deps), shortcuts: createShortcutStore(deps), zoom: createZoomStore(() => {}, deps), flags: createFlagStore(),
   };
 }
 
@@ -126,13 +126,13 @@ describe('shortcuts', () => {
     document.body.addEventListener('keydown', elsewhere);
     fireEvent.click(combo('Save file'));
     expect(combo('Save file').textContent).toBe('Press keys…');
-    expect(flags.getState().recordingShortcut).toBe(true);
+    expect(s.flags.getState().recordingShortcut).toBe(true);
     fireEvent.keyDown(document.body, { key: 'Shift', shiftKey: true });
     expect(combo('Save file').textContent).toBe('Press keys…');
     fireEvent.keyDown(document.body, { key: 'K', ctrlKey: true, shiftKey: true });
     expect(s.shortcuts.getState().overrides['editor.save']).toEqual({ ctrl: true, shift: true, key: 'k' });
     expect(combo('Save file').textContent).toBe('Ctrl+Shift+K');
-    expect(flags.getState().recordingShortcut).toBe(false);
+    expect(s.flags.getState().recordingShortcut).toBe(false);
     expect(elsewhere).not.toHaveBeenCalled();
     document.body.removeEventListener('keydown', elsewhere);
     expect(onClose).not.toHaveBeenCalled();

@@ -11,6 +11,7 @@ import type { SettingsSection } from '../../base/model/settingsRequest';
 import type { SettingsState } from '../model/settingsStore';
 import type { ThemeState } from '../../theme/model/themeStore';
 import type { ShortcutState } from '../../theme/model/shortcuts';
+import type { FlagStore } from '../../base/model/uiFlags';
 import type { ZoomState } from '../../chrome/model/zoomStore';
 import { SETTINGS_SECTIONS, sectionFor, sectionLabel } from '../model/sections';
 import { AppearanceSection, type ThemeEditorComponent } from './AppearanceSection';
@@ -26,6 +27,8 @@ export interface SettingsStores {
   theme: StoreApi<ThemeState>;
   shortcuts: StoreApi<ShortcutState>;
   zoom: StoreApi<ZoomState>;
+  // Whether a shortcut is being recorded, so that no shortcut acts meanwhile.
+  flags: FlagStore;
 }
 
 export interface SettingsScreenProps {
@@ -77,7 +80,7 @@ export function SettingsScreen({ request, stores, onSignIn, themeEditor, onClose
           </header>
           <div className="zarn-settings-content">
             {section === 'appearance' && <AppearanceSection theme={stores.theme} zoom={stores.zoom} onNested={setNested} ThemeEditor={themeEditor} />}
-            {section === 'shortcuts' && <ShortcutsSection shortcuts={stores.shortcuts} />}
+            {section === 'shortcuts' && <ShortcutsSection shortcuts={stores.shortcuts} flags={stores.flags} />}
             {section === 'harnesses' && <HarnessesSection onSignIn={(id, name) => { onSignIn(id, name); onClose(); }} />}
             {section === 'apikeys' && <ApiKeysSection settings={stores.settings} />}
             {section === 'system' && <SystemSection settings={stores.settings} />}

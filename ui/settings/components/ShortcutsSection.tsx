@@ -4,7 +4,7 @@
 import { useEffect, useState } from 'react';
 import type { StoreApi } from 'zustand/vanilla';
 import { useSlice } from '../../base/components/useSlice';
-import { flags } from '../../base/model/uiFlags';
+import type { FlagStore } from '../../base/model/uiFlags';
 import {
   SHORTCUT_ACTIONS, comboText, effectiveCombo, isMacPlatform, shortcutAction, shortcutConflicts, type ShortcutId, type ShortcutState,
 } from '../../theme/model/shortcuts';
@@ -14,7 +14,7 @@ const GROUPS = ['Global', 'Terminal', 'Editor'] as const;
 
 // While `id` is set, the next key press anywhere goes to the recording: it
 // is caught before every other handler.
-function useRecording(id: ShortcutId | null, shortcuts: StoreApi<ShortcutState>, stop: () => void) {
+function useRecording(id: ShortcutId | null, shortcuts: StoreApi<ShortcutState>, flags: FlagStore, stop: () => void) {
   useEffect(() => {
     if (!id) return undefined;
     flags.getState().setRecordingShortcut(true);
@@ -31,14 +31,14 @@ function useRecording(id: ShortcutId | null, shortcuts: StoreApi<ShortcutState>,
       window.removeEventListener('keydown', onKey, true);
       flags.getState().setRecordingShortcut(false);
     };
-  }, [id, shortcuts, stop]);
+  }, [id, shortcuts, flags, stop]);
 }
 
-export function ShortcutsSection({ shortcuts }: { shortcuts: StoreApi<ShortcutState> }) {
+export function ShortcutsSection({ shortcuts, flags }: { shortcuts: StoreApi<ShortcutState>; flags: FlagStore }) {
   const overrides = useSlice(shortcuts, (s) => s.overrides);
   const [recording, setRecording] = useState<ShortcutId | null>(null);
   const [stop] = useState(() => () => setRecording(null));
-  useRecording(recording, shortcuts, stop);
+  useRecording(recording, shortcuts, flags, stop);
   const mac = isMacPlatform();
   const conflicts = shortcutConflicts(overrides, mac);
   const anyOverride = Object.keys(overrides).length > 0;

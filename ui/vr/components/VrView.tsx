@@ -5,7 +5,6 @@
 
 import { useCallback, useEffect, useMemo, useRef, useState, type ReactNode } from 'react';
 import { invoke } from '../../ipc';
-import { flags } from '../../base/model/uiFlags';
 import { useOverlay } from '../../base/components/useOverlay';
 import { useSlice } from '../../base/components/useSlice';
 import { useProgram } from '../../state/programContext';
@@ -46,7 +45,7 @@ export interface VrViewProps {
 }
 
 export default function VrView({ renderWarped }: VrViewProps) {
-  const { workspaceStore, paneStatus, vrStore, activePane } = useProgram();
+  const { workspaceStore, paneStatus, vrStore, activePane, flags } = useProgram();
   const focusPane = useMemo(() => createPaneFocuser({
     setActivePane: (id) => activePane.getState().setActive(id),
     focusTerminal,
@@ -106,7 +105,7 @@ export default function VrView({ renderWarped }: VrViewProps) {
     }
     e.preventDefault();
     e.stopPropagation();
-  }, [vrStore, warpTo]);
+  }, [vrStore, warpTo, flags]);
   useEffect(() => {
     window.addEventListener('keydown', onKey, true);
     return () => window.removeEventListener('keydown', onKey, true);

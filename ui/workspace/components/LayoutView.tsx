@@ -7,7 +7,8 @@
 
 import { memo, useCallback, useEffect, useLayoutEffect, useRef } from 'react';
 import { Panel, PanelGroup, PanelResizeHandle, type ImperativePanelGroupHandle } from 'react-resizable-panels';
-import { flags } from '../../base/model/uiFlags';
+import type { FlagStore } from '../../base/model/uiFlags';
+import { useProgram } from '../../state/programContext';
 import { panelMinimum } from '../model/layout';
 import type { Block, LayoutNode, SplitNode } from '../model/types';
 import type { PaneLayer } from './paneLayer';
@@ -39,7 +40,7 @@ const sameSizes = (a: readonly number[], b: readonly number[]) =>
   a.length === b.length && a.every((v, i) => Math.abs(v - (b[i] ?? NaN)) < 0.01);
 
 let dragging = 0;
-function setResizing(on: boolean) {
+function setResizing(flags: FlagStore, on: boolean) {
   dragging = Math.max(0, dragging + (on ? 1 : -1));
   const active = dragging > 0;
   document.documentElement.classList.toggle(RESIZING_CLASS, active);
@@ -47,14 +48,15 @@ function setResizing(on: boolean) {
 }
 
 function ResizeHandle({ direction }: { direction: SplitNode['direction'] }) {
+  const { flags } = useProgram();
   const held = useRef(false);
   const onDragging = useCallback((isDragging: boolean) => {
     if (held.current === isDragging) return;
     held.current = isDragging;
-    setResizing(isDragging);
-  }, []);
+    setResizing(flags, isDragging);
+  }, [flags]);
   // A handle removed mid-drag (its split closed) lets go of the flag.
-  useEffect(() => () => { if (held.current) setResizing(false); }, []);
+  useEffect(() => () => { if (held.current) setResizing(flags, false); }, [flags]);
   return (
     <PanelResizeHandle className={`zarn-resize-handle is-${direction}`} onDragging={onDragging}>
       <span className="zarn-resize-line" />

@@ -6,7 +6,6 @@
 import { useEffect, useMemo, useRef, useState } from 'react';
 import { errorText, innerPosition, invoke, scaleFactor, type CommandName } from '../../../ipc';
 import { useSlice } from '../../../base/components/useSlice';
-import { flags } from '../../../base/model/uiFlags';
 import { pushToast } from '../../../base/model/toasts';
 import { useProgram } from '../../../state/programContext';
 import { isCovered, isWindowShown } from '../../../desktop/model/desktopWindows';
@@ -54,7 +53,7 @@ function useCoveredOnDesktop(placeholder: { current: HTMLElement | null }, works
 // Hidden while its workspace is not shown: in desktop mode while its window
 // is closed or minimized, else while another workspace is active.
 function useObstructed(nodeId: string, blockId: string, placeholder: { current: HTMLElement | null }): { hidden: boolean; obstructed: boolean } {
-  const { desktopWindowStore, libraryStore, desktopView, paneDrag } = useProgram();
+  const { desktopWindowStore, libraryStore, desktopView, paneDrag, flags } = useProgram();
   const { workspaces } = useWorkspaceEnv();
   const workspaceId = useSlice(workspaces, (s) => workspaceOfBlock(s.workspaces, blockId)?.id);
   const onDesktop = useSlice(desktopView, (s) => s.stage !== null);
