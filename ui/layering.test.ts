@@ -60,7 +60,6 @@ const MODULE_LEVEL_STORES = new Map([
   ['base/model/overlays.ts', ['overlays']],
   ['base/model/toasts.ts', ['toasts']],
   ['capture/model/captureStore.ts', ['captureStore', 'pasteImageStore']],
-  ['panes/media/model/playbackClock.ts', ['playbackClock']],
   ['workspace/model/localShells.ts', ['localShells']],
 ]);
 

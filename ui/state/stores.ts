@@ -49,6 +49,7 @@ import { createDesktopActions } from '../desktop/model/desktopActions';
 import { createActivePaneStore } from '../base/model/activePane';
 import { createPaneDragStore } from '../base/model/paneDrag';
 import { createFlagStore } from '../base/model/uiFlags';
+import { createPlaybackClock } from '../panes/media/model/playbackClock';
 import { focusTerminal } from '../base/model/terminalRegistry';
 
 const logError = (m: string) => console.error(m);
@@ -192,6 +193,8 @@ export function createProgramStores() {
     paneDrag: createPaneDragStore(),
     // A modal open, a split resized, a shortcut recorded.
     flags: createFlagStore(),
+    // Where a synced media pane's video is, for the video backdrop to follow.
+    playbackClock: createPlaybackClock(),
     // The code pane's file in view, which the AI console follows.
     activeFileStore: createActiveFileStore(),
     flushPendingWrites,

@@ -103,7 +103,7 @@ export function MainView() {
   return (
     <div className="zarn-main">
       <div className="zarn-backdrop-layer">
-        {backdropOn && <Suspense fallback={null}><Backdrop store={wallpaperStore} /></Suspense>}
+        {backdropOn && <Suspense fallback={null}><Backdrop store={wallpaperStore} clock={program.playbackClock} /></Suspense>}
       </div>
       <MainTitleBar program={program} modes={modes} onLogo={openSettings} />
       <WorkspaceEnvContext.Provider value={env}>

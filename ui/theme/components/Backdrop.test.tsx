@@ -10,6 +10,7 @@ import { createWallpaperStore } from '../model/wallpaper';
 import Backdrop, { DEFAULT_WALLPAPER } from './Backdrop';
 import { BackdropPanel } from './BackdropPanel';
 import { EMBED_SANDBOX, embedBox } from './VideoLayer';
+import { createPlaybackClock } from '../../panes/media/model/playbackClock';
 
 // The layers load on first use; on a loaded machine compiling one takes
 // longer than the default second.
@@ -21,13 +22,13 @@ describe('the layers', () => {
   it('draws nothing while all three layers are off', () => {
     const s = store();
     s.getState().update({ imageOn: false });
-    const { container } = render(<Backdrop store={s} />);
+    const { container } = render(<Backdrop store={s} clock={createPlaybackClock()} />);
     expect(container.innerHTML).toBe('');
   });
 
   it('the default image, then a typed address, reach the page only as the image\'s attribute', () => {
     const s = store();
-    render(<Backdrop store={s} />);
+    render(<Backdrop store={s} clock={createPlaybackClock()} />);
     const img = () => document.querySelector<HTMLImageElement>('.zarn-backdrop-image')!;
     expect(img().getAttribute('src')).toBe(DEFAULT_WALLPAPER);
     const hostile = 'x.png"); } body { display: none } .a { background: url("';
@@ -40,7 +41,7 @@ describe('the layers', () => {
   it('a video-hosting address plays in a sandboxed frame of the service\'s own origin', async () => {
     const s = store();
     s.getState().update({ imageOn: false, videoOn: true, url: 'https://youtu.be/abc123' });
-    render(<Backdrop store={s} />);
+    render(<Backdrop store={s} clock={createPlaybackClock()} />);
     const frame = await vi.waitFor(() => {
       const f = document.querySelector<HTMLIFrameElement>('iframe');
       if (!f) throw new Error('no frame yet');
@@ -57,7 +58,7 @@ describe('the layers', () => {
   it('any other address plays in a video element with the settings', async () => {
     const s = store();
     s.getState().update({ imageOn: false, videoOn: true, url: 'https://example.org/loop.mp4', loop: false, fit: 'contain', videoOpacity: 0.4 });
-    render(<Backdrop store={s} />);
+    render(<Backdrop store={s} clock={createPlaybackClock()} />);
     const video = await vi.waitFor(() => {
       const v = document.querySelector<HTMLVideoElement>('video');
       if (!v) throw new Error('no video yet');
@@ -70,7 +71,7 @@ describe('the layers', () => {
   it('the animation layer carries the chosen animation, unknown ids as aurora', async () => {
     const s = store();
     s.getState().update({ imageOn: false, animationOn: true, animatedId: 'nope' });
-    render(<Backdrop store={s} />);
+    render(<Backdrop store={s} clock={createPlaybackClock()} />);
     await vi.waitFor(() => expect(document.querySelector('[data-animation]')?.getAttribute('data-animation')).toBe('aurora'), LAYER_LOADED);
   });
 

@@ -7,6 +7,7 @@ import { lazy, Suspense, useRef } from 'react';
 import type { StoreApi } from 'zustand/vanilla';
 import { useSlice } from '../../base/components/useSlice';
 import { anyLayerOn, effectiveImage, type WallpaperState } from '../model/wallpaper';
+import type { PlaybackClockStore } from '../../panes/media/model/playbackClock';
 import defaultWallpaper from '../assets/wallpaper-default.png';
 import { useStillFrost } from './stillFrost';
 
@@ -24,7 +25,7 @@ function ImageLayer({ store }: { store: StoreApi<WallpaperState> }) {
   return <img ref={image} className="zarn-backdrop-image" src={src} alt="" draggable={false} style={{ opacity, objectFit: fit }} />;
 }
 
-export default function Backdrop({ store }: { store: StoreApi<WallpaperState> }) {
+export default function Backdrop({ store, clock }: { store: StoreApi<WallpaperState>; clock: PlaybackClockStore }) {
   const imageOn = useSlice(store, (s) => s.imageOn);
   const videoOn = useSlice(store, (s) => s.videoOn);
   const animationOn = useSlice(store, (s) => s.animationOn);
@@ -33,7 +34,7 @@ export default function Backdrop({ store }: { store: StoreApi<WallpaperState> })
     <div className="zarn-backdrop" aria-hidden="true">
       {imageOn && <ImageLayer store={store} />}
       <Suspense fallback={null}>
-        {videoOn && <VideoLayer store={store} />}
+        {videoOn && <VideoLayer store={store} clock={clock} />}
         {animationOn && <AnimationLayer store={store} />}
       </Suspense>
     </div>

@@ -12,7 +12,7 @@ import { startFrameLoop } from '../../base/components/frameLoop';
 import {
   commandMessage, resolveVideoSource, VIMEO_PLAYER_ORIGIN, YOUTUBE_EMBED_ORIGIN,
 } from '../../panes/media/model/videoSource';
-import { isFresh, playbackClock } from '../../panes/media/model/playbackClock';
+import { isFresh, type PlaybackClockStore } from '../../panes/media/model/playbackClock';
 import { effectiveVideo, type WallpaperState } from '../model/wallpaper';
 
 const EMBED_ORIGINS = [YOUTUBE_EMBED_ORIGIN, VIMEO_PLAYER_ORIGIN];
@@ -45,7 +45,7 @@ function useWindowSize() {
   return size;
 }
 
-function EmbedPlayer({ url, store }: { url: string; store: StoreApi<WallpaperState> }) {
+function EmbedPlayer({ url, store, clock: playbackClock }: VideoProps & { url: string }) {
   const frame = useRef<HTMLIFrameElement>(null);
   const muted = useSlice(store, (s) => s.muted);
   const volume = useSlice(store, (s) => s.volume);
@@ -75,7 +75,7 @@ function EmbedPlayer({ url, store }: { url: string; store: StoreApi<WallpaperSta
       post(commandMessage(clock.paused ? 'pauseVideo' : 'playVideo'));
     }, 2000);
     return () => clearInterval(timer);
-  }, [sync, youtube]);
+  }, [sync, youtube, playbackClock]);
   if (!isEmbedPlayerUrl(url)) return null;
   const box = embedBox(size.width, size.height, fit);
   return (
@@ -85,7 +85,7 @@ function EmbedPlayer({ url, store }: { url: string; store: StoreApi<WallpaperSta
   );
 }
 
-function FileVideo({ url, store }: { url: string; store: StoreApi<WallpaperState> }) {
+function FileVideo({ url, store, clock: playbackClock }: VideoProps & { url: string }) {
   const video = useRef<HTMLVideoElement>(null);
   const muted = useSlice(store, (s) => s.muted);
   const loop = useSlice(store, (s) => s.loop);
@@ -110,7 +110,7 @@ function FileVideo({ url, store }: { url: string; store: StoreApi<WallpaperState
         else if (!clock.paused && el.paused) void el.play()?.catch(() => {});
       }
     });
-  }, [sync]);
+  }, [sync, playbackClock]);
   return (
     <video ref={video} className="zarn-backdrop-video" src={url} autoPlay playsInline loop={loop} muted={muted}
       onError={() => store.getState().update({ error: 'The video could not be played' })}
@@ -118,11 +118,17 @@ function FileVideo({ url, store }: { url: string; store: StoreApi<WallpaperState
   );
 }
 
-export default function VideoLayer({ store }: { store: StoreApi<WallpaperState> }) {
+export interface VideoProps {
+  store: StoreApi<WallpaperState>;
+  // A synced media pane's position, which a synced backdrop video follows.
+  clock: PlaybackClockStore;
+}
+
+export default function VideoLayer({ store, clock }: VideoProps) {
   const address = useSlice(store, (s) => effectiveVideo(s));
   if (!address) return null;
   const source = resolveVideoSource(address, true);
   return source.kind === 'embed'
-    ? <EmbedPlayer url={source.url} store={store} />
-    : <FileVideo url={source.url} store={store} />;
+    ? <EmbedPlayer url={source.url} store={store} clock={clock} />
+    : <FileVideo url={source.url} store={store} clock={clock} />;
 }

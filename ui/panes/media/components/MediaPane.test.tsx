@@ -5,7 +5,6 @@ import { act, cleanup, fireEvent, render, screen } from '@testing-library/react'
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import { leaf, workspaceHarness } from '../../../test-support/workspaceHarness';
 import { BackdropPanel } from '../../../theme/components/BackdropPanel';
-import { playbackClock } from '../model/playbackClock';
 import { testProgram } from '../../../test-support/testProgram';
 
 // The page's keeper of object URLs, shared by every harness of this file.
@@ -21,7 +20,6 @@ Object.defineProperty(URL, 'revokeObjectURL', { configurable: true, value: (url:
 beforeEach(() => { revoked.length = 0; });
 afterEach(() => {
   cleanup();
-  playbackClock.setState({ time: 0, paused: true, at: 0 });
 });
 
 const pickFile = (label: string) =>
@@ -64,9 +62,9 @@ describe('the video pane', () => {
     expect(frame.src).toContain('/embed/abc123');
     const report = JSON.stringify({ event: 'infoDelivery', info: { currentTime: 42, playerState: 1 } });
     act(() => void window.dispatchEvent(new MessageEvent('message', { data: report, source: window })));
-    expect(playbackClock.getState().at).toBe(0);
+    expect(h.program.playbackClock.getState().at).toBe(0);
     act(() => void window.dispatchEvent(new MessageEvent('message', { data: report, source: frame.contentWindow })));
-    expect(playbackClock.getState()).toMatchObject({ time: 42, paused: false });
+    expect(h.program.playbackClock.getState()).toMatchObject({ time: 42, paused: false });
   });
 
   it('a file picked in a synced pane plays in the pane, through the backdrop', () => {

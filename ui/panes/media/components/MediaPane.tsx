@@ -9,7 +9,6 @@ import type { WallpaperState } from '../../../theme/model/wallpaper';
 import { useWorkspaceEnv } from '../../../workspace/components/workspaceContext';
 import type { PaneBodyProps } from '../../../workspace/components/paneSlots';
 import { listeningMessage, playerInfo, resolveVideoSource } from '../model/videoSource';
-import { playbackClock } from '../model/playbackClock';
 import { embedBox, isLiveSource, videoTitleFromUrl, type Fit } from '../model/mediaSource';
 import { useProgram } from '../../../state/programContext';
 import './media.css';
@@ -79,6 +78,7 @@ function EmptyState({ synced, onUrl, onFile }: { synced: boolean; onUrl(text: st
 }
 
 function Player({ source, title, fit, synced }: { source: string; title: string; fit: Fit; synced: boolean }) {
+  const { playbackClock } = useProgram();
   const resolved = resolveVideoSource(source, false, window.location.origin);
   const box = useRef<HTMLDivElement>(null);
   const size = useSize(box);

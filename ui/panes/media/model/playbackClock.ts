@@ -1,7 +1,8 @@
 // The last playback position a synced media pane reported, shared within
 // the page: the video backdrop follows it while it is fresh (under 2 s).
+// The page's root makes one for the program.
 
-import { createStore } from 'zustand/vanilla';
+import { createStore, type StoreApi } from 'zustand/vanilla';
 
 export const FRESH_MS = 2000;
 
@@ -12,7 +13,9 @@ export interface PlaybackClockState {
   report(time: number, paused: boolean, now?: number): void;
 }
 
-export const playbackClock = createStore<PlaybackClockState>()((set) => ({
+export type PlaybackClockStore = StoreApi<PlaybackClockState>;
+
+export const createPlaybackClock = (): PlaybackClockStore => createStore<PlaybackClockState>()((set) => ({
   time: 0,
   paused: true,
   at: 0,
