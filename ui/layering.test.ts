@@ -59,7 +59,6 @@ const MODULE_LEVEL_STORES = new Map([
   // Page state still to be moved into the program's stores.
   ['base/model/overlays.ts', ['overlays']],
   ['base/model/toasts.ts', ['toasts']],
-  ['capture/model/captureStore.ts', ['captureStore', 'pasteImageStore']],
   ['workspace/model/localShells.ts', ['localShells']],
 ]);
 

@@ -45,6 +45,7 @@ import { createDesktopPanelsStore } from '../panes/extension/model/desktopPanels
 import { createObjectUrlKeeper, keepObjectUrlsShownBy } from '../panes/media/model/objectUrls';
 import { createAuthStore } from '../auth/model/authStore';
 import { createCaptureActions } from '../capture/model/captureActions';
+import { createCaptureStore, createPasteImageStore } from '../capture/model/captureStore';
 import { createDesktopActions } from '../desktop/model/desktopActions';
 import { createActivePaneStore } from '../base/model/activePane';
 import { createPaneDragStore } from '../base/model/paneDrag';
@@ -161,6 +162,9 @@ export function createProgramStores() {
   const desktopView = createDesktopViewStore();
   // The pane the user works in last.
   const activePane = createActivePaneStore();
+  // A capture being cut or sent to a terminal, and pasted images waiting for a yes.
+  const captureStore = createCaptureStore();
+  const pasteImageStore = createPasteImageStore();
   const desktopActions = createDesktopActions({
     workspaces: workspaceStore,
     windows: desktopWindowStore,
@@ -173,8 +177,11 @@ export function createProgramStores() {
     authStore, typing, paneStatus, settings, settingsStore, usageEvent, zoomStore, shortcutStore, workspaces, workspaceStore,
     libraryStore, bookmarkStore, themeStore, objectUrls, wallpaperStore, wizardPresetStore, taskQueue, taskQueueStore,
     taskMembership, tabActions, desktopStore, desktopWindowStore, desktopView, activePane, desktopActions,
+    captureStore,
+    pasteImageStore,
     capture: createCaptureActions({
-      workspaces: workspaceStore, settings: settingsStore, typing, invoke: call, nextFrame: (run) => void requestAnimationFrame(run),
+      workspaces: workspaceStore, settings: settingsStore, typing, captureStore, pasteImageStore,
+      invoke: call, nextFrame: (run) => void requestAnimationFrame(run),
     }),
     focusTimer: createFocusTimer(realTimers),
     // The git manager panel's pane.

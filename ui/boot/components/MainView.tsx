@@ -236,7 +236,7 @@ function useProgramWiring({ workspaceStore, taskQueueStore, typing, paneStatus, 
 
 // The window-wide keys; no palette over the welcome or the resume question.
 function useMainKeys(program: ProgramStores, blocked: boolean, setPaletteOpen: Toggle, setPerfOpen: Toggle): void {
-  const { zoomStore, wallpaperStore, shortcutStore, flags } = program;
+  const { zoomStore, wallpaperStore, shortcutStore, flags, captureStore } = program;
   const blockingDialog = useRef(false);
   blockingDialog.current = blocked;
   const keys = useMemo<KeyActions>(() => ({
@@ -249,9 +249,9 @@ function useMainKeys(program: ProgramStores, blocked: boolean, setPaletteOpen: T
       return true;
     },
     'perf.overlay': () => setPerfOpen((open) => !open),
-    'capture.region': () => void captureScreenRegion(),
+    'capture.region': () => void captureScreenRegion(captureStore),
     'backdrop.cycle': () => wallpaperStore.getState().cycle(),
-  }), [zoomStore, wallpaperStore, setPaletteOpen, setPerfOpen]);
+  }), [zoomStore, wallpaperStore, captureStore, setPaletteOpen, setPerfOpen]);
   useGlobalKeys(shortcutStore, flags, keys);
 }
 

@@ -4,12 +4,13 @@
 
 import { useEffect } from 'react';
 import { useSlice } from '../../base/components/useSlice';
-import { captureStore } from '../model/captureStore';
+import { useProgram } from '../../state/programContext';
 import { RegionSelector } from './RegionSelector';
 import { SendImagePicker } from './SendImagePicker';
 import './capture.css';
 
 export function CaptureOverlay() {
+  const { captureStore } = useProgram();
   const selecting = useSlice(captureStore, (s) => s.selecting);
   const picking = useSlice(captureStore, (s) => s.picking);
   const open = selecting !== null || picking !== null;
@@ -23,7 +24,7 @@ export function CaptureOverlay() {
     };
     window.addEventListener('keydown', onKey, true);
     return () => window.removeEventListener('keydown', onKey, true);
-  }, [open]);
+  }, [open, captureStore]);
   if (!open) return null;
   return (
     <div className="zarn-capture-layer" data-testid="capture-overlay">

@@ -8,19 +8,19 @@ import { useProgram } from '../../state/programContext';
 import { focusTerminal } from '../../base/model/terminalRegistry';
 import { paneTitle } from '../../workspace/model/paneLook';
 import { workspaceOfBlock } from '../../workspace/model/workspaceStore';
-import { pasteImageStore, type PendingPaste } from '../model/captureStore';
+import type { PendingPaste } from '../model/captureStore';
 import { typedPathText } from '../model/typePath';
 import './capture.css';
 
 export function PasteImageDialog() {
-  const pending = useSlice(pasteImageStore, (s) => s.pending);
+  const pending = useSlice(useProgram().pasteImageStore, (s) => s.pending);
   return pending ? <PasteImageCard pending={pending} key={pending.shot.path} /> : null;
 }
 
 function PasteImageCard({ pending }: { pending: PendingPaste }) {
   useOverlay(true);
   const { shot, blockId } = pending;
-  const { workspaceStore, capture: { cancelPastedImage, typePastedImage, typingDeps } } = useProgram();
+  const { workspaceStore, pasteImageStore, capture: { cancelPastedImage, typePastedImage, typingDeps } } = useProgram();
   const target = useSlice(workspaceStore, (s) => workspaceOfBlock(s.workspaces, blockId)?.blocks[blockId]);
   const typed = typedPathText(target, shot.path, typingDeps.quoteFor?.(blockId));
 

@@ -4,14 +4,14 @@
 import { useSlice } from '../../base/components/useSlice';
 import { useProgram } from '../../state/programContext';
 import { paneTitle } from '../../workspace/model/paneLook';
-import { captureStore, type Capture } from '../model/captureStore';
+import type { Capture } from '../model/captureStore';
 import { liveTerminalPanes } from '../model/typePath';
 import { shellProgram } from '../../workspace/model/localShells';
 
 const shortPath = (path: string): string => (path.length > 48 ? `…${path.slice(-47)}` : path);
 
 export function SendImagePicker({ capture }: { capture: Capture }) {
-  const { workspaceStore, capture: { sendCaptureToPane } } = useProgram();
+  const { workspaceStore, captureStore, capture: { sendCaptureToPane } } = useProgram();
   // Read again whenever the workspaces change, so a pane that starts or ends
   // meanwhile shows up or goes.
   useSlice(workspaceStore, (s) => s.workspaces);

@@ -10,13 +10,16 @@ import { quoteForShell, shellFamilyOf } from '../../base/model/shellQuoting';
 import type { WorkspaceState } from '../../workspace/model/workspaceStore';
 import type { SettingsState } from '../../settings/model/settingsStore';
 import type { SessionTyping } from '../../panes/terminal/model/startQueue';
-import { captureStore, pasteImageStore, type Capture } from './captureStore';
+import type { Capture, CaptureStore, PasteImageStore } from './captureStore';
 import { typePath, typePathWhenReady, type Typed, type TypingDeps } from './typePath';
 
 export interface CaptureActionDeps {
   workspaces: StoreApi<WorkspaceState>;
   settings: StoreApi<SettingsState>;
   typing: SessionTyping;
+  // The capture being cut or sent, and the pasted images waiting for a yes.
+  captureStore: CaptureStore;
+  pasteImageStore: PasteImageStore;
   invoke(cmd: CommandName, args?: Record<string, unknown>): Promise<unknown>;
   nextFrame(run: () => void): void;
 }
@@ -25,7 +28,7 @@ export type CaptureActions = ReturnType<typeof createCaptureActions>;
 
 const UNTYPEABLE = 'Path holds control characters — not typed';
 
-export function createCaptureActions({ workspaces, settings, typing, invoke, nextFrame }: CaptureActionDeps) {
+export function createCaptureActions({ workspaces, settings, typing, captureStore, pasteImageStore, invoke, nextFrame }: CaptureActionDeps) {
   const typingDeps: TypingDeps = {
     workspaces,
     write: typing.typeIntoSession,

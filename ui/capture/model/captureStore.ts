@@ -1,9 +1,10 @@
 // The capture flow's page-wide state: a screen capture being region-selected,
 // or a capture waiting for the terminal its path goes to (at most one of the
 // two), and the images pasted into terminals waiting for the user's yes, one
-// asked at a time in the order they came. Not persisted.
+// asked at a time in the order they came. Not persisted; the page's root
+// makes one of each for the program.
 
-import { createStore } from 'zustand/vanilla';
+import { createStore, type StoreApi } from 'zustand/vanilla';
 
 // What the capture commands answer: the PNG on disk and a preview of it.
 export interface Capture {
@@ -21,15 +22,15 @@ export interface CaptureState {
   close(): void;
 }
 
-export const createCaptureStore = () => createStore<CaptureState>()((set) => ({
+export type CaptureStore = StoreApi<CaptureState>;
+
+export const createCaptureStore = (): CaptureStore => createStore<CaptureState>()((set) => ({
   selecting: null,
   picking: null,
   beginSelect: (selecting) => set({ selecting, picking: null }),
   pick: (picking) => set({ picking, selecting: null }),
   close: () => set({ selecting: null, picking: null }),
 }));
-
-export const captureStore = createCaptureStore();
 
 export interface PendingPaste { shot: Capture; blockId: string }
 
@@ -44,7 +45,9 @@ export interface PasteImageState {
 
 // A paste while another is being asked about waits its turn: replacing the
 // pending one would leave its file neither typed nor discarded.
-export const createPasteImageStore = () => createStore<PasteImageState>()((set, get) => ({
+export type PasteImageStore = StoreApi<PasteImageState>;
+
+export const createPasteImageStore = (): PasteImageStore => createStore<PasteImageState>()((set, get) => ({
   pending: null,
   waiting: [],
   open(shot, blockId) {
@@ -57,8 +60,6 @@ export const createPasteImageStore = () => createStore<PasteImageState>()((set, 
     set({ pending: next, waiting: rest });
   },
 }));
-
-export const pasteImageStore = createPasteImageStore();
 
 export const isCapture = (value: unknown): value is Capture => {
   const c = value as Partial<Capture> | null;

@@ -9,7 +9,7 @@ import { useSlice } from '../../../base/components/useSlice';
 import { pushToast } from '../../../base/model/toasts';
 import { useProgram } from '../../../state/programContext';
 import { isCovered, isWindowShown } from '../../../desktop/model/desktopWindows';
-import { captureStore, isCapture, type Capture } from '../../../capture/model/captureStore';
+import { isCapture, type Capture } from '../../../capture/model/captureStore';
 import { registerPageScreenshot } from '../../../workspace/model/paneRegistry';
 import { activeOf, workspaceOfBlock } from '../../../workspace/model/workspaceStore';
 import { useWorkspaceEnv } from '../../../workspace/components/workspaceContext';
@@ -53,7 +53,7 @@ function useCoveredOnDesktop(placeholder: { current: HTMLElement | null }, works
 // Hidden while its workspace is not shown: in desktop mode while its window
 // is closed or minimized, else while another workspace is active.
 function useObstructed(nodeId: string, blockId: string, placeholder: { current: HTMLElement | null }): { hidden: boolean; obstructed: boolean } {
-  const { desktopWindowStore, libraryStore, desktopView, paneDrag, flags } = useProgram();
+  const { desktopWindowStore, libraryStore, desktopView, paneDrag, flags, captureStore } = useProgram();
   const { workspaces } = useWorkspaceEnv();
   const workspaceId = useSlice(workspaces, (s) => workspaceOfBlock(s.workspaces, blockId)?.id);
   const onDesktop = useSlice(desktopView, (s) => s.stage !== null);
@@ -74,7 +74,7 @@ function useObstructed(nodeId: string, blockId: string, placeholder: { current: 
 }
 
 export function WebPane({ block, nodeId }: PaneBodyProps) {
-  const { desktopWindowStore, zoomStore } = useProgram();
+  const { desktopWindowStore, zoomStore, captureStore } = useProgram();
   const { workspaces } = useWorkspaceEnv();
   const placeholder = useRef<HTMLDivElement>(null);
   const input = useRef<HTMLInputElement>(null);
