@@ -56,10 +56,13 @@ const CROSSINGS = new Set([
 const MODULE_LEVEL_STORES = new Map([
   // A constant stand-in for "no backdrop", never written.
   ['panes/media/components/MediaPane.tsx', ['NO_BACKDROP']],
-  // Page state still to be moved into the program's stores.
+  // What this machine runs, asked once at start and the same for the whole
+  // process: the shell models read it as their default.
+  ['workspace/model/localShells.ts', ['localShells']],
+  // Page state still to be moved: the bottom layer's overlay hook and the
+  // models' toasts reach these without the program context.
   ['base/model/overlays.ts', ['overlays']],
   ['base/model/toasts.ts', ['toasts']],
-  ['workspace/model/localShells.ts', ['localShells']],
 ]);
 
 // The stores a module makes when it loads: a top-level constant made by

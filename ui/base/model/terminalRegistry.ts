@@ -29,6 +29,8 @@ export interface RegisteredTerminal {
   program?: string;
 }
 
+// Still module-level: the terminal pane's mount and the capture, console,
+// git and wizard code reach it without the program context.
 const terminals = new Map<string, RegisteredTerminal>();
 
 export function registerTerminal(blockId: string, terminal: RegisteredTerminal): () => void {

@@ -24,6 +24,8 @@ export interface PaneLauncherProps {
 // What an empty workspace shows in place of its panes.
 export interface EmptyWorkspaceProps { workspaceId: string }
 
+// Module-level on purpose: the slots hold code, filled once as the features'
+// modules load, and no page state.
 const bodies = new Map<BlockKind, ComponentType<PaneBodyProps>>();
 let launcher: ComponentType<PaneLauncherProps> | null = null;
 let headerBadges: ComponentType<{ block: Block }> | null = null;
