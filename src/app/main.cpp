@@ -1,11 +1,13 @@
 // The program's entry: --version and --help are answered here, with no
-// display; everything else happens in run().
+// display; everything else happens in run(), once the web engine's
+// renderer is chosen for the machine.
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "app/CommandLine.hpp"
 #include "app/Run.hpp"
+#include "app/WebRenderer.hpp"
 #include "config/AppContext.hpp"
 #include "framework/ipc/LaunchArgs.hpp"
 
@@ -22,5 +24,6 @@ int main(int argc, char** argv) {
     std::fputs(answer->err.c_str(), stderr);
     return answer->status;
   }
+  zarn::choose_web_renderer();
   zarn::run();
 }

@@ -57,4 +57,8 @@ bool gpu_for_web_content(const std::vector<RenderNode>& nodes, const Environment
   return std::ranges::any_of(nodes, [](const RenderNode& node) { return !one_of(kVirtualDrivers, node.driver); });
 }
 
+bool turn_off_dmabuf_renderer(const std::vector<RenderNode>& nodes, const EnvironmentLookup& environment) {
+  return !environment(kDmabufRendererSwitch) && !gpu_for_web_content(nodes, environment);
+}
+
 }  // namespace zarn::diagnostics

@@ -31,4 +31,15 @@ std::optional<std::string> process_environment(const std::string& name);
 // GPU behind it) and the environment does not force Mesa's software rasteriser.
 bool gpu_for_web_content(const std::vector<RenderNode>& nodes, const EnvironmentLookup& environment);
 
+// The variable that turns the web engine's DMA-BUF renderer off.
+inline constexpr const char* kDmabufRendererSwitch = "WEBKIT_DISABLE_DMABUF_RENDERER";
+
+// Whether the program turns the web engine's DMA-BUF renderer off: when web
+// content has no GPU and the user has not set the switch either way. That
+// renderer hands every frame to the window through GL, which without a GPU
+// is Mesa's software rasteriser, partly on the window's main thread: there
+// it delayed terminal output and keys by up to seconds under load, where the
+// engine's own drawing without it kept them within tens of milliseconds.
+bool turn_off_dmabuf_renderer(const std::vector<RenderNode>& nodes, const EnvironmentLookup& environment);
+
 }  // namespace zarn::diagnostics

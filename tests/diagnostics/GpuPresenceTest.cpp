@@ -96,5 +96,26 @@ TEST(GpuPresence, AGpuOnlyWithARealDriverAndNoSoftwareEnvironment) {
   }
 }
 
+TEST(GpuPresence, TheDmabufRendererGoesOffOnlyWithoutAGpuAndWithoutTheUsersChoice) {
+  struct Case {
+    const char* name;
+    std::vector<RenderNode> nodes;
+    Environment environment;
+    bool off;
+  };
+  const std::vector<Case> cases = {
+      {"no render node", {}, {}, true},
+      {"only a virtual GEM node", {{"renderD128", "vgem"}}, {}, true},
+      {"a GPU drawn in software", {{"renderD128", "i915"}}, {{"LIBGL_ALWAYS_SOFTWARE", "1"}}, true},
+      {"a GPU", {{"renderD128", "i915"}}, {}, false},
+      {"no GPU, the user turned it off", {}, {{kDmabufRendererSwitch, "1"}}, false},
+      {"no GPU, the user keeps it on", {}, {{kDmabufRendererSwitch, "0"}}, false},
+      {"no GPU, the switch set empty", {}, {{kDmabufRendererSwitch, ""}}, false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(turn_off_dmabuf_renderer(c.nodes, lookup(c.environment)), c.off) << c.name;
+  }
+}
+
 }  // namespace
 }  // namespace zarn::diagnostics
