@@ -31,8 +31,9 @@ const run = promisify(execFile);
 const xdotool = (...args) => run('xdotool', args.map(String), { env: process.env, timeout: 10_000 });
 const load = () => readFileSync('/proc/loadavg', 'utf8').split(' ').slice(0, 3).join(' ');
 // As a user's desktop starts them: the window tests' display turns the web
-// engine's DMA-BUF renderer off, which a user's session does not, and with
-// it on the engine composites with GL (the software rasteriser here).
+// engine's DMA-BUF renderer off, which a user's session does not. The bare
+// window keeps it on and composites with GL (the software rasteriser here);
+// the program turns it off itself on a machine without a GPU.
 const USER_ENV = { WEBKIT_DISABLE_DMABUF_RENDERER: null };
 
 const TICK_MS = 10; // USER_HZ is 100

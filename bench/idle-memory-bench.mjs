@@ -1,5 +1,5 @@
 // Whether an idle window's memory drifts, measured as bench/idle starts the
-// program (no driver, openbox, the web engine's DMA-BUF renderer on, a click
+// program (no driver, openbox, the environment of a user's desktop, a click
 // into one of 4 terminal panes so its cursor blinks): the PSS of its web
 // process and of its own process each minute, next to the bare WebKitGTK
 // window of bench/cold-start, clicked and idling beside it on the same

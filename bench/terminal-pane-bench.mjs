@@ -36,7 +36,7 @@ import { dismissWelcome, leaf, showWorkspace, split, terminal } from '../tests/e
 import { waitFor } from '../tests/e2e/lib/wait.js';
 import { percentile } from './lib/figures.mjs';
 import { profiled, withCpu } from './lib/cpuTime.mjs';
-import { driverlessTerminal } from './lib/driverlessTerminal.mjs';
+import { dmabufKeptOn, driverlessTerminal } from './lib/driverlessTerminal.mjs';
 import { reader } from './lib/terminalReader.mjs';
 
 const quick = process.env.ZARN_BENCH_QUICK === '1';
@@ -643,7 +643,8 @@ async function driverless(folder, floorProgram, driven) {
   }
   const figures = await driverlessTerminal({ program: process.env.ZARN_BINARY, files, samples: settings.latencySamples, keySamples: quick ? 20 : 100 });
   const load = readFileSync('/proc/loadavg', 'utf8').trim().split(' ').slice(0, 3).join(' ');
-  console.log(`  without the test driver (openbox, the window focused, keys by xdotool; load average ${load}):`);
+  const renderer = dmabufKeptOn ? 'the engine\'s DMA-BUF renderer kept on' : 'the engine\'s renderer as the program chooses it';
+  console.log(`  without the test driver (openbox, the window focused, keys by xdotool, ${renderer}; load average ${load}):`);
   for (const [kind, { path, chars }] of Object.entries(files)) {
     const floor = ptyFloor(floorProgram, path);
     const pane = figures.throughput[kind];
@@ -657,7 +658,7 @@ async function driverless(folder, floorProgram, driven) {
     return v.length > 0 ? `p50 ${percentile(v, 50).toFixed(1)} ms  p99 ${percentile(v, 99).toFixed(1)} ms  max ${v.at(-1).toFixed(1)} ms  (n=${v.length})` : 'none';
   };
   for (const [name, values] of Object.entries(figures.roundTrip)) {
-    console.log(`    a round trip through the page, ${name.padEnd(17)} ${p(values)}   (with the driver: ${driven.echo ? driven.echo : 'not run'})`);
+    console.log(`    a round trip through the page, ${name.padEnd(17)} ${p(values)}   (the page's echo with the driver, through no pane: ${driven.echo ? driven.echo : 'not run'})`);
   }
   console.log(`    a key through the page (xdotool to the shell)  ${p(figures.keys)}   xdotool alone ${p(figures.xdotoolAlone)}`);
 }

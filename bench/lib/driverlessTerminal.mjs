@@ -31,8 +31,11 @@ import { seedHome, SEEDED_PANES, shellsBelow, startDriverless } from './driverle
 
 const run = promisify(execFile);
 const xdotool = (...args) => run('xdotool', args.map(String), { env: process.env, timeout: 30_000 });
-// As a user's desktop starts it (see bench/idle): the engine's DMA-BUF renderer on.
-const USER_ENV = { WEBKIT_DISABLE_DMABUF_RENDERER: null };
+// As a user's desktop starts it (see bench/idle): the engine's renderer as
+// the program chooses it for the machine, or with ZARN_BENCH_DMABUF=on the
+// engine's DMA-BUF renderer kept on, as a user who sets it gets it.
+export const dmabufKeptOn = process.env.ZARN_BENCH_DMABUF === 'on';
+const USER_ENV = { WEBKIT_DISABLE_DMABUF_RENDERER: dmabufKeptOn ? '0' : null };
 
 // The 2×2 grid's panes by position: below the 36 px title bar, above the
 // 32 px status bar.
