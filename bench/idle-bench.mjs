@@ -1,7 +1,8 @@
 // What an idle window costs, measured as a user runs the program: started
 // without a driver under a window manager (openbox) on a home with one
 // workspace of 4 terminal panes at a prompt, then a click into one pane so
-// its cursor blinks. CPU time from /proc over a still period, in % of one
+// its cursor blinks, and the start's prefetch of the first-opened screens
+// left to finish. CPU time from /proc over a still period, in % of one
 // core, for the program's own process, its web process and the rest of the
 // web engine's helpers, next to the bare WebKitGTK window of bench/cold-start
 // idling in the same run, and the same bare window with one focused text
@@ -83,6 +84,11 @@ async function measureProgram(seed) {
     const window = await mainWindowOf(app.pid);
     await delay(settings.settle * 1000); // the prompts, the first gauges
     await clickIntoPane(window);
+    // The start's last work, fetching the first-opened screens' chunks,
+    // waits for the page to be left alone and so comes after the click; it
+    // is not what an idle window costs.
+    await waitFor('the page to fetch its first-opened screens', () => 'screens-prefetched' in app.stages, { timeout: 90_000 });
+    const prefetchedAfterPaint = app.stages['screens-prefetched'] - app.stages['main-view-painted'];
     await delay(2000);
     const focused = await idleShare(app.pid, settings.seconds);
     await xdotool('key', 'ctrl+shift+m'); // backdrop cycle: off → animation
@@ -91,7 +97,7 @@ async function measureProgram(seed) {
     await xdotool('windowminimize', window);
     await delay(2000);
     const hidden = await idleShare(app.pid, settings.seconds);
-    return { focused, animated, hidden };
+    return { focused, animated, hidden, prefetchedAfterPaint };
   } finally {
     await app.close();
   }
@@ -144,6 +150,7 @@ async function main() {
         }
       }
       console.log(`load average after the runs ${load()}`);
+      console.log(`the program's screens were prefetched ${programRuns.map((r) => `${(r.prefetchedAfterPaint / 1000).toFixed(1)} s`).join(', ')} after its painted main view; each still period starts after that`);
       console.log(`CPU over ${settings.seconds} s of stillness, % of one core (median of ${settings.rounds} rounds), under openbox, software GL:`);
       line('bare WebKitGTK window, clicked', referenceRuns.map((r) => r.focused));
       line('  with a focused text field', fieldRuns.map((r) => r.focused));

@@ -13,9 +13,11 @@ namespace zarn::startup {
 namespace {
 
 // In the order a start passes them: the program's entry, the window on the
-// screen, the interface's load asked for, then the page's own stages.
-constexpr std::array<std::string_view, 7> kStages = {
-    "main", "window-shown", "load-started", "page-entry", "page-render", "main-view-commit", "main-view-painted",
+// screen, the interface's load asked for, then the page's own stages, the
+// last of them its prefetch of the first-opened screens done.
+constexpr std::array<std::string_view, 8> kStages = {
+    "main",        "window-shown",     "load-started",      "page-entry",
+    "page-render", "main-view-commit", "main-view-painted", "screens-prefetched",
 };
 
 bool known(std::string_view stage) {

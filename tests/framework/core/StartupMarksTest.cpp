@@ -24,6 +24,7 @@ TEST(StartupMarks, PrintOnlyWhenAskedAndOnlyKnownStages) {
       {"1", "main-view-painted", "zarn-startup main-view-painted 1765900000123.457\n"},
       {"1", "main", "zarn-startup main 1765900000123.457\n"},
       {"1", "page-entry", "zarn-startup page-entry 1765900000123.457\n"},
+      {"1", "screens-prefetched", "zarn-startup screens-prefetched 1765900000123.457\n"},
       {"1", "", std::nullopt},
       {"1", "main-view-painted\nzarn-startup main 0", std::nullopt},
       {"1", "anything else", std::nullopt},

@@ -8,6 +8,7 @@
 
 import { prefetchInTurn } from '../model/prefetch';
 import { whenQuiet } from '../model/quietTurn';
+import { startupMarks } from '../programStartupMarks';
 
 const FIRST_OPENED: readonly (() => Promise<unknown>)[] = [
   () => import('../../palette/components/ProgramPalette'),
@@ -63,5 +64,6 @@ export function prefetchFirstOpened(): void {
     },
   }).then(() => {
     for (const type of ['pointerdown', 'keydown', 'wheel']) window.removeEventListener(type, noteInput, { capture: true });
+    startupMarks.mark('screens-prefetched');
   }), AFTER_PAINT_MS);
 }

@@ -3,7 +3,9 @@
 // A "painted" stage is told after the frame that shows it: the second
 // animation frame's callback runs once the first frame has been drawn.
 
-export type PageStage = 'page-entry' | 'page-render' | 'main-view-commit' | 'main-view-painted';
+// "screens-prefetched": the first-opened screens' chunks have all loaded
+// after the start (boot/components/prefetchScreens), the start's last work.
+export type PageStage = 'page-entry' | 'page-render' | 'main-view-commit' | 'main-view-painted' | 'screens-prefetched';
 
 export interface StartupMarks {
   mark(stage: PageStage): void;
