@@ -26,6 +26,7 @@ import { drawWithPaneRenderer } from './terminalRenderer';
 import { OutputProbe } from './terminalProbe';
 import { copySelectionOnMouseUp, pasteHandler } from './terminalClipboard';
 import { restWhileIdle } from './restingInput';
+import { blinkCursorOnTimer } from './cursorBlink';
 import { forwardKeys, joinSession, type Join } from './terminalSession';
 import type { PtyInfo } from '../model/sessionStart';
 import type { SessionTyping } from '../model/startQueue';
@@ -169,8 +170,9 @@ interface View {
 }
 
 // Opening waits until the element can be measured; then the widget draws
-// there, takes its pastes and copies its selections, lets its input field
-// rest while idle, and fits the element whenever that changes size.
+// there, takes its pastes and copies its selections, blinks its cursor on a
+// timer, lets its input field rest while idle, and fits the element whenever
+// that changes size.
 function openWhenMeasurable(mount: Mount, stream: OutputPath): View {
   const { element, term, widget, cleanups, options } = mount;
   const onMouseUp = copySelectionOnMouseUp(term);
@@ -188,6 +190,7 @@ function openWhenMeasurable(mount: Mount, stream: OutputPath): View {
     opened = true;
     term.open(element);
     cleanups.push(drawWithPaneRenderer(term));
+    cleanups.push(blinkCursorOnTimer(element, term));
     const input = term.textarea;
     if (input) {
       input.addEventListener('paste', onPaste, true);
