@@ -19,7 +19,7 @@ static const char page[] =
     "</script></body></html>";
 
 /* With BARE_WEBKIT_FIELD=1 the page holds one focused text field, whose
- * caret blinks: the least a window with a blinking cursor costs (bench/idle). */
+ * caret blinks: what a focused field's caret costs (bench/idle). */
 static const char field_page[] =
     "<!doctype html><html><head><meta charset=\"utf-8\"><title>bare</title>"
     "<style>body{margin:0;background:#101418;color:#d8dee9;font:14px sans-serif}"
