@@ -12,6 +12,7 @@
 #include <sstream>
 #include <system_error>
 
+#include "base/files/SyncFolder.hpp"
 #include "base/uuid/Uuid.hpp"
 
 namespace zarn::analytics {
@@ -52,10 +53,7 @@ void write_file_atomically(const fs::path& path, const std::string& content) {
     return;
   }
   // And the rename itself.
-  if (int dir_fd = ::open(path.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir_fd >= 0) {
-    ::fsync(dir_fd);
-    ::close(dir_fd);
-  }
+  files::sync_folder(path.parent_path());
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <fmt/format.h>
 #include <system_error>
 
+#include "base/files/SyncFolder.hpp"
 #include "base/uuid/Uuid.hpp"
 #include "base/text/Utf8Text.hpp"
 #include "screenshot/PngCodec.hpp"
@@ -139,10 +140,7 @@ std::expected<std::string, std::string> save_capture(const AppPaths& paths, cons
     return std::unexpected(fmt::format("could not write {}: {}", final_path.string(), failure));
   }
   // And the rename itself.
-  if (int dir_fd = open(folder.path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir_fd >= 0) {
-    fsync(dir_fd);
-    close(dir_fd);
-  }
+  files::sync_folder(folder.path);
   return text::decode_lossy_utf8(final_path.string());
 }
 

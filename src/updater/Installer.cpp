@@ -8,6 +8,8 @@
 #include <cstring>
 #include <system_error>
 
+#include "base/files/SyncFolder.hpp"
+
 namespace zarn::updater {
 
 namespace {
@@ -74,10 +76,7 @@ std::expected<void, std::string> replace_executable(const std::filesystem::path&
     return std::unexpected("cannot install update: replacing " + target.string() + ": " + errno_text(error));
   }
   // The rename itself must reach the disk too.
-  if (int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dfd >= 0) {
-    ::fsync(dfd);
-    ::close(dfd);
-  }
+  files::sync_folder(dir);
   return {};
 }
 
