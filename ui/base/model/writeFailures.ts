@@ -15,7 +15,9 @@ const LABELS: Record<string, string> = {
 };
 
 export function reasonText(error: unknown): string {
-  if (error instanceof Error && error.name === 'QuotaExceededError') return 'storage is full';
+  // By name: the refusal is a DOMException, an Error in the web engine but
+  // not in every DOM.
+  if ((error as { name?: unknown } | null)?.name === 'QuotaExceededError') return 'storage is full';
   if (error instanceof Error) return error.message || error.name;
   return String(error);
 }
