@@ -59,10 +59,9 @@ const MODULE_LEVEL_STORES = new Map([
   // What this machine runs, asked once at start and the same for the whole
   // process: the shell models read it as their default.
   ['workspace/model/localShells.ts', ['localShells']],
-  // Page state still to be moved: the bottom layer's overlay hook and the
-  // models' toasts reach these without the program context.
-  ['base/model/overlays.ts', ['overlays']],
-  ['base/model/toasts.ts', ['toasts']],
+  // The page's start makes the overlays before anything else, for the error
+  // report, and hands them on to the program's stores.
+  ['boot/main.tsx', ['overlays']],
 ]);
 
 // The stores a module makes when it loads: a top-level constant made by

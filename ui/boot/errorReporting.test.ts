@@ -1,11 +1,13 @@
 // The error overlay and the forwarding to the native log, in jsdom.
 
-import { afterEach, describe, expect, it, vi } from 'vitest';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { installErrorReporting, OVERLAY_ID, showStartupFailed, type ErrorReporting } from './errorReporting';
 import { consoleLine, redact } from './model/redact';
-import { overlays } from '../base/model/overlays';
+import { createOverlayStore, type OverlayStore } from '../base/model/overlays';
 
 let reporting: ErrorReporting | undefined;
+let overlays: OverlayStore;
+beforeEach(() => { overlays = createOverlayStore(); });
 afterEach(() => {
   reporting?.uninstall();
   reporting = undefined;
@@ -23,13 +25,13 @@ describe('overlay', () => {
     [[['promise', 'x'], ['promise', 'x'], ['promise', 'x']], ['[promise] x  (×3)']],
     [[['error', 'x'], ['promise', 'x']], ['[error] x', '[promise] x']],
   ] as const)('%j shows %j', (reports, lines) => {
-    reporting = installErrorReporting(() => {});
+    reporting = installErrorReporting(() => {}, overlays);
     for (const [kind, text] of reports) reporting.report(kind, text);
     expect(overlayLines()).toEqual(lines);
   });
 
   it('Escape dismisses before other handlers, and the same error then opens a new overlay; browser panes count it while it shows', () => {
-    reporting = installErrorReporting(() => {});
+    reporting = installErrorReporting(() => {}, overlays);
     const later = vi.fn();
     window.addEventListener('keydown', later);
     reporting.report('error', 'boom');
@@ -45,7 +47,7 @@ describe('overlay', () => {
   });
 
   it('shows markup in a report as text', () => {
-    reporting = installErrorReporting(() => {});
+    reporting = installErrorReporting(() => {}, overlays);
     reporting.report('error', '<img src=x onerror=alert(1)>');
     expect(document.querySelector(`#${OVERLAY_ID} img`)).toBeNull();
     expect(overlayLines()).toEqual(['[error] <img src=x onerror=alert(1)>']);
@@ -53,7 +55,7 @@ describe('overlay', () => {
 
   it('an uncaught error event and an unhandled rejection are reported with their kinds', () => {
     const sent: [string, string][] = [];
-    reporting = installErrorReporting((level, message) => void sent.push([level, message]));
+    reporting = installErrorReporting((level, message) => void sent.push([level, message]), overlays);
     window.dispatchEvent(new ErrorEvent('error', { message: 'bad thing' }));
     const rejection = new Event('unhandledrejection') as Event & { reason: unknown };
     rejection.reason = 'nope';
@@ -73,7 +75,7 @@ describe('forwarding', () => {
     ['TypeError: ResizeObserver loop completed in my code', 'error', '[error] ', true],
   ])('%s → %s', (text, level, prefix, shown) => {
     const sent: [string, string][] = [];
-    reporting = installErrorReporting((l, m) => void sent.push([l, m]));
+    reporting = installErrorReporting((l, m) => void sent.push([l, m]), overlays);
     reporting.report('error', text);
     expect(sent).toEqual([[level, prefix + text]]);
     expect(document.getElementById(OVERLAY_ID) !== null).toBe(shown);
@@ -86,7 +88,7 @@ describe('forwarding', () => {
       calls += 1;
       console.error('from inside the forwarder');
       return Promise.reject('Command frontend_log not found');
-    });
+    }, overlays);
     console.error('disk', 3);
     await Promise.resolve();
     expect(calls).toBe(1);

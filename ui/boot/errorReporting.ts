@@ -10,6 +10,7 @@ import {
 } from './model/errorLog';
 import { consoleLine } from './model/redact';
 import { openOverlayBox } from '../base/page/overlayBox';
+import type { OverlayStore } from '../base/model/overlays';
 
 export type LogSend = (level: 'error' | 'warn', message: string) => Promise<unknown> | void;
 
@@ -27,7 +28,8 @@ export interface ErrorReporting {
   uninstall(): void;
 }
 
-export function installErrorReporting(send: LogSend, win: Window = window): ErrorReporting {
+// `overlays` is the page's, which its root hands on to the program.
+export function installErrorReporting(send: LogSend, overlays: OverlayStore, win: Window = window): ErrorReporting {
   const doc = win.document;
   const log = new ErrorLog();
   let overlay: HTMLElement | null = null;
@@ -87,7 +89,7 @@ export function installErrorReporting(send: LogSend, win: Window = window): Erro
     body.style.padding = '4px 8px';
     overlay.append(header, body);
     (doc.body ?? doc.documentElement).append(overlay);
-    closeBox = openOverlayBox(overlay);
+    closeBox = openOverlayBox(overlays, overlay);
     return body;
   };
 

@@ -6,6 +6,7 @@
 
 import { invoke, installTestHook } from '../ipc';
 import { installErrorReporting, showStartupFailed } from './errorReporting';
+import { createOverlayStore } from '../base/model/overlays';
 import { debugStorageReset } from './model/startup';
 import { startupMarks } from './programStartupMarks';
 import { liveSessionsAtStart } from './startAnswers';
@@ -15,8 +16,12 @@ import { liveSessionsAtStart } from './startAnswers';
 // writing the same stored state.
 const framed = window.top !== window.self;
 
+// What the page draws over its panes, from the first error report on; the
+// program's stores take it over.
+const overlays = createOverlayStore();
+
 if (!framed) {
-  installErrorReporting((level, message) => invoke('frontend_log', { level, message }));
+  installErrorReporting((level, message) => invoke('frontend_log', { level, message }), overlays);
   installTestHook();
   startupMarks.mark('page-entry');
   // Asked now, answered while the main view's chunk loads.
@@ -47,7 +52,7 @@ async function start(root: HTMLElement): Promise<void> {
       import('./components/AppRoot'),
       import('../state/stores'),
     ]);
-    const program = createProgramStores();
+    const program = createProgramStores({ overlays });
     attachToPage(program);
     startupMarks.mark('page-render');
     createRoot(root).render(

@@ -3,10 +3,10 @@
 // (the palette's "Paste clipboard image"). Errors end as toasts.
 
 import { errorText, invoke } from '../ipc';
-import { pushToast } from '../base/model/toasts';
+import type { PushToast } from '../base/model/toasts';
 import { isCapture, type Capture, type CaptureStore } from './model/captureStore';
 
-export async function captureScreenRegion(captureStore: CaptureStore): Promise<void> {
+export async function captureScreenRegion(captureStore: CaptureStore, pushToast: PushToast): Promise<void> {
   try {
     const shot = await invoke<Capture>('screenshot_full');
     if (!isCapture(shot)) throw new Error('the capture answered no image');
@@ -16,7 +16,7 @@ export async function captureScreenRegion(captureStore: CaptureStore): Promise<v
   }
 }
 
-export async function pasteClipboardImageToPicker(captureStore: CaptureStore): Promise<void> {
+export async function pasteClipboardImageToPicker(captureStore: CaptureStore, pushToast: PushToast): Promise<void> {
   try {
     const shot = await invoke<Capture | null>('clipboard_image');
     if (!shot) return void pushToast('No image in the clipboard to paste', 'info');

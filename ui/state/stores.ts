@@ -7,8 +7,9 @@
 import { exposeStoresToTests, invoke, listen, setWebviewZoom, type CommandName } from '../ipc';
 import { createDebouncedStorage } from '../base/model/debouncedStorage';
 import { pageStorage } from '../base/model/storage';
-import { pushToast } from '../base/model/toasts';
-import { reportWriteFailure, reportWriteSuccess } from '../base/model/writeFailures';
+import { createToastStore, type PushToast } from '../base/model/toasts';
+import { createWriteFailures } from '../base/model/writeFailures';
+import { createOverlayStore, type OverlayStore } from '../base/model/overlays';
 import type { PersistDeps } from '../base/model/persisted';
 import { createSettingsStore, sendUsageEvent } from '../settings/model/settingsStore';
 import { createZoomStore } from '../chrome/model/zoomStore';
@@ -51,7 +52,7 @@ import { createActivePaneStore } from '../base/model/activePane';
 import { createPaneDragStore } from '../base/model/paneDrag';
 import { createFlagStore } from '../base/model/uiFlags';
 import { createPlaybackClock } from '../panes/media/model/playbackClock';
-import { focusTerminal } from '../base/model/terminalRegistry';
+import { createTerminalRegistry } from '../base/model/terminalRegistry';
 
 const logError = (m: string) => console.error(m);
 const logWarn = (m: string) => console.warn(m);
@@ -59,7 +60,14 @@ const call = <T>(cmd: CommandName, args?: Record<string, unknown>) => invoke<T>(
 
 export type ProgramStores = ReturnType<typeof createProgramStores>;
 
-export function createProgramStores() {
+// `overlays` is the page's own when its start made one for the error report.
+export function createProgramStores({ overlays = createOverlayStore() }: { overlays?: OverlayStore } = {}) {
+  // The notifications every part reports its outcomes with, and the
+  // mounted terminal panes' widgets.
+  const toasts = createToastStore();
+  const pushToast: PushToast = (message, kind, duration) => toasts.getState().push(message, kind, duration);
+  const terminals = createTerminalRegistry();
+  const { reportWriteFailure, reportWriteSuccess } = createWriteFailures(pushToast);
   const storage = pageStorage();
   const syncDeps: PersistDeps = {
     storage, logError, logWarn, onWriteFailure: reportWriteFailure, onWriteSuccess: reportWriteSuccess,
@@ -169,11 +177,12 @@ export function createProgramStores() {
     workspaces: workspaceStore,
     windows: desktopWindowStore,
     setActivePane: (id) => activePane.getState().setActive(id),
-    focusTerminal,
+    focusTerminal: (blockId) => terminals.focus(blockId),
     timers: { setTimeout: (run, ms) => setTimeout(run, ms), clearTimeout: (h) => clearTimeout(h as ReturnType<typeof setTimeout>) },
   });
 
   return {
+    overlays, toasts, pushToast, terminals,
     authStore, typing, paneStatus, settings, settingsStore, usageEvent, zoomStore, shortcutStore, workspaces, workspaceStore,
     libraryStore, bookmarkStore, themeStore, objectUrls, wallpaperStore, wizardPresetStore, taskQueue, taskQueueStore,
     taskMembership, tabActions, desktopStore, desktopWindowStore, desktopView, activePane, desktopActions,
@@ -181,7 +190,7 @@ export function createProgramStores() {
     pasteImageStore,
     capture: createCaptureActions({
       workspaces: workspaceStore, settings: settingsStore, typing, captureStore, pasteImageStore,
-      invoke: call, nextFrame: (run) => void requestAnimationFrame(run),
+      invoke: call, nextFrame: (run) => void requestAnimationFrame(run), pushToast, terminals,
     }),
     focusTimer: createFocusTimer(realTimers),
     // The git manager panel's pane.

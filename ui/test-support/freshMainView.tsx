@@ -5,9 +5,9 @@
 import type { ProgramStores } from '../state/stores';
 
 export async function freshMainView(): Promise<{ program: ProgramStores; element: React.JSX.Element }> {
-  const [{ MainView }, { createProgramStores }, { ProgramContext }] = await Promise.all([
+  const [{ MainView }, { createProgramStores }, { ProgramProvider }] = await Promise.all([
     import('../boot/components/MainView'), import('../state/stores'), import('../state/programContext'),
   ]);
   const program = createProgramStores();
-  return { program, element: <ProgramContext.Provider value={program}><MainView /></ProgramContext.Provider> };
+  return { program, element: <ProgramProvider program={program}><MainView /></ProgramProvider> };
 }

@@ -7,14 +7,16 @@ import { useEffect, useLayoutEffect, useRef, useState } from 'react';
 import { createPortal } from 'react-dom';
 import { useSlice } from '../../base/components/useSlice';
 import { useOverlay } from '../../base/components/useOverlay';
+import type { PushToast } from '../../base/model/toasts';
+import { useProgram } from '../../state/programContext';
 import { displayName, initialsOf, type AuthStore, type UserProfile } from '../model/authStore';
 import { accountPopupPlace } from '../model/placement';
-import { pushToast } from '../../base/model/toasts';
 import './auth.css';
 
 export const SIGN_IN_TITLE = 'Sign in to Ostrel Net (optional — powers upcoming sync features)';
 
 export function AccountMenu({ store }: { store: AuthStore }) {
+  const { pushToast } = useProgram();
   const user = useSlice(store, (s) => s.user);
   const guestMode = useSlice(store, (s) => s.guestMode);
   const busy = useSlice(store, (s) => s.busy);
@@ -26,7 +28,7 @@ export function AccountMenu({ store }: { store: AuthStore }) {
     return (
       <div className="zarn-account">
         <button type="button" className="zarn-account-signin" title={SIGN_IN_TITLE} disabled={busy}
-          onClick={() => void signInFromGuest(store)}>
+          onClick={() => void signInFromGuest(store, pushToast)}>
           {busy ? 'SIGNING IN…' : 'SIGN IN'}
         </button>
       </div>
@@ -45,7 +47,7 @@ export function AccountMenu({ store }: { store: AuthStore }) {
 }
 
 // The card is not shown in guest mode, so a refusal shows as a notification.
-async function signInFromGuest(store: AuthStore): Promise<void> {
+async function signInFromGuest(store: AuthStore, pushToast: PushToast): Promise<void> {
   await store.getState().login();
   const { error } = store.getState();
   if (error) pushToast(error, 'error', 4000);

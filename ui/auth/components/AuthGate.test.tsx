@@ -7,13 +7,14 @@ import { afterEach, describe, expect, it } from 'vitest';
 import { createFakeNative, type FakeHandler, type FakeNative } from '../../ipc/fake';
 import { invoke, listen } from '../../ipc';
 import { memoryStorage } from '../../base/model/storage';
-import { overlays } from '../../base/model/overlays';
-import { toasts } from '../../base/model/toasts';
+import { testProgram, WithProgram } from '../../test-support/testProgram';
+import type { ProgramStores } from '../../state/stores';
 import { createAuthStore, type AuthStore } from '../model/authStore';
 import { AuthGate } from './AuthGate';
 import { AccountMenu, SIGN_IN_TITLE } from './AccountMenu';
 
 let fake: FakeNative;
+let program: ProgramStores;
 const grace = { email: 'grace@example.test', name: 'Grace Hopper', picture: null, sub: 'u-1' };
 
 function setUp(handlers: Record<string, FakeHandler>, stored: Record<string, unknown> | null = null) {
@@ -27,11 +28,14 @@ function setUp(handlers: Record<string, FakeHandler>, stored: Record<string, unk
     listen: (event, h) => listen(event, (e) => h(e.payload)),
     now: () => Date.now(),
   }, { storage }).store;
+  program = testProgram({ authStore: store });
   render(
-    <AuthGate store={store} frame={<div>frame</div>}>
-      <div>main view</div>
-      <AccountMenu store={store} />
-    </AuthGate>,
+    <WithProgram program={program}>
+      <AuthGate store={store} frame={<div>frame</div>}>
+        <div>main view</div>
+        <AccountMenu store={store} />
+      </AuthGate>
+    </WithProgram>,
   );
   return store;
 }
@@ -47,13 +51,13 @@ describe('the sign-in gate', () => {
     setUp({ auth_restore: () => new Promise((r) => { answer = r; }) });
     expect(screen.getByText('Checking your session…')).toBeTruthy();
     expect(screen.getByText('frame')).toBeTruthy();
-    expect(overlays.getState().count).toBe(1);
+    expect(program.overlays.getState().count).toBe(1);
     await waitFor(() => expect(fake.callsOf('auth_restore')).toHaveLength(1));
     await act(async () => answer(null));
     expect(screen.getByRole('heading', { name: 'Welcome to Zarn' })).toBeTruthy();
     fireEvent.click(screen.getByRole('button', { name: 'Continue without an account' }));
     expect(screen.getByText('main view')).toBeTruthy();
-    expect(overlays.getState().count).toBe(0);
+    expect(program.overlays.getState().count).toBe(0);
     expect((await screen.findByTitle(SIGN_IN_TITLE)).textContent).toBe('SIGN IN');
   });
 
@@ -76,7 +80,7 @@ describe('the sign-in gate', () => {
     const guest = await screen.findByTitle(SIGN_IN_TITLE);
     expect(guest.textContent).toBe('SIGN IN');
     fireEvent.click(guest);
-    await waitFor(() => expect(toasts.getState().toasts.map((t) => t.message)).toContain('Sign-in is not configured in this build.'));
+    await waitFor(() => expect(program.toasts.getState().toasts.map((t) => t.message)).toContain('Sign-in is not configured in this build.'));
     expect(fake.callsOf('auth_login')).toEqual([]);
   });
 
@@ -100,7 +104,7 @@ describe('the account menu', () => {
     fireEvent.click(avatar);
     const menu = screen.getByRole('menu', { name: 'Account' });
     expect(menu.textContent).toContain('OSTREL NET ACCOUNT');
-    expect(overlays.getState().count).toBe(1);
+    expect(program.overlays.getState().count).toBe(1);
     fireEvent.click(screen.getByRole('menuitem', { name: 'Sign out' }));
     await screen.findByRole('heading', { name: 'Welcome to Zarn' });
     expect(fake.callsOf('auth_logout')).toHaveLength(1);
@@ -118,7 +122,7 @@ describe('the account menu', () => {
     fireEvent.click(avatar);
     fireEvent.mouseDown(screen.getByText('main view'));
     expect(screen.queryByRole('menu')).toBeNull();
-    expect(overlays.getState().count).toBe(0);
+    expect(program.overlays.getState().count).toBe(0);
   });
 
   it('offline from the saved session, the popup says so', async () => {

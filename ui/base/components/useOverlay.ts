@@ -6,14 +6,15 @@
 // Everything drawn above the panes goes through here.
 
 import { useEffect, type RefObject } from 'react';
-import { overlays } from '../model/overlays';
+import { useOverlays } from './overlayContext';
 import { openOverlayBox } from '../page/overlayBox';
 
 export function useOverlay(open: boolean, box?: RefObject<Element | null>): void {
+  const overlays = useOverlays();
   useEffect(() => {
     if (!open) return undefined;
     if (!box) return overlays.getState().open();
     const element = box.current;
-    return element ? openOverlayBox(element) : undefined;
-  }, [open, box]);
+    return element ? openOverlayBox(overlays, element) : undefined;
+  }, [overlays, open, box]);
 }

@@ -8,8 +8,8 @@ import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import { createPersistedStore } from './persisted';
 import { createDebouncedStorage } from './debouncedStorage';
 import { pageStorage } from './storage';
-import { toasts } from './toasts';
-import { isWriteFailing, reportWriteFailure, reportWriteSuccess, resetWriteFailures } from './writeFailures';
+import { createToastStore, type ToastStore } from './toasts';
+import { createWriteFailures, type WriteFailures } from './writeFailures';
 
 const FILLER = 'filler';
 
@@ -27,16 +27,18 @@ function fillStorage(): void {
   }
 }
 
+let toasts: ToastStore;
+let failures: WriteFailures;
 const errorToasts = () => toasts.getState().toasts.filter((t) => t.kind === 'error').map((t) => t.message);
 
 interface Settings { note: string; setNote(note: string): void }
 
-beforeEach(() => localStorage.clear());
-afterEach(() => {
+beforeEach(() => {
   localStorage.clear();
-  resetWriteFailures();
-  toasts.setState({ toasts: [] });
+  toasts = createToastStore();
+  failures = createWriteFailures(toasts.getState().push);
 });
+afterEach(() => localStorage.clear());
 
 describe('a full storage', () => {
   it.each([
@@ -44,6 +46,7 @@ describe('a full storage', () => {
     ['written after a burst of changes', true],
   ])('a store %s: an error names it, the old text stays, the next write after room goes out', (_how, debounced) => {
     const key = 'zarnholt-settings';
+    const { reportWriteFailure, reportWriteSuccess, isWriteFailing } = failures;
     const old = JSON.stringify({ state: { note: 'old' }, version: 0 });
     localStorage.setItem(key, old);
     const pending = debounced

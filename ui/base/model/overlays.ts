@@ -4,7 +4,7 @@
 // its backdrop) or one box, measured whenever a pane asks: then only the
 // browser panes under it hide.
 
-import { createStore } from 'zustand/vanilla';
+import { createStore, type StoreApi } from 'zustand/vanilla';
 
 export interface Box { left: number; top: number; right: number; bottom: number }
 
@@ -24,7 +24,11 @@ export interface OverlayState {
   moved(): void;
 }
 
-export const overlays = createStore<OverlayState>()((set) => ({
+export type OverlayStore = StoreApi<OverlayState>;
+
+// One page's overlays, made before anything can open one: the error report
+// is the first.
+export const createOverlayStore = (): OverlayStore => createStore<OverlayState>()((set) => ({
   list: [],
   count: 0,
   moves: 0,

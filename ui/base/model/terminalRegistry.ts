@@ -29,30 +29,38 @@ export interface RegisteredTerminal {
   program?: string;
 }
 
-// Still module-level: the terminal pane's mount and the capture, console,
-// git and wizard code reach it without the program context.
-const terminals = new Map<string, RegisteredTerminal>();
+export interface TerminalRegistry {
+  // Adds the pane's widget; the returned function removes it again.
+  register(blockId: string, terminal: RegisteredTerminal): () => void;
+  terminalOf(blockId: string): RegisteredTerminal | undefined;
+  // Focuses the pane's widget; false when the pane is not shown.
+  focus(blockId: string): boolean;
+  // Says `text` in the pane's own terminal; false when the pane is not shown.
+  notice(blockId: string, text: string): boolean;
+  // The base name of the program the pane's session runs, once known.
+  programOf(blockId: string): string | undefined;
+}
 
-export function registerTerminal(blockId: string, terminal: RegisteredTerminal): () => void {
-  terminals.set(blockId, terminal);
-  return () => {
-    if (terminals.get(blockId) === terminal) terminals.delete(blockId);
+export function createTerminalRegistry(): TerminalRegistry {
+  const terminals = new Map<string, RegisteredTerminal>();
+  return {
+    register(blockId, terminal) {
+      terminals.set(blockId, terminal);
+      return () => {
+        if (terminals.get(blockId) === terminal) terminals.delete(blockId);
+      };
+    },
+    terminalOf: (blockId) => terminals.get(blockId),
+    focus(blockId) {
+      const terminal = terminals.get(blockId);
+      terminal?.focus();
+      return terminal !== undefined;
+    },
+    notice(blockId, text) {
+      const terminal = terminals.get(blockId);
+      terminal?.notice(text);
+      return terminal !== undefined;
+    },
+    programOf: (blockId) => terminals.get(blockId)?.program,
   };
 }
-
-export const terminalOf = (blockId: string): RegisteredTerminal | undefined => terminals.get(blockId);
-
-export function focusTerminal(blockId: string): boolean {
-  const terminal = terminals.get(blockId);
-  terminal?.focus();
-  return terminal !== undefined;
-}
-
-// Says `text` in the pane's own terminal; false when the pane is not shown.
-export function noticeInPane(blockId: string, text: string): boolean {
-  const terminal = terminals.get(blockId);
-  terminal?.notice(text);
-  return terminal !== undefined;
-}
-
-export const sessionProgramOf = (blockId: string): string | undefined => terminals.get(blockId)?.program;

@@ -2,15 +2,11 @@
 // storage write shows one error until a write of that key works again.
 
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { createToastStore, toasts } from './toasts';
-import { reportWriteFailure, reportWriteSuccess, resetWriteFailures, isWriteFailing } from './writeFailures';
+import { createToastStore } from './toasts';
+import { createWriteFailures } from './writeFailures';
 
 beforeEach(() => vi.useFakeTimers());
-afterEach(() => {
-  vi.useRealTimers();
-  resetWriteFailures();
-  toasts.setState({ toasts: [] });
-});
+afterEach(() => vi.useRealTimers());
 
 describe('toasts', () => {
   it('push returns unique ids; entries leave after their duration or on dismiss', () => {
@@ -28,6 +24,8 @@ describe('toasts', () => {
   });
 
   it('a failing key shows one error until it is written again', () => {
+    const toasts = createToastStore();
+    const { reportWriteFailure, reportWriteSuccess, isWriteFailing } = createWriteFailures(toasts.getState().push);
     const quota = Object.assign(new Error('full'), { name: 'QuotaExceededError' });
     reportWriteFailure('zarnholt-saved-workspaces', quota);
     reportWriteFailure('zarnholt-saved-workspaces', quota);

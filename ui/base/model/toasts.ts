@@ -1,6 +1,6 @@
 // Short notifications ("toasts"): every part of the interface reports the
-// outcome of a user action here. Each entry removes itself after its
-// duration. Not persisted.
+// outcome of a user action here, in the one store the program's root makes
+// for the page. Each entry removes itself after its duration. Not persisted.
 
 import { createStore } from 'zustand/vanilla';
 import { realTimers, type Timers } from './timers';
@@ -30,6 +30,6 @@ export function createToastStore(timers: Timers = realTimers) {
   }));
 }
 
-export const toasts = createToastStore();
-export const pushToast = (message: string, kind?: ToastKind, duration?: number): number =>
-  toasts.getState().push(message, kind, duration);
+export type ToastStore = ReturnType<typeof createToastStore>;
+// How a model reports an outcome: the page's toast store's push, handed in.
+export type PushToast = ToastState['push'];

@@ -3,9 +3,7 @@
 // key succeeds again, and a record callers can ask before they report
 // something as saved.
 
-import { pushToast } from './toasts';
-
-const failing = new Set<string>();
+import type { PushToast } from './toasts';
 
 const LABELS: Record<string, string> = {
   'zarnholt-settings': 'settings',
@@ -22,18 +20,21 @@ export function reasonText(error: unknown): string {
   return String(error);
 }
 
-export function reportWriteFailure(key: string, error: unknown): void {
-  if (failing.has(key)) return;
-  failing.add(key);
-  pushToast(`Could not save ${LABELS[key] ?? key}: ${reasonText(error)} (kept until the program closes)`, 'error', 5000);
+export interface WriteFailures {
+  reportWriteFailure(key: string, error: unknown): void;
+  reportWriteSuccess(key: string): void;
+  isWriteFailing(key: string): boolean;
 }
 
-export function reportWriteSuccess(key: string): void {
-  failing.delete(key);
-}
-
-export const isWriteFailing = (key: string): boolean => failing.has(key);
-
-export function resetWriteFailures(): void {
-  failing.clear();
+export function createWriteFailures(pushToast: PushToast): WriteFailures {
+  const failing = new Set<string>();
+  return {
+    reportWriteFailure(key, error) {
+      if (failing.has(key)) return;
+      failing.add(key);
+      pushToast(`Could not save ${LABELS[key] ?? key}: ${reasonText(error)} (kept until the program closes)`, 'error', 5000);
+    },
+    reportWriteSuccess: (key) => void failing.delete(key),
+    isWriteFailing: (key) => failing.has(key),
+  };
 }

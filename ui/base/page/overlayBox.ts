@@ -1,11 +1,11 @@
 // An element the page draws over its panes, registered as an overlay over
 // what its box covers and followed as it moves or changes size.
 
-import { overlays } from '../model/overlays';
+import type { OverlayStore } from '../model/overlays';
 
 // Registers `element` as an overlay over what its box covers, until the
 // returned function is called.
-export function openOverlayBox(element: Element): () => void {
+export function openOverlayBox(overlays: OverlayStore, element: Element): () => void {
   const close = overlays.getState().open(() => (element.isConnected ? element.getBoundingClientRect() : null));
   const moved = () => overlays.getState().moved();
   const sizes = typeof ResizeObserver !== 'undefined' ? new ResizeObserver(moved) : null;

@@ -2,7 +2,8 @@
 // the 4 px threshold, deleting a folder, the empty texts, Escape, and the
 // dialog's record.
 
-import { cleanup, fireEvent, render, screen, within } from '@testing-library/react';
+import { cleanup, fireEvent, screen, within } from '@testing-library/react';
+import { renderWithOverlays } from '../../test-support/testProgram';
 import { afterEach, describe, expect, it } from 'vitest';
 import { memoryStorage } from '../../base/model/storage';
 import { createBookmarkDialogStore } from '../model/bookmarkDialog';
@@ -20,7 +21,7 @@ function setup(withBookmarks = true) {
   store.getState().openManager();
   let distroAsks = 0;
   const bookmarkDialog = createBookmarkDialogStore();
-  render(<BookmarkManager store={store} dialog={bookmarkDialog} refreshDistros={() => { distroAsks += 1; }} />);
+  renderWithOverlays(<BookmarkManager store={store} dialog={bookmarkDialog} refreshDistros={() => { distroAsks += 1; }} />);
   return { store, bookmarkDialog, distroAsks: () => distroAsks };
 }
 
@@ -108,7 +109,7 @@ describe('the bookmark dialog', () => {
   it('creates a trimmed record, inactive while name or path is blank, offering the known distributions', () => {
     const store = createBookmarkStore(() => 'b1', { storage: memoryStorage() });
     let closed = 0;
-    render(<BookmarkDialog request={{ mode: 'new', seed: {} }} store={store} distros={['Ubuntu']} defaultDistro="Ubuntu" onClose={() => { closed += 1; }} />);
+    renderWithOverlays(<BookmarkDialog request={{ mode: 'new', seed: {} }} store={store} distros={['Ubuntu']} defaultDistro="Ubuntu" onClose={() => { closed += 1; }} />);
     const create = screen.getByText('Create') as HTMLButtonElement;
     fireEvent.change(screen.getByPlaceholderText('Zarn src'), { target: { value: '  Src ' } });
     expect(create.disabled).toBe(true);

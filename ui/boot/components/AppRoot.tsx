@@ -5,7 +5,7 @@
 
 import { AuthGate } from '../../auth/components/AuthGate';
 import { TitleBar } from '../../chrome/components/TitleBar';
-import { ProgramContext } from '../../state/programContext';
+import { ProgramProvider } from '../../state/programContext';
 import type { ProgramStores } from '../../state/stores';
 import { useCallback, useState } from 'react';
 import { Splash } from '../../splash/components/Splash';
@@ -15,11 +15,11 @@ export function AppRoot({ program }: { program: ProgramStores }) {
   const [splashDone, setSplashDone] = useState(false);
   const done = useCallback(() => setSplashDone(true), []);
   return (
-    <ProgramContext.Provider value={program}>
+    <ProgramProvider program={program}>
       <AuthGate store={program.authStore} frame={<TitleBar beforeClose={() => {}} />}>
         <MainView />
       </AuthGate>
       {!splashDone && <Splash onDone={done} />}
-    </ProgramContext.Provider>
+    </ProgramProvider>
   );
 }

@@ -11,7 +11,6 @@ import '../styles.css';
 import { invoke } from '../../ipc';
 import { useSlice } from '../../base/components/useSlice';
 import { defaultDistribution } from '../../settings/model/settingsStore';
-import { pushToast } from '../../base/model/toasts';
 import type { ProgramStores } from '../../state/stores';
 import { useProgram } from '../../state/programContext';
 import { StatusBar } from '../../chrome/components/StatusBar';
@@ -58,7 +57,7 @@ const SettingsScreen = lazy(() => import('../../settings/components/SettingsScre
 // A terminal in the active workspace that starts the agent's own sign-in.
 function openSignInTerminal(program: ProgramStores, agent: string, name: string): void {
   program.workspaceStore.getState().addRootBlock({ ...localShellRecord(), title: `${name} sign-in`, agent });
-  pushToast(`Complete the ${name} sign-in in the terminal that opened.`, 'info', 4000);
+  program.pushToast(`Complete the ${name} sign-in in the terminal that opened.`, 'info', 4000);
 }
 
 const askDistros = (): Promise<string[]> =>
@@ -78,7 +77,7 @@ const askLocalShells = (): void => {
 
 export function MainView() {
   const program = useProgram();
-  const { settingsStore, settingsRequest, shortcutStore, themeStore, wallpaperStore, workspaceStore, zoomStore, flags } = program;
+  const { settingsStore, settingsRequest, shortcutStore, themeStore, wallpaperStore, workspaceStore, zoomStore, flags, toasts } = program;
   const { restore, setRestore, distros, refreshDistros } = useStartup(program);
   const [paletteOpen, setPaletteOpen] = useState(false);
   const [perfOpen, setPerfOpen] = useState(false);
@@ -131,7 +130,7 @@ export function MainView() {
       {settingsOpen && (
         <Suspense fallback={null}>
           <SettingsScreen request={settingsRequested} onSignIn={(agent, name) => openSignInTerminal(program, agent, name)} onClose={closeSettings} themeEditor={CustomThemeEditor}
-            stores={{ settings: settingsStore, theme: themeStore, shortcuts: shortcutStore, zoom: zoomStore, flags }} />
+            stores={{ settings: settingsStore, theme: themeStore, shortcuts: shortcutStore, zoom: zoomStore, flags, toasts }} />
         </Suspense>
       )}
       {needsWelcome && (
@@ -156,11 +155,11 @@ export function MainView() {
 // The start: the first commit's and frame's marks, the session restore, and
 // the first questions to the native side (the secrets, the shells, the WSL
 // distributions, the extensions).
-function useStartup({ settings, usageEvent, workspaceStore, extensionStore, themeStore }: ProgramStores) {
+function useStartup({ settings, usageEvent, workspaceStore, extensionStore, themeStore, terminals }: ProgramStores) {
   const [restore, setRestore] = useState<RestorePhase>({ phase: 'restoring' });
   const [distros, setDistros] = useState<string[]>([]);
   // In the test-mode program, the window tests read the panes.
-  useLayoutEffect(() => void exposeTerminalsToTests(themeStore), [themeStore]);
+  useLayoutEffect(() => void exposeTerminalsToTests(terminals, themeStore), [terminals, themeStore]);
   // The main view's first render is in the document (its frame is not drawn yet).
   useLayoutEffect(() => startupMarks.mark('main-view-commit'), []);
   useSessionRestore(workspaceStore, useCallback((phase: RestorePhase) => setRestore(phase), []));
@@ -223,8 +222,10 @@ function useWorkspaceEnvOf(program: ProgramStores, distros: string[]): Workspace
 }
 
 // The program's long-running ties between the stores, the panes and the native side.
-function useProgramWiring({ workspaceStore, taskQueueStore, typing, paneStatus, vrStore, activePane, paneDrag }: ProgramStores): void {
-  useFileDrop(workspaceStore, typing, activePane);
+function useProgramWiring({
+  workspaceStore, taskQueueStore, typing, paneStatus, vrStore, activePane, paneDrag, pushToast,
+}: ProgramStores): void {
+  useFileDrop(workspaceStore, typing, activePane, pushToast);
   useFocusHandoff(workspaceStore, activePane);
   usePaneDragEnd(paneDrag);
   useAgentBridgeSync(workspaceStore);
@@ -236,7 +237,7 @@ function useProgramWiring({ workspaceStore, taskQueueStore, typing, paneStatus, 
 
 // The window-wide keys; no palette over the welcome or the resume question.
 function useMainKeys(program: ProgramStores, blocked: boolean, setPaletteOpen: Toggle, setPerfOpen: Toggle): void {
-  const { zoomStore, wallpaperStore, shortcutStore, flags, captureStore } = program;
+  const { zoomStore, wallpaperStore, shortcutStore, flags, captureStore, pushToast } = program;
   const blockingDialog = useRef(false);
   blockingDialog.current = blocked;
   const keys = useMemo<KeyActions>(() => ({
@@ -249,9 +250,9 @@ function useMainKeys(program: ProgramStores, blocked: boolean, setPaletteOpen: T
       return true;
     },
     'perf.overlay': () => setPerfOpen((open) => !open),
-    'capture.region': () => void captureScreenRegion(captureStore),
+    'capture.region': () => void captureScreenRegion(captureStore, pushToast),
     'backdrop.cycle': () => wallpaperStore.getState().cycle(),
-  }), [zoomStore, wallpaperStore, captureStore, setPaletteOpen, setPerfOpen]);
+  }), [zoomStore, wallpaperStore, captureStore, pushToast, setPaletteOpen, setPerfOpen]);
   useGlobalKeys(shortcutStore, flags, keys);
 }
 

@@ -5,7 +5,8 @@
 import { useRef } from 'react';
 import { useOverlay } from '../../base/components/useOverlay';
 import { useSlice } from '../../base/components/useSlice';
-import { toasts, type Toast } from '../../base/model/toasts';
+import type { Toast } from '../../base/model/toasts';
+import { useProgram } from '../../state/programContext';
 
 const MARK = { success: '✓ ', error: '⚠ ', info: '' } as const;
 
@@ -20,7 +21,7 @@ function Pill({ toast }: { toast: Toast }) {
 }
 
 export function Toasts() {
-  const list = useSlice(toasts, (s) => s.toasts);
+  const list = useSlice(useProgram().toasts, (s) => s.toasts);
   return (
     <div className="zarn-toasts" aria-live="polite">
       {list.map((t) => <Pill key={t.id} toast={t} />)}

@@ -7,7 +7,7 @@ import type { StoreApi } from 'zustand/vanilla';
 import { invoke, listen, onDragDrop } from '../../ipc';
 import type { SessionTyping } from '../../panes/terminal/model/startQueue';
 import { realTimers } from '../../base/model/timers';
-import { pushToast } from '../../base/model/toasts';
+import type { PushToast } from '../../base/model/toasts';
 import type { ActivePaneStore } from '../../base/model/activePane';
 import type { PaneDragStore } from '../../base/model/paneDrag';
 import type { FlagStore } from '../../base/model/uiFlags';
@@ -98,7 +98,9 @@ function terminalAt(x: number, y: number): HTMLElement | null {
   return pane?.dataset.kind === 'terminal' ? pane : null;
 }
 
-export function useFileDrop(store: StoreApi<WorkspaceState>, typing: SessionTyping, activePane: ActivePaneStore): void {
+export function useFileDrop(
+  store: StoreApi<WorkspaceState>, typing: SessionTyping, activePane: ActivePaneStore, pushToast: PushToast,
+): void {
   useEffect(() => {
     let marked: HTMLElement | null = null;
     const mark = (el: HTMLElement | null) => {
@@ -129,7 +131,7 @@ export function useFileDrop(store: StoreApi<WorkspaceState>, typing: SessionTypi
       unlisten?.();
       mark(null);
     };
-  }, [store, typing, activePane]);
+  }, [store, typing, activePane, pushToast]);
 }
 
 // A new pane becomes the active one; a focus request switches to the pane's

@@ -5,7 +5,6 @@ import { useEffect } from 'react';
 import { useOverlay } from '../../base/components/useOverlay';
 import { useSlice } from '../../base/components/useSlice';
 import { useProgram } from '../../state/programContext';
-import { focusTerminal } from '../../base/model/terminalRegistry';
 import { paneTitle } from '../../workspace/model/paneLook';
 import { workspaceOfBlock } from '../../workspace/model/workspaceStore';
 import type { PendingPaste } from '../model/captureStore';
@@ -20,24 +19,24 @@ export function PasteImageDialog() {
 function PasteImageCard({ pending }: { pending: PendingPaste }) {
   useOverlay(true);
   const { shot, blockId } = pending;
-  const { workspaceStore, pasteImageStore, capture: { cancelPastedImage, typePastedImage, typingDeps } } = useProgram();
+  const { workspaceStore, pasteImageStore, terminals, capture: { cancelPastedImage, typePastedImage, typingDeps } } = useProgram();
   const target = useSlice(workspaceStore, (s) => workspaceOfBlock(s.workspaces, blockId)?.blocks[blockId]);
   const typed = typedPathText(target, shot.path, typingDeps.quoteFor?.(blockId));
 
   const cancel = () => {
     cancelPastedImage(shot);
     pasteImageStore.getState().close();
-    requestAnimationFrame(() => void focusTerminal(blockId));
+    requestAnimationFrame(() => void terminals.focus(blockId));
   };
   const send = () => {
     if (!target) return;
     pasteImageStore.getState().close();
-    focusTerminal(blockId);
+    terminals.focus(blockId);
     typePastedImage(shot, blockId);
   };
 
   useEffect(() => {
-    focusTerminal(blockId);
+    terminals.focus(blockId);
   }, [blockId]);
   useEffect(() => {
     const onKey = (e: KeyboardEvent) => {

@@ -3,13 +3,12 @@
 
 import { useRef, useState } from 'react';
 import { errorText, invoke } from '../../ipc';
-import { pushToast } from '../../base/model/toasts';
 import { isCapture, type Capture } from '../model/captureStore';
 import { useProgram } from '../../state/programContext';
 import { cropOf, marqueeBox, type Drag } from '../model/marquee';
 
 export function RegionSelector({ capture }: { capture: Capture }) {
-  const { captureStore } = useProgram();
+  const { captureStore, pushToast } = useProgram();
   const image = useRef<HTMLImageElement>(null);
   const [drag, setDrag] = useState<Drag | null>(null);
   const [cropping, setCropping] = useState(false);

@@ -16,21 +16,20 @@ async function mount(handlers: Record<string, FakeHandler> = {}) {
   fake = createFakeNative({ pty_write: () => null, capture_discard: () => null, ...handlers });
   vi.resetModules();
   const { createProgramStores } = await import('../../state/stores');
-  const { ProgramContext } = await import('../../state/programContext');
+  const { ProgramProvider } = await import('../../state/programContext');
   const stores = createProgramStores();
   previousStores = stores;
   const capture = { captureStore: stores.captureStore, pasteImageStore: stores.pasteImageStore };
-  const toasts = await import('../../base/model/toasts');
   const { CaptureOverlay } = await import('./CaptureOverlay');
   const { PasteImageDialog } = await import('./PasteImageDialog');
-  render(<ProgramContext.Provider value={stores}><PasteImageDialog /><CaptureOverlay /></ProgramContext.Provider>);
+  render(<ProgramProvider program={stores}><PasteImageDialog /><CaptureOverlay /></ProgramProvider>);
   const ws = stores.workspaceStore.getState();
   const terminal = (extra: Record<string, unknown> = {}) => {
     const id = ws.addRootBlock({ kind: 'terminal', title: 'bash', shell: 'bash', ...extra });
     if (extra.ptyId) stores.workspaceStore.getState().updateBlock(id, { ptyId: extra.ptyId as string });
     return id;
   };
-  const toastTexts = () => toasts.toasts.getState().toasts.map((t) => t.message);
+  const toastTexts = () => stores.toasts.getState().toasts.map((t) => t.message);
   return { stores, capture, terminal, toastTexts };
 }
 

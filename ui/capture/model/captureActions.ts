@@ -4,8 +4,8 @@
 
 import type { StoreApi } from 'zustand/vanilla';
 import type { CommandName } from '../../ipc/commands';
-import { pushToast } from '../../base/model/toasts';
-import { focusTerminal, sessionProgramOf } from '../../base/model/terminalRegistry';
+import type { PushToast } from '../../base/model/toasts';
+import type { TerminalRegistry } from '../../base/model/terminalRegistry';
 import { quoteForShell, shellFamilyOf } from '../../base/model/shellQuoting';
 import type { WorkspaceState } from '../../workspace/model/workspaceStore';
 import type { SettingsState } from '../../settings/model/settingsStore';
@@ -22,25 +22,30 @@ export interface CaptureActionDeps {
   pasteImageStore: PasteImageStore;
   invoke(cmd: CommandName, args?: Record<string, unknown>): Promise<unknown>;
   nextFrame(run: () => void): void;
+  pushToast: PushToast;
+  // The mounted panes' widgets: to focus a pane and to quote for its shell.
+  terminals: TerminalRegistry;
 }
 
 export type CaptureActions = ReturnType<typeof createCaptureActions>;
 
 const UNTYPEABLE = 'Path holds control characters — not typed';
 
-export function createCaptureActions({ workspaces, settings, typing, captureStore, pasteImageStore, invoke, nextFrame }: CaptureActionDeps) {
+export function createCaptureActions({
+  workspaces, settings, typing, captureStore, pasteImageStore, invoke, nextFrame, pushToast, terminals,
+}: CaptureActionDeps) {
   const typingDeps: TypingDeps = {
     workspaces,
     write: typing.typeIntoSession,
     quoteFor(blockId) {
-      const program = sessionProgramOf(blockId);
+      const program = terminals.programOf(blockId);
       return program && shellFamilyOf(program) === 'powershell' ? (p) => quoteForShell(p, 'powershell') : undefined;
     },
   };
 
   const focusPane = (blockId: string): void => {
     workspaces.getState().requestFocus(blockId);
-    nextFrame(() => void focusTerminal(blockId));
+    nextFrame(() => void terminals.focus(blockId));
   };
 
   const discard = (shot: Capture) => void invoke('capture_discard', { path: shot.path }).catch(() => {});

@@ -7,7 +7,6 @@ import { act, cleanup, fireEvent, render, screen, within } from '@testing-librar
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { createFakeNative, type FakeNative } from '../../ipc/fake';
 import { testProgram, WithProgram } from '../../test-support/testProgram';
-import { toasts } from '../../base/model/toasts';
 import DesktopMode from './DesktopMode';
 
 const program = testProgram();
@@ -113,7 +112,7 @@ describe('desktop mode', () => {
     fireEvent.contextMenu(icon(), { clientX: 40, clientY: 100 });
     fireEvent.click(screen.getByText('💾 Save to library'));
     expect(libraryStore.getState().saved.some((s) => s.name === 'Renamed')).toBe(true);
-    expect(toasts.getState().toasts.at(-1)).toMatchObject({ message: 'Saved “Renamed” to the library', kind: 'success' });
+    expect(program.toasts.getState().toasts.at(-1)).toMatchObject({ message: 'Saved “Renamed” to the library', kind: 'success' });
     fireEvent.contextMenu(icon(), { clientX: 40, clientY: 100 });
     fireEvent.click(screen.getByText('✕ Close workspace'));
     expect(workspaceStore.getState().workspaces.some((w) => w.id === id)).toBe(false);

@@ -6,7 +6,6 @@ import { useRef, useState } from 'react';
 import { createPortal } from 'react-dom';
 import { useDismiss } from '../../base/components/Menu';
 import { useOverlay } from '../../base/components/useOverlay';
-import { pushToast } from '../../base/model/toasts';
 import { useProgram } from '../../state/programContext';
 import { saveWorkspaceTo } from '../../tabs/model/tabs';
 import { WORKSPACE_ICONS } from '../model/desktopStore';
@@ -35,7 +34,7 @@ function RenameField({ id, name, onDone }: { id: string; name: string; onDone():
 }
 
 export function WorkspaceMenu({ id, x, y, onClose }: WorkspaceMenuProps) {
-  const { desktopStore, workspaceStore, libraryStore, desktopActions } = useProgram();
+  const { desktopStore, workspaceStore, libraryStore, desktopActions, pushToast } = useProgram();
   const ref = useRef<HTMLDivElement>(null);
   useOverlay(true);
   const [renaming, setRenaming] = useState(false);

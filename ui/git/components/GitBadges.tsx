@@ -9,14 +9,14 @@ import { useProgram } from '../../state/programContext';
 import { useWorkspaceEnv } from '../../workspace/components/workspaceContext';
 import { activeOf, workspaceOfBlock } from '../../workspace/model/workspaceStore';
 import type { Block } from '../../workspace/model/types';
-import { sessionProgramOf } from '../../base/model/terminalRegistry';
+import type { TerminalRegistry } from '../../base/model/terminalRegistry';
 import { buildLineFor } from '../model/buildLine';
 import { useBranch, useCmakeProject } from './gitHooks';
 import './git.css';
 
 // The program the session really runs, as the terminal list names it.
-async function programOf(blockId: string, ptyId: string): Promise<string | undefined> {
-  const known = sessionProgramOf(blockId);
+async function programOf(terminals: TerminalRegistry, blockId: string, ptyId: string): Promise<string | undefined> {
+  const known = terminals.programOf(blockId);
   if (known) return known;
   const list = await invoke<{ id: string; program?: string }[]>('pty_list').catch(() => []);
   return Array.isArray(list) ? list.find((s) => s.id === ptyId)?.program : undefined;
@@ -25,7 +25,7 @@ async function programOf(blockId: string, ptyId: string): Promise<string | undef
 const own = (e: MouseEvent) => e.stopPropagation();
 
 export function GitBadges({ block }: { block: Block }) {
-  const { gitManagerStore, typing } = useProgram();
+  const { gitManagerStore, typing, terminals } = useProgram();
   const { workspaces } = useWorkspaceEnv();
   const shown = useSlice(workspaces, (s) => workspaceOfBlock(s.workspaces, block.id)?.id === activeOf(s).id);
   const { id, cwd, shell, distro, ptyId } = block;
@@ -40,7 +40,7 @@ export function GitBadges({ block }: { block: Block }) {
   const build = (e: MouseEvent) => {
     e.stopPropagation();
     if (!ptyId) return;
-    void programOf(id, ptyId).then((program) => typing.typeIntoSession(ptyId, `${buildLineFor(program)}\r`))
+    void programOf(terminals, id, ptyId).then((program) => typing.typeIntoSession(ptyId, `${buildLineFor(program)}\r`))
       .catch((err) => console.error(`build line not typed: ${errorText(err)}`));
   };
 

@@ -6,7 +6,6 @@
 import { act, cleanup, fireEvent, render, screen, waitFor } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import { createFakeNative, type FakeNative } from '../../ipc/fake';
-import { overlays } from '../../base/model/overlays';
 import { testProgram, WithProgram } from '../../test-support/testProgram';
 
 // The program's stores of the test; its harness shares the git panel's.
@@ -51,7 +50,7 @@ describe('git badges and panel', () => {
     expect(badge.textContent).toBe('⎇main');
     fireEvent.click(badge);
     await screen.findByText('src/a.ts');
-    expect(overlays.getState().count).toBe(1);
+    expect(program.overlays.getState().count).toBe(1);
     expect(screen.getByTitle('ahead of upstream').textContent).toBe('↑2');
     expect(fake.callsOf('git_status')[0]).toEqual({ path: '/w/repo', shell: 'pwsh', distro: null });
     fireEvent.click(screen.getByTitle('Switch branch'));
@@ -61,7 +60,7 @@ describe('git badges and panel', () => {
     expect(screen.getByRole('dialog')).toBeTruthy();
     fireEvent.keyDown(window, { key: 'Escape' });
     expect(screen.queryByRole('dialog')).toBeNull();
-    expect(overlays.getState().count).toBe(0);
+    expect(program.overlays.getState().count).toBe(0);
   });
 
   it('the build badge of a pane asked for PowerShell but running bash types the bash line', async () => {

@@ -6,10 +6,8 @@
 import { useEffect, useRef, useState, type KeyboardEvent } from 'react';
 import { errorText, invoke } from '../../ipc';
 import { useSlice } from '../../base/components/useSlice';
-import { pushToast } from '../../base/model/toasts';
 import { useProgram } from '../../state/programContext';
 import type { ProgramStores } from '../../state/stores';
-import { focusTerminal } from '../../base/model/terminalRegistry';
 import { useOverlay } from '../../base/components/useOverlay';
 import { createGitPanel, type GitPanelState } from '../model/gitPanel';
 import type { StoreApi } from 'zustand/vanilla';
@@ -19,14 +17,15 @@ import { GitFooter } from './GitFooter';
 import './git.css';
 
 // Closing gives the keys back to the pane the panel was opened from.
-function closePanel(gitManagerStore: ProgramStores['gitManagerStore']): void {
+function closePanel({ gitManagerStore, terminals }: ProgramStores): void {
   const blockId = gitManagerStore.getState().ctx?.blockId;
   gitManagerStore.getState().close();
-  if (blockId) focusTerminal(blockId);
+  if (blockId) terminals.focus(blockId);
 }
 
 export function GitManager() {
-  const { gitManagerStore } = useProgram();
+  const program = useProgram();
+  const { gitManagerStore, pushToast } = program;
   const ctx = useSlice(gitManagerStore, (s) => s.ctx);
   const [panel] = useState(() => createGitPanel({
     invoke: (cmd, args) => invoke(cmd, args),
@@ -48,14 +47,14 @@ export function GitManager() {
       if (e.key !== 'Escape') return;
       e.preventDefault();
       e.stopPropagation();
-      if (!panel.getState().escape()) closePanel(gitManagerStore);
+      if (!panel.getState().escape()) closePanel(program);
     };
     window.addEventListener('keydown', onKey, true);
     return () => window.removeEventListener('keydown', onKey, true);
-  }, [panel, ctx, gitManagerStore]);
+  }, [panel, ctx, program]);
 
   if (!ctx) return null;
-  const close = () => closePanel(gitManagerStore);
+  const close = () => closePanel(program);
   return (
     <div className="zarn-git-backdrop" onMouseDown={(e) => { if (e.target === e.currentTarget) close(); }}>
       <div className="zarn-git-panel" role="dialog" aria-modal="true" aria-label="Git Manager" tabIndex={-1} ref={dialog}

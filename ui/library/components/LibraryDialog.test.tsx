@@ -5,7 +5,7 @@
 import { act, cleanup, fireEvent, render, screen, within } from '@testing-library/react';
 import { afterEach, describe, expect, it } from 'vitest';
 import { memoryStorage } from '../../base/model/storage';
-import { toasts } from '../../base/model/toasts';
+import { testProgram, WithProgram } from '../../test-support/testProgram';
 import { leaves } from '../../workspace/model/layout';
 import { createWorkspaceStore } from '../../workspace/model/workspaceStore';
 import { createLibraryStore } from '../model/library';
@@ -21,18 +21,20 @@ function setup() {
   let t = 10_000_000;
   const library = createLibraryStore({ newId, now: () => t }, { storage: memoryStorage() });
   library.getState().openLibrary();
-  render(<LibraryDialog library={library} workspaces={workspaces} now={() => t + 3 * 3_600_000} />);
-  return { workspaces, library, setNow: (v: number) => { t = v; } };
+  const program = testProgram();
+  render(
+    <WithProgram program={program}>
+      <LibraryDialog library={library} workspaces={workspaces} now={() => t + 3 * 3_600_000} />
+    </WithProgram>,
+  );
+  return { workspaces, library, toasts: program.toasts, setNow: (v: number) => { t = v; } };
 }
 
-afterEach(() => {
-  cleanup();
-  toasts.setState({ toasts: [] });
-});
+afterEach(cleanup);
 
 describe('the library dialog', () => {
   it('saves the active workspace, then offers to overwrite an entry of the same name', () => {
-    const { library } = setup();
+    const { library, toasts } = setup();
     expect(screen.getByText('SAVE CURRENT · 2 panes')).toBeTruthy();
     expect(screen.getByText('No saved workspaces yet. Save the current one above.')).toBeTruthy();
     fireEvent.click(screen.getByText('Save'));

@@ -7,7 +7,7 @@ import { useEffect, useState } from 'react';
 import type { StoreApi } from 'zustand/vanilla';
 import { useOverlay } from '../../base/components/useOverlay';
 import { useSlice } from '../../base/components/useSlice';
-import { pushToast } from '../../base/model/toasts';
+import { useProgram } from '../../state/programContext';
 import { saveWorkspaceTo, savedToast } from '../../tabs/model/tabs';
 import { paneCount } from '../../workspace/model/paneAggregates';
 import { activeOf, type WorkspaceState } from '../../workspace/model/workspaceStore';
@@ -20,6 +20,7 @@ export interface LibraryDialogProps {
 }
 
 export function LibraryDialog({ library, workspaces, now = Date.now }: LibraryDialogProps) {
+  const { pushToast } = useProgram();
   useOverlay(true);
   const saved = useSlice(library, (s) => s.saved);
   const active = useSlice(workspaces, (s) => activeOf(s));

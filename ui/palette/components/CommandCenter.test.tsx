@@ -1,4 +1,5 @@
-import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
+import { act, cleanup, fireEvent, screen } from '@testing-library/react';
+import { renderWithOverlays } from '../../test-support/testProgram';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { createFlagStore, type FlagStore } from '../../base/model/uiFlags';
 import { createPaneStatusStore, type PaneStatusRecord, type PaneStatusStore } from '../../base/model/paneStatusStore';
@@ -37,7 +38,7 @@ describe('the summary', () => {
   ])('$name', ({ byId, queued, want }) => expect(summaryOf(spaces, byId, queued)).toEqual(want));
 
   it('reads ALL IDLE with the ready count when nothing works, waits or is queued', () => {
-    render(<CommandCenter workspaces={spaces} status={paneStatus} flags={flags} now={() => 0} onJump={vi.fn()} onExit={vi.fn()} />);
+    renderWithOverlays(<CommandCenter workspaces={spaces} status={paneStatus} flags={flags} now={() => 0} onJump={vi.fn()} onExit={vi.fn()} />);
     expect(screen.getByText('ALL IDLE · 4 READY')).toBeTruthy();
   });
 });
@@ -56,7 +57,7 @@ describe('workspace cards', () => {
 describe('needs you', () => {
   it('a pane turning "awaiting" adds a chip that jumps to it', () => {
     const onJump = vi.fn();
-    render(<CommandCenter workspaces={[ws('a', [term('t1'), term('t2')])]} status={paneStatus} flags={flags} now={() => 0} onJump={onJump} onExit={vi.fn()} />);
+    renderWithOverlays(<CommandCenter workspaces={[ws('a', [term('t1'), term('t2')])]} status={paneStatus} flags={flags} now={() => 0} onJump={onJump} onExit={vi.fn()} />);
     expect(screen.queryByText('NEEDS YOU')).toBeNull();
     act(() => paneStatus.getState().setStatus('t2', { status: 'awaiting', statusSince: 0 }));
     const chip = document.querySelector<HTMLElement>('.zarn-cc-chip[data-block-id="t2"]')!;
@@ -69,7 +70,7 @@ describe('needs you', () => {
 describe('Escape', () => {
   it('leaves, unless a modal is open or the focus is in a text field', () => {
     const onExit = vi.fn();
-    render(<><input aria-label="field" /><CommandCenter workspaces={[]} status={paneStatus} flags={flags} now={() => 0} onJump={vi.fn()} onExit={onExit} /></>);
+    renderWithOverlays(<><input aria-label="field" /><CommandCenter workspaces={[]} status={paneStatus} flags={flags} now={() => 0} onJump={vi.fn()} onExit={onExit} /></>);
     flags.getState().setModalOpen(true);
     fireEvent.keyDown(window, { key: 'Escape' });
     flags.getState().setModalOpen(false);
@@ -120,7 +121,7 @@ describe('dispatch tracers', () => {
     const earlier = [{ workerId: 't1', taskId: 'old', at: 900 }];
     const view = (events: { workerId: string; taskId: string; at: number }[]) =>
       <CommandCenter workspaces={spaces} status={paneStatus} flags={flags} now={() => 1000} onJump={vi.fn()} onExit={vi.fn()} tower={tower} dispatchEvents={events} />;
-    const { rerender } = render(view(earlier));
+    const { rerender } = renderWithOverlays(view(earlier));
     expect(tracers()).toEqual([]);
     // t2's row is scrolled out of the view: no dot for it.
     rerender(view([...earlier, { workerId: 't1', taskId: 'a', at: 1500 }, { workerId: 't2', taskId: 'b', at: 1500 }]));

@@ -1,6 +1,6 @@
-import { cleanup, fireEvent, render, screen } from '@testing-library/react';
+import { cleanup, fireEvent, screen } from '@testing-library/react';
+import { renderWithOverlays } from '../../test-support/testProgram';
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import { overlays } from '../../base/model/overlays';
 import type { Block, Workspace } from '../../workspace/model/types';
 import { paletteItems, type PaletteActions, type PaletteContext } from '../model/paletteItems';
 import { CommandPalette } from './CommandPalette';
@@ -25,16 +25,16 @@ function open() {
   };
   const write = vi.fn();
   const onClose = vi.fn();
-  render(<CommandPalette context={context} items={paletteItems(context)} write={write} onClose={onClose} />);
+  const { overlays } = renderWithOverlays(<CommandPalette context={context} items={paletteItems(context)} write={write} onClose={onClose} />);
   const search = screen.getByPlaceholderText('Search commands & panes…');
   const selected = () => document.querySelector('.zarn-palette-item.is-selected .zarn-palette-label')?.textContent;
-  return { actions, write, onClose, search, selected };
+  return { actions, write, onClose, search, selected, overlays };
 }
 
 describe('command palette', () => {
   it('moves the selection with the arrows, stopping at the ends, and runs it with Enter', () => {
     const p = open();
-    expect(overlays.getState().count).toBe(1);
+    expect(p.overlays.getState().count).toBe(1);
     expect(p.selected()).toBe('Jump to pane: one');
     fireEvent.keyDown(p.search, { key: 'ArrowUp' });
     expect(p.selected()).toBe('Jump to pane: one');

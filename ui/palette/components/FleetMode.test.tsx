@@ -1,20 +1,20 @@
 import { cleanup, fireEvent, render, screen } from '@testing-library/react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import { toasts } from '../../base/model/toasts';
+import { testProgram, WithProgram } from '../../test-support/testProgram';
+import type { ProgramStores } from '../../state/stores';
 import { FleetMode } from './FleetMode';
 
-afterEach(() => {
-  cleanup();
-  toasts.setState({ toasts: [] });
-});
+afterEach(cleanup);
 
-const toastTexts = () => toasts.getState().toasts.map((t) => t.message);
+let program: ProgramStores;
+const toastTexts = () => program.toasts.getState().toasts.map((t) => t.message);
 
 function open(members = 2) {
   const addFleetTask = vi.fn();
   const back = vi.fn();
   const close = vi.fn();
-  render(<FleetMode members={members} addFleetTask={addFleetTask} back={back} close={close} />);
+  program = testProgram();
+  render(<WithProgram program={program}><FleetMode members={members} addFleetTask={addFleetTask} back={back} close={close} /></WithProgram>);
   return { addFleetTask, back, close, field: screen.getByLabelText('Task for the fleet') };
 }
 

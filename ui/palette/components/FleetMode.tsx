@@ -2,7 +2,7 @@
 // "#shell" requirements), one fleet task per line on Enter.
 
 import { useState, type KeyboardEvent } from 'react';
-import { pushToast } from '../../base/model/toasts';
+import { useProgram } from '../../state/programContext';
 import { parseFilterPrefix } from '../../tasks/model/filterPrefix';
 import type { TaskFilter } from '../../tasks/model/task';
 
@@ -11,6 +11,7 @@ export const queuedText = (n: number) => (n === 1 ? 'Queued to fleet' : `Queued 
 export function FleetMode({ members, addFleetTask, back, close }: {
   members: number; addFleetTask(text: string, filter?: TaskFilter): void; back(): void; close(): void;
 }) {
+  const { pushToast } = useProgram();
   const [text, setText] = useState('');
   const onKey = (e: KeyboardEvent) => {
     if (e.key === 'Escape') back();

@@ -18,7 +18,7 @@ import { FleetMode } from './FleetMode';
 const writerOf = ({ typing }: ProgramStores) => (id: string, data: string) => void typing.typeIntoSession(id, data).catch(() => {});
 
 export const programActionsOf = (program: ProgramStores): PaletteActions => {
-  const { workspaceStore, bookmarkStore, libraryStore, vrStore, commandCenter, activePane, captureStore } = program;
+  const { workspaceStore, bookmarkStore, libraryStore, vrStore, commandCenter, activePane, captureStore, pushToast } = program;
   const write = writerOf(program);
   return {
     setActivePane: (blockId) => workspaceStore.getState().requestFocus(blockId),
@@ -37,7 +37,7 @@ export const programActionsOf = (program: ProgramStores): PaletteActions => {
       const line = agentSwitchLine(block, agentId);
       if (line && block.ptyId) write(block.ptyId, line);
     },
-    pasteImage: () => void pasteClipboardImageToPicker(captureStore),
+    pasteImage: () => void pasteClipboardImageToPicker(captureStore, pushToast),
     toggleCommandCenter: () => commandCenter.getState().toggle(),
     toggleVr: () => vrStore.getState().toggle(),
     snapshot: (id) => workspaceStore.getState().snapshotWorkspace(id),

@@ -4,7 +4,7 @@
 import { useState } from 'react';
 import type { StoreApi } from 'zustand/vanilla';
 import { checkForUpdate, errorText, invoke, relaunch } from '../../ipc';
-import { pushToast } from '../../base/model/toasts';
+import type { PushToast } from '../../base/model/toasts';
 import type { SettingsState } from '../model/settingsStore';
 import { COMMUNITY_INVITE_URL, MAKER_SITE_URL } from '../model/addresses';
 import { openAddress } from '../model/openAddress';
@@ -21,7 +21,9 @@ async function copyDiagnostics(): Promise<void> {
   await invoke('clipboard_write_text', { text: String(text) });
 }
 
-export function AboutSection({ version, settings, onClose }: { version: string; settings: StoreApi<SettingsState>; onClose(): void }) {
+export function AboutSection({ version, settings, pushToast, onClose }: {
+  version: string; settings: StoreApi<SettingsState>; pushToast: PushToast; onClose(): void;
+}) {
   const [copying, setCopying] = useState(false);
   const copy = async () => {
     setCopying(true);

@@ -3,7 +3,7 @@
 
 import { useCallback, useEffect, useState } from 'react';
 import { errorText, invoke } from '../../ipc';
-import { pushToast } from '../../base/model/toasts';
+import type { PushToast } from '../../base/model/toasts';
 import { harnessRecords, type HarnessInfo } from '../../base/model/agentClis';
 import { harnessGroups, type HarnessRow } from '../model/harnessRows';
 
@@ -37,7 +37,7 @@ function Row({ row, installing, onInstall, onSignIn }: {
   );
 }
 
-export function HarnessesSection({ onSignIn }: { onSignIn(agentId: string, name: string): void }) {
+export function HarnessesSection({ onSignIn, pushToast }: { onSignIn(agentId: string, name: string): void; pushToast: PushToast }) {
   const [infos, setInfos] = useState<HarnessInfo[] | null>(null);
   const [installing, setInstalling] = useState<Set<string>>(() => new Set());
   const [availableOpen, setAvailableOpen] = useState(false);

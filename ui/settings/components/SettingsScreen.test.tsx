@@ -3,13 +3,14 @@
 // installs, the API keys as read back from the keyring, and the about
 // section's actions.
 
-import { act, cleanup, fireEvent, render, screen, waitFor, within } from '@testing-library/react';
+import { act, cleanup, fireEvent, screen, waitFor, within } from '@testing-library/react';
+import { renderWithOverlays } from '../../test-support/testProgram';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { createFakeNative, type FakeHandler, type FakeNative } from '../../ipc/fake';
 import { invoke } from '../../ipc';
 import { memoryStorage } from '../../base/model/storage';
 import { createSettingsStore } from '../model/settingsStore';
-import { toasts } from '../../base/model/toasts';
+import { createToastStore, type ToastStore } from '../../base/model/toasts';
 import { type SettingsSection } from '../../base/model/settingsRequest';
 import { createFlagStore } from '../../base/model/uiFlags';
 import { createThemeStore } from '../../theme/model/themeStore';
@@ -20,6 +21,7 @@ import { SettingsScreen, type SettingsStores } from './SettingsScreen';
 
 let fake: FakeNative;
 let keyring: Record<string, string>;
+let toasts: ToastStore;
 
 function stores(): SettingsStores & { loadSecrets(): Promise<void> } {
   const deps = { storage: memoryStorage() };
@@ -27,6 +29,7 @@ function stores(): SettingsStores & { loadSecrets(): Promise<void> } {
   return {
     settings: settings.store, loadSecrets: settings.loadSecrets,
     theme: createThemeStore(deps), shortcuts: createShortcutStore(deps), zoom: createZoomStore(() => {}, deps), flags: createFlagStore(),
+    toasts,
   };
 }
 
@@ -46,7 +49,7 @@ function open(request: SettingsSection | null, handlers: Record<string, FakeHand
   const s = stores();
   const onClose = vi.fn();
   const onSignIn = vi.fn();
-  const view = render(<SettingsScreen request={request} stores={s} onClose={onClose} onSignIn={onSignIn} themeEditor={CustomThemeEditor} />);
+  const view = renderWithOverlays(<SettingsScreen request={request} stores={s} onClose={onClose} onSignIn={onSignIn} themeEditor={CustomThemeEditor} />);
   const reopen = (next: SettingsSection | null) =>
     view.rerender(<SettingsScreen request={next} stores={s} onClose={onClose} onSignIn={onSignIn} themeEditor={CustomThemeEditor} />);
   return { s, onClose, onSignIn, reopen };
@@ -57,7 +60,7 @@ const toastTexts = () => toasts.getState().toasts.map((t: { kind: string; messag
 
 beforeEach(() => {
   keyring = {};
-  toasts.setState({ toasts: [] });
+  toasts = createToastStore();
 });
 afterEach(() => {
   cleanup();

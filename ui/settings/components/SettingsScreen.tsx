@@ -12,6 +12,7 @@ import type { SettingsState } from '../model/settingsStore';
 import type { ThemeState } from '../../theme/model/themeStore';
 import type { ShortcutState } from '../../theme/model/shortcuts';
 import type { FlagStore } from '../../base/model/uiFlags';
+import type { ToastStore } from '../../base/model/toasts';
 import type { ZoomState } from '../../chrome/model/zoomStore';
 import { SETTINGS_SECTIONS, sectionFor, sectionLabel } from '../model/sections';
 import { AppearanceSection, type ThemeEditorComponent } from './AppearanceSection';
@@ -29,6 +30,8 @@ export interface SettingsStores {
   zoom: StoreApi<ZoomState>;
   // Whether a shortcut is being recorded, so that no shortcut acts meanwhile.
   flags: FlagStore;
+  // Where the sections report copies and installs.
+  toasts: ToastStore;
 }
 
 export interface SettingsScreenProps {
@@ -81,10 +84,10 @@ export function SettingsScreen({ request, stores, onSignIn, themeEditor, onClose
           <div className="zarn-settings-content">
             {section === 'appearance' && <AppearanceSection theme={stores.theme} zoom={stores.zoom} onNested={setNested} ThemeEditor={themeEditor} />}
             {section === 'shortcuts' && <ShortcutsSection shortcuts={stores.shortcuts} flags={stores.flags} />}
-            {section === 'harnesses' && <HarnessesSection onSignIn={(id, name) => { onSignIn(id, name); onClose(); }} />}
+            {section === 'harnesses' && <HarnessesSection onSignIn={(id, name) => { onSignIn(id, name); onClose(); }} pushToast={stores.toasts.getState().push} />}
             {section === 'apikeys' && <ApiKeysSection settings={stores.settings} />}
             {section === 'system' && <SystemSection settings={stores.settings} />}
-            {section === 'about' && <AboutSection version={version} settings={stores.settings} onClose={onClose} />}
+            {section === 'about' && <AboutSection version={version} settings={stores.settings} pushToast={stores.toasts.getState().push} onClose={onClose} />}
           </div>
         </section>
       </div>

@@ -1,9 +1,9 @@
 // The splash as drawn: an offer with release notes that look like markup
 // shows them as text, and the splash counts as an open overlay until done.
 
-import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
+import { act, cleanup, fireEvent, screen } from '@testing-library/react';
+import { renderWithOverlays } from '../../test-support/testProgram';
 import { afterEach, expect, it, vi } from 'vitest';
-import { overlays } from '../../base/model/overlays';
 import { FADE_MS } from '../model/splash';
 import { Splash } from './Splash';
 
@@ -15,7 +15,7 @@ afterEach(() => {
 it('shows the offer with its notes as text, and Skip closes it', async () => {
   let done = 0;
   const notes = '<img src=x onerror="window.__hacked=1">Faster <b>terminals</b>';
-  render(<Splash onDone={() => { done += 1; }} deps={{
+  const { overlays } = renderWithOverlays(<Splash onDone={() => { done += 1; }} deps={{
     getVersion: async () => '1.1.1',
     isDebugBuild: async () => false,
     check: async () => ({ version: '1.2.0', currentVersion: '1.1.1', date: null, body: notes, rawJson: {}, downloadAndInstall: async () => {} }),

@@ -6,20 +6,23 @@ import { act, cleanup, fireEvent, render, screen, within } from '@testing-librar
 import { afterEach, describe, expect, it } from 'vitest';
 import { createLibraryStore } from '../../library/model/library';
 import { memoryStorage, type KeyValueStorage } from '../../base/model/storage';
-import { pushToast, toasts } from '../../base/model/toasts';
 import { leaves } from '../../workspace/model/layout';
 import { createWorkspaceStore } from '../../workspace/model/workspaceStore';
 import { createTabActions } from '../model/tabActions';
 import { TabStrip } from './TabStrip';
 import { testProgram, WithProgram } from '../../test-support/testProgram';
+import type { ProgramStores } from '../../state/stores';
+
+let program: ProgramStores;
 
 function setup(storage: KeyValueStorage = memoryStorage()) {
   let n = 0;
   const newId = () => `id${++n}`;
   const workspaces = createWorkspaceStore({ newId, now: () => 0, stopPane: () => {}, usageEvent: () => {}, clearAllStatus: () => {} });
   const library = createLibraryStore({ newId, now: () => 0 }, { storage });
-  const actions = createTabActions({ workspaces, library, toast: (t) => void pushToast(t.message, t.kind) });
-  const program = testProgram({ workspaceStore: workspaces, libraryStore: library, tabActions: actions });
+  // The program's own notifications, as its root wires the tab actions.
+  const actions = createTabActions({ workspaces, library, toast: (t) => void program.pushToast(t.message, t.kind) });
+  program = testProgram({ workspaceStore: workspaces, libraryStore: library, tabActions: actions });
   render(
     <WithProgram program={program}>
       <TabStrip workspaces={workspaces} library={library} actions={actions} activeBlockId={null} onOpenLibrary={() => {}} onOpenBookmarks={() => {}} />
@@ -30,11 +33,8 @@ function setup(storage: KeyValueStorage = memoryStorage()) {
   return { workspaces, library, tab, addPane, paneStatus: program.paneStatus };
 }
 
-const toastList = () => toasts.getState().toasts.map((t) => [t.kind, t.message]);
-afterEach(() => {
-  cleanup();
-  toasts.setState({ toasts: [] });
-});
+const toastList = () => program.toasts.getState().toasts.map((t) => [t.kind, t.message]);
+afterEach(cleanup);
 
 describe('the save button', () => {
   it('shows while not saved, saves with a toast, and comes back in the awaiting colour after a split', () => {

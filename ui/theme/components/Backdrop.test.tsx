@@ -3,7 +3,8 @@
 // frame (its own origin, sandboxed) versus a plain video element, and the
 // panel's switches and buttons.
 
-import { act, cleanup, fireEvent, render, screen, within } from '@testing-library/react';
+import { act, cleanup, fireEvent, screen, within } from '@testing-library/react';
+import { renderWithOverlays } from '../../test-support/testProgram';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { memoryStorage } from '../../base/model/storage';
 import { createWallpaperStore } from '../model/wallpaper';
@@ -22,13 +23,13 @@ describe('the layers', () => {
   it('draws nothing while all three layers are off', () => {
     const s = store();
     s.getState().update({ imageOn: false });
-    const { container } = render(<Backdrop store={s} clock={createPlaybackClock()} />);
+    const { container } = renderWithOverlays(<Backdrop store={s} clock={createPlaybackClock()} />);
     expect(container.innerHTML).toBe('');
   });
 
   it('the default image, then a typed address, reach the page only as the image\'s attribute', () => {
     const s = store();
-    render(<Backdrop store={s} clock={createPlaybackClock()} />);
+    renderWithOverlays(<Backdrop store={s} clock={createPlaybackClock()} />);
     const img = () => document.querySelector<HTMLImageElement>('.zarn-backdrop-image')!;
     expect(img().getAttribute('src')).toBe(DEFAULT_WALLPAPER);
     const hostile = 'x.png"); } body { display: none } .a { background: url("';
@@ -41,7 +42,7 @@ describe('the layers', () => {
   it('a video-hosting address plays in a sandboxed frame of the service\'s own origin', async () => {
     const s = store();
     s.getState().update({ imageOn: false, videoOn: true, url: 'https://youtu.be/abc123' });
-    render(<Backdrop store={s} clock={createPlaybackClock()} />);
+    renderWithOverlays(<Backdrop store={s} clock={createPlaybackClock()} />);
     const frame = await vi.waitFor(() => {
       const f = document.querySelector<HTMLIFrameElement>('iframe');
       if (!f) throw new Error('no frame yet');
@@ -58,7 +59,7 @@ describe('the layers', () => {
   it('any other address plays in a video element with the settings', async () => {
     const s = store();
     s.getState().update({ imageOn: false, videoOn: true, url: 'https://example.org/loop.mp4', loop: false, fit: 'contain', videoOpacity: 0.4 });
-    render(<Backdrop store={s} clock={createPlaybackClock()} />);
+    renderWithOverlays(<Backdrop store={s} clock={createPlaybackClock()} />);
     const video = await vi.waitFor(() => {
       const v = document.querySelector<HTMLVideoElement>('video');
       if (!v) throw new Error('no video yet');
@@ -71,7 +72,7 @@ describe('the layers', () => {
   it('the animation layer carries the chosen animation, unknown ids as aurora', async () => {
     const s = store();
     s.getState().update({ imageOn: false, animationOn: true, animatedId: 'nope' });
-    render(<Backdrop store={s} clock={createPlaybackClock()} />);
+    renderWithOverlays(<Backdrop store={s} clock={createPlaybackClock()} />);
     await vi.waitFor(() => expect(document.querySelector('[data-animation]')?.getAttribute('data-animation')).toBe('aurora'), LAYER_LOADED);
   });
 
@@ -87,7 +88,7 @@ describe('the layers', () => {
 describe('the backdrop panel', () => {
   it('switching a layer on unfolds its section; one section open at a time', () => {
     const s = store();
-    render(<BackdropPanel store={s} onClose={() => {}} onVideoToPane={() => {}} createObjectUrl={() => 'blob:picked'} />);
+    renderWithOverlays(<BackdropPanel store={s} onClose={() => {}} onVideoToPane={() => {}} createObjectUrl={() => 'blob:picked'} />);
     fireEvent.click(screen.getByRole('switch', { name: 'VIDEO' }));
     expect(s.getState().videoOn).toBe(true);
     expect(screen.getByPlaceholderText('…or paste a video URL')).toBeTruthy();
@@ -99,7 +100,7 @@ describe('the backdrop panel', () => {
   it('"→ PANE" opens the video in a pane, and is inactive without one', () => {
     const s = store();
     const toPane = vi.fn();
-    render(<BackdropPanel store={s} onClose={() => {}} onVideoToPane={toPane} createObjectUrl={() => 'blob:picked'} />);
+    renderWithOverlays(<BackdropPanel store={s} onClose={() => {}} onVideoToPane={toPane} createObjectUrl={() => 'blob:picked'} />);
     fireEvent.click(screen.getByText(/VIDEO/, { selector: 'button.zarn-fold' }));
     const button = screen.getByTitle('Open this video in a movable pane') as HTMLButtonElement;
     expect(button.disabled).toBe(true);
@@ -110,7 +111,7 @@ describe('the backdrop panel', () => {
 
   it('a chosen image becomes the local image; DEFAULT goes back to the built-in one', () => {
     const s = store();
-    render(<BackdropPanel store={s} onClose={() => {}} onVideoToPane={() => {}} createObjectUrl={() => 'blob:picked'} />);
+    renderWithOverlays(<BackdropPanel store={s} onClose={() => {}} onVideoToPane={() => {}} createObjectUrl={() => 'blob:picked'} />);
     fireEvent.click(screen.getByText(/IMAGE/, { selector: 'button.zarn-fold' }));
     const input = screen.getByLabelText('Choose image…') as HTMLInputElement;
     fireEvent.change(input, { target: { files: [new File(['x'], 'sky.png', { type: 'image/png' })] } });
@@ -124,7 +125,7 @@ describe('the backdrop panel', () => {
   it('the pane look: spectrum inactive while the border effect is off; Escape closes', () => {
     const s = store();
     const onClose = vi.fn();
-    render(<BackdropPanel store={s} onClose={onClose} onVideoToPane={() => {}} createObjectUrl={() => 'blob:picked'} />);
+    renderWithOverlays(<BackdropPanel store={s} onClose={onClose} onVideoToPane={() => {}} createObjectUrl={() => 'blob:picked'} />);
     const spectrum = screen.getByRole('checkbox', { name: /Full spectrum/ }) as HTMLInputElement;
     expect(spectrum.disabled).toBe(true);
     fireEvent.click(within(screen.getByRole('dialog')).getByText('wave'));

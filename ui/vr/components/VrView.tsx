@@ -8,7 +8,6 @@ import { invoke } from '../../ipc';
 import { useOverlay } from '../../base/components/useOverlay';
 import { useSlice } from '../../base/components/useSlice';
 import { useProgram } from '../../state/programContext';
-import { focusTerminal } from '../../base/model/terminalRegistry';
 import { createPaneFocuser } from '../../desktop/model/paneFocus';
 import { activeOf } from '../../workspace/model/workspaceStore';
 import type { Workspace } from '../../workspace/model/types';
@@ -45,12 +44,12 @@ export interface VrViewProps {
 }
 
 export default function VrView({ renderWarped }: VrViewProps) {
-  const { workspaceStore, paneStatus, vrStore, activePane, flags } = useProgram();
+  const { workspaceStore, paneStatus, vrStore, activePane, flags, terminals } = useProgram();
   const focusPane = useMemo(() => createPaneFocuser({
     setActivePane: (id) => activePane.getState().setActive(id),
-    focusTerminal,
+    focusTerminal: (blockId) => terminals.focus(blockId),
     timers: { setTimeout: (run, ms) => setTimeout(run, ms), clearTimeout: (h) => clearTimeout(h as ReturnType<typeof setTimeout>) },
-  }), [activePane]);
+  }), [activePane, terminals]);
   const ws = useSlice(workspaceStore, (s) => activeOf(s));
   const view = useSlice(vrStore, (s) => s.view);
   const focusedId = useSlice(vrStore, (s) => s.focusedBlockId);

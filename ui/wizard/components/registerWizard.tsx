@@ -2,8 +2,6 @@
 // the program's stores, its folder dialog and its terminal sessions.
 
 import { invoke, open } from '../../ipc';
-import { noticeInPane } from '../../base/model/terminalRegistry';
-import { pushToast } from '../../base/model/toasts';
 import type { ProgramStores } from '../../state/stores';
 import { useProgram } from '../../state/programContext';
 import { useMemo } from 'react';
@@ -27,8 +25,8 @@ const programEnvOf = (program: ProgramStores): WizardEnv => ({
     write: program.typing.typeIntoSession,
     after: (ms, run) => void window.setTimeout(run, ms),
     notTyped(blockId, text) {
-      noticeInPane(blockId, text);
-      pushToast(text, 'error');
+      program.terminals.notice(blockId, text);
+      program.pushToast(text, 'error');
     },
   },
 });

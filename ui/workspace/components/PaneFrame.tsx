@@ -6,7 +6,6 @@
 import { memo, useCallback, useEffect, useMemo, useRef, useState, type MouseEvent } from 'react';
 import { errorText, invoke } from '../../ipc';
 import { useSlice } from '../../base/components/useSlice';
-import { pushToast } from '../../base/model/toasts';
 import type { PaneDragStore } from '../../base/model/paneDrag';
 import type { QuickResult } from '../../bookmarks/model/bookmarkForm';
 import type { StoreApi } from 'zustand/vanilla';
@@ -96,7 +95,7 @@ function MediaBar({ nodeId, block, synced, onClose }: { nodeId: string; block: B
 
 function PaneFrameView({ nodeId, block, active, magnified, onActivate }: PaneFrameProps) {
   const env = useWorkspaceEnv();
-  const { bookmarkDialog, paneDrag } = useProgram();
+  const { bookmarkDialog, paneDrag, pushToast } = useProgram();
   const { workspaces } = env;
   const [popup, setPopup] = useState<Popup | null>(null);
   const close = useCallback(() => setPopup(null), []);

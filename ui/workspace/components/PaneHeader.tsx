@@ -7,7 +7,7 @@
 import type { MouseEvent, ReactNode } from 'react';
 import { invoke } from '../../ipc';
 import { errorText } from '../../ipc';
-import { pushToast } from '../../base/model/toasts';
+import { useProgram } from '../../state/programContext';
 import { hasAgent } from '../../base/model/agentClis';
 import {
   locationText, ORIGIN_TAGS, originLabel, paneOrigin, paneTitle, pillColors, tokenMeter,
@@ -70,6 +70,7 @@ function ModelSuffix({ blockId }: { blockId: string }) {
 }
 
 function Location({ block }: { block: Block }) {
+  const { pushToast } = useProgram();
   const text = locationText(block);
   if (block.kind === 'terminal' && block.cwd) {
     const cwd = block.cwd;

@@ -7,8 +7,8 @@ import { act, cleanup, fireEvent, screen, within } from '@testing-library/react'
 import { useState } from 'react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { createFakeNative, type FakeNative } from '../../ipc/fake';
-import { toasts } from '../../base/model/toasts';
 import { leaf, split, workspaceHarness } from '../../test-support/workspaceHarness';
+import type { ProgramStores } from '../../state/stores';
 import { leaves } from '../model/layout';
 import type { TaskMembership } from '../model/enlist';
 import { registerSelectionReader } from '../model/paneRegistry';
@@ -25,7 +25,7 @@ function CountingBody({ block }: PaneBodyProps) {
 registerPaneBody('terminal', CountingBody);
 
 const term = (id: string, extra: Partial<Block> = {}): Block => ({ id, kind: 'terminal', title: id, shell: 'bash', ...extra });
-const toastTexts = () => toasts.getState().toasts.map((t) => t.message);
+const toastTexts = ({ program }: { program: ProgramStores }) => program.toasts.getState().toasts.map((t) => t.message);
 let fake: FakeNative;
 
 beforeEach(() => {
@@ -35,7 +35,6 @@ beforeEach(() => {
 afterEach(() => {
   cleanup();
   fake.uninstall();
-  toasts.setState({ toasts: [] });
   vi.useRealTimers();
 });
 
@@ -129,7 +128,7 @@ describe('the context menu', () => {
     const unregister = registerSelectionReader('a', () => selection);
     openMenu(h.pane('a')!);
     fireEvent.click(screen.getByText('Copy'));
-    await vi.waitFor(() => expect(toastTexts()).toEqual([toast]));
+    await vi.waitFor(() => expect(toastTexts(h)).toEqual([toast]));
     expect(fake.callsOf('clipboard_write_text')).toEqual(handler ? [{ text: selection }] : []);
     unregister();
   });
@@ -265,7 +264,7 @@ describe('header popups and buttons', () => {
     const folder = h.pane('a')!.querySelector<HTMLElement>('.zarn-pane-location')!;
     expect(folder.title).toBe('/srv/a\nOpen in File Explorer');
     fireEvent.click(folder);
-    await vi.waitFor(() => expect(toastTexts()).toEqual(["Couldn't open folder: no file manager"]));
+    await vi.waitFor(() => expect(toastTexts(h)).toEqual(["Couldn't open folder: no file manager"]));
     expect(fake.callsOf('open_path')).toEqual([{ path: '/srv/a', shell: 'wsl', distro: 'Debian' }]);
   });
 

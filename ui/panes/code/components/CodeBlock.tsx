@@ -20,7 +20,7 @@ import './code.css';
 const clampWidth = (w: number) => Math.min(480, Math.max(160, w));
 
 export default function CodeBlock({ block, active }: PaneBodyProps) {
-  const { shortcutStore, activeFileStore } = useProgram();
+  const { shortcutStore, activeFileStore, pushToast } = useProgram();
   const { workspaces } = useWorkspaceEnv();
   useEffect(() => disposeSessionsOfLeftBlocks(workspaces), [workspaces]);
   const blockId = block.id;
@@ -49,7 +49,7 @@ export default function CodeBlock({ block, active }: PaneBodyProps) {
   useEffect(() => {
     if (codeSessions.store.getState().sessions[blockId]) return;
     codeSessions.setCurrent(blockId, null);
-    if (block.filePath) void openFile(blockId, block.filePath);
+    if (block.filePath) void openFile(pushToast, blockId, block.filePath);
     // Only once per block.
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [blockId]);
@@ -70,10 +70,10 @@ export default function CodeBlock({ block, active }: PaneBodyProps) {
     const shown = tabRef.current;
     const model = editor?.getModel();
     if (!editor || !shown || !model) return;
-    void saveFile(blockId, {
+    void saveFile(pushToast, blockId, {
       path: shown.path, readOnly: shown.readOnly, text: () => model.getValue(), version: () => model.getAlternativeVersionId(),
     });
-  }, [blockId, handle]);
+  }, [blockId, handle, pushToast]);
 
   // Only the pane whose editor has the keyboard saves; the key goes no further.
   useEffect(() => {
@@ -88,7 +88,7 @@ export default function CodeBlock({ block, active }: PaneBodyProps) {
     return () => window.removeEventListener('keydown', onKey, true);
   }, [handle, save]);
 
-  const onOpenFile = useCallback((path: string) => void openFile(blockId, path), [blockId]);
+  const onOpenFile = useCallback((path: string) => void openFile(pushToast, blockId, path), [blockId, pushToast]);
   const onOpenFolder = useCallback(() => {
     open({ directory: true, multiple: false }).then((chosen) => {
       if (typeof chosen === 'string' && chosen) workspaces.getState().updateBlock(blockId, { rootPath: chosen });

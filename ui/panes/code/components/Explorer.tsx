@@ -5,6 +5,8 @@
 
 import { useCallback, useMemo, useRef, useState } from 'react';
 import { childPath, nameOfPath, siblingPath } from '../model/paths';
+import type { PushToast } from '../../../base/model/toasts';
+import { useProgram } from '../../../state/programContext';
 import { createEntry, deleteEntry, renameEntry } from './codeActions';
 import { EntryMenu, type EntryAction } from './EntryMenu';
 import { FileTree, type DirEntry, type TreeActions } from './FileTree';
@@ -20,16 +22,19 @@ interface Props {
 interface MenuAt { entry: DirEntry; x: number; y: number; relist(): void }
 
 // Asks for a name and makes the entry inside `folder`; a new file opens.
-async function askAndCreate(folder: string, isDir: boolean, relist: () => void, onOpenFile: (p: string) => void) {
+async function askAndCreate(
+  pushToast: PushToast, folder: string, isDir: boolean, relist: () => void, onOpenFile: (p: string) => void,
+) {
   const name = window.prompt(isDir ? 'New folder name' : 'New file name');
   if (!name) return;
   const path = childPath(folder, name);
-  if (!(await createEntry(path, isDir))) return;
+  if (!(await createEntry(pushToast, path, isDir))) return;
   relist();
   if (!isDir) onOpenFile(path);
 }
 
 export function Explorer({ root, width, currentPath, onOpenFile, onOpenFolder }: Props) {
+  const { pushToast } = useProgram();
   const [menu, setMenu] = useState<MenuAt | null>(null);
   const [refresh, setRefresh] = useState(0);
   const rootRelist = useRef<() => void>(() => setRefresh((n) => n + 1));
@@ -47,16 +52,16 @@ export function Explorer({ root, width, currentPath, onOpenFile, onOpenFolder }:
       case 'newFile':
       case 'newFolder':
         // Listing the level that holds the folder lists its open folders too.
-        return askAndCreate(entry.path, action === 'newFolder', at.relist, onOpenFile);
+        return askAndCreate(pushToast, entry.path, action === 'newFolder', at.relist, onOpenFile);
       case 'rename': {
         const name = window.prompt('Rename to', entry.name);
         if (!name || name === entry.name) return;
-        if (await renameEntry(entry.path, siblingPath(entry.path, name))) at.relist();
+        if (await renameEntry(pushToast, entry.path, siblingPath(entry.path, name))) at.relist();
         return;
       }
       case 'delete':
         if (!window.confirm(`Delete "${entry.name}"? This cannot be undone.`)) return;
-        if (await deleteEntry(entry.path)) at.relist();
+        if (await deleteEntry(pushToast, entry.path)) at.relist();
     }
   };
 
@@ -68,8 +73,8 @@ export function Explorer({ root, width, currentPath, onOpenFile, onOpenFolder }:
       </div>
       {root && (
         <div className="zarn-explorer-tools">
-          <button type="button" title="New file" onClick={() => void askAndCreate(root, false, rootRelist.current, onOpenFile)}>＋file</button>
-          <button type="button" title="New folder" onClick={() => void askAndCreate(root, true, rootRelist.current, onOpenFile)}>＋dir</button>
+          <button type="button" title="New file" onClick={() => void askAndCreate(pushToast, root, false, rootRelist.current, onOpenFile)}>＋file</button>
+          <button type="button" title="New folder" onClick={() => void askAndCreate(pushToast, root, true, rootRelist.current, onOpenFile)}>＋dir</button>
           <button type="button" title="Refresh" onClick={() => rootRelist.current()}>↻</button>
         </div>
       )}

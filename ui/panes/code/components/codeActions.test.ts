@@ -3,13 +3,17 @@
 // editable file when the rest arrives; a failing second read closes the tab
 // it opened and says why.
 
-import { afterEach, describe, expect, it } from 'vitest';
+import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import { createFakeNative, type FakeNative } from '../../../ipc/fake';
-import { toasts } from '../../../base/model/toasts';
+import type { PushToast } from '../../../base/model/toasts';
 import { BINARY_NOTICE, FIRST_LINES_BYTES, openFile } from './codeActions';
 import { codeSessions } from './codeState';
 
 let fake: FakeNative | null = null;
+// What the pane told the user.
+let told: string[];
+const pushToast: PushToast = (message) => told.push(message);
+beforeEach(() => { told = []; });
 afterEach(() => {
   fake?.uninstall();
   fake = null;
@@ -27,7 +31,7 @@ describe('openFile', () => {
   ])('%s', async (_name, replies, tab) => {
     const answers = [...replies];
     fake = createFakeNative({ editor_read_file: () => answers.shift() });
-    await openFile('b', '/f.c');
+    await openFile(pushToast, 'b', '/f.c');
     expect(fake.callsOf('editor_read_file')).toEqual(
       [{ path: '/f.c', head: FIRST_LINES_BYTES }, ...(replies.length > 1 ? [{ path: '/f.c' }] : [])]);
     expect(codeSessions.sessionOf('b').tabs).toEqual([{ path: '/f.c', name: 'f.c', language: 'c', ...tab }]);
@@ -38,7 +42,7 @@ describe('openFile', () => {
     fake = createFakeNative({
       editor_read_file: (args) => (args.head ? file('head\n', { partial: true }) : new Promise((resolve) => { rest = resolve; })),
     });
-    const opening = openFile('b', '/f.c');
+    const opening = openFile(pushToast, 'b', '/f.c');
     await expect.poll(() => codeSessions.sessionOf('b').tabs).toEqual([
       { path: '/f.c', name: 'f.c', language: 'c', content: 'head\n', readOnly: true, partial: true },
     ]);
@@ -56,8 +60,8 @@ describe('openFile', () => {
         throw new Error('/f.c: Permission denied (os error 13)');
       },
     });
-    await openFile('b', '/f.c');
+    await openFile(pushToast, 'b', '/f.c');
     expect(codeSessions.sessionOf('b').tabs).toEqual([]);
-    expect(toasts.getState().toasts.map((t) => t.message).at(-1)).toMatch(/^Couldn't open f\.c: .*Permission denied/);
+    expect(told.at(-1)).toMatch(/^Couldn't open f\.c: .*Permission denied/);
   });
 });

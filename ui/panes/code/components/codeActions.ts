@@ -3,7 +3,7 @@
 // outcome the user caused ends in a notification.
 
 import { errorText, invoke } from '../../../ipc';
-import { pushToast } from '../../../base/model/toasts';
+import type { PushToast } from '../../../base/model/toasts';
 import { languageOfPath, nameOfPath, withoutVerbatimPrefix } from '../model/paths';
 import { codeSessions } from './codeState';
 
@@ -24,7 +24,7 @@ const afterNextPaint = () => new Promise<void>((resolve) => {
 
 const shownText = (file: FileContent) => (file.too_large ? TOO_LARGE_NOTICE : file.binary ? BINARY_NOTICE : file.text);
 
-export async function openFile(blockId: string, rawPath: string): Promise<void> {
+export async function openFile(pushToast: PushToast, blockId: string, rawPath: string): Promise<void> {
   const path = withoutVerbatimPrefix(rawPath);
   codeSessions.setCurrent(blockId, path);
   const failed = (e: unknown) => pushToast(`Couldn't open ${nameOfPath(path)}: ${errorText(e)}`, 'error');
@@ -63,7 +63,7 @@ export interface SaveTarget {
 
 // A read-only tab shows a notice in place of the file: writing it would
 // replace the real file with the notice, so it is never written.
-export async function saveFile(blockId: string, target: SaveTarget): Promise<void> {
+export async function saveFile(pushToast: PushToast, blockId: string, target: SaveTarget): Promise<void> {
   const name = nameOfPath(target.path);
   if (target.readOnly) {
     pushToast(`${name} is open read-only and was not saved`, 'info');
@@ -84,7 +84,7 @@ export async function saveFile(blockId: string, target: SaveTarget): Promise<voi
 
 // Each of these answers true when the listing that shows the entry should
 // be read again.
-export async function createEntry(path: string, isDir: boolean): Promise<boolean> {
+export async function createEntry(pushToast: PushToast, path: string, isDir: boolean): Promise<boolean> {
   try {
     await invoke('editor_create_entry', { path, isDir });
     return true;
@@ -94,7 +94,7 @@ export async function createEntry(path: string, isDir: boolean): Promise<boolean
   }
 }
 
-export async function renameEntry(from: string, to: string): Promise<boolean> {
+export async function renameEntry(pushToast: PushToast, from: string, to: string): Promise<boolean> {
   try {
     await invoke('editor_rename', { from, to });
     return true;
@@ -104,7 +104,7 @@ export async function renameEntry(from: string, to: string): Promise<boolean> {
   }
 }
 
-export async function deleteEntry(path: string): Promise<boolean> {
+export async function deleteEntry(pushToast: PushToast, path: string): Promise<boolean> {
   try {
     await invoke('editor_delete', { path });
     return true;

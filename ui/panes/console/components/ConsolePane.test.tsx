@@ -5,7 +5,6 @@
 import { act, cleanup, fireEvent, screen, within } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { createFakeNative, type FakeNative } from '../../../ipc/fake';
-import { toasts } from '../../../base/model/toasts';
 import { leaf, workspaceHarness } from '../../../test-support/workspaceHarness';
 import { registerPaneBody } from '../../../workspace/components/paneSlots';
 import type { Block } from '../../../workspace/model/types';
@@ -45,7 +44,6 @@ beforeEach(() => {
     pty_write: () => null,
     pty_kill: () => null,
   });
-  toasts.setState({ toasts: [] });
 });
 afterEach(() => {
   cleanup();
@@ -54,9 +52,9 @@ afterEach(() => {
 
 describe('the AI console', () => {
   it('without a session shows "Console isn\'t ready yet" and sends nothing', () => {
-    const { ask } = setup();
+    const { ask, h } = setup();
     ask('hello');
-    expect(toasts.getState().toasts.map((t) => t.message)).toEqual(["Console isn't ready yet"]);
+    expect(h.program.toasts.getState().toasts.map((t) => t.message)).toEqual(["Console isn't ready yet"]);
     expect(fake.callsOf('pty_write')).toEqual([]);
   });
 

@@ -5,14 +5,12 @@
 import { useEffect, useState, type KeyboardEvent } from 'react';
 import { invoke } from '../../../ipc';
 import { useSlice } from '../../../base/components/useSlice';
-import { pushToast } from '../../../base/model/toasts';
 import { useWorkspaceEnv } from '../../../workspace/components/workspaceContext';
 import { useProgram } from '../../../state/programContext';
 import type { PaneBodyProps } from '../../../workspace/components/paneSlots';
 import { harnessRecords, type HarnessInfo } from '../../../base/model/agentClis';
 import { lastPathSegment } from '../../../workspace/model/paneLook';
 import { TerminalPane } from '../../terminal/components/TerminalPane';
-import { sessionProgramOf } from '../../../base/model/terminalRegistry';
 import { shellFamilyOf } from '../../../base/model/shellQuoting';
 import { agentChipText, agentWord } from '../model/harnessMenu';
 import { attachedFile, fileReference, isWslConsole, questionData, questionPrefix } from '../model/question';
@@ -24,7 +22,8 @@ const sameAgent = (a: string | undefined, b: string | undefined) => (a ?? 'none'
 export default function ConsolePane(props: PaneBodyProps) {
   const { block } = props;
   const { workspaces, typing } = useWorkspaceEnv();
-  const activePath = useSlice(useProgram().activeFileStore, (s) => s.activeFile?.path);
+  const { activeFileStore, terminals, pushToast } = useProgram();
+  const activePath = useSlice(activeFileStore, (s) => s.activeFile?.path);
   const [restart, setRestart] = useState(0);
   const [harnesses, setHarnesses] = useState<HarnessInfo[] | null>(null);
   const [question, setQuestion] = useState('');
@@ -51,7 +50,7 @@ export default function ConsolePane(props: PaneBodyProps) {
 
   const send = () => {
     const current = workspaces.getState().workspaces.flatMap((w) => Object.values(w.blocks)).find((b) => b.id === block.id) ?? block;
-    const data = questionData(current, file, question, sessionProgramOf(block.id));
+    const data = questionData(current, file, question, terminals.programOf(block.id));
     if (data === null) return;
     if (!current.ptyId) return void pushToast("Console isn't ready yet", 'info');
     typing.typeIntoSession(current.ptyId, data).catch((e) => console.warn('sending the question failed', e));
@@ -65,7 +64,7 @@ export default function ConsolePane(props: PaneBodyProps) {
   };
 
   const name = file ? lastPathSegment(file) : '';
-  const prefix = file ? questionPrefix(block.agent, fileReference(file, isWslConsole(block), shellFamilyOf(sessionProgramOf(block.id)))) : '';
+  const prefix = file ? questionPrefix(block.agent, fileReference(file, isWslConsole(block), shellFamilyOf(terminals.programOf(block.id)))) : '';
   return (
     <div className="zarn-console">
       <div className="zarn-console-header">

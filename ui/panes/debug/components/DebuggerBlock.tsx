@@ -5,7 +5,7 @@
 import { useEffect, useMemo, useRef, useState } from 'react';
 import { invoke, listen, open } from '../../../ipc';
 import { useSlice } from '../../../base/components/useSlice';
-import { pushToast } from '../../../base/model/toasts';
+import { useProgram } from '../../../state/programContext';
 import type { PaneBodyProps } from '../../../workspace/components/paneSlots';
 import { useWorkspaceEnv } from '../../../workspace/components/workspaceContext';
 import { isWindowsHost } from '../../../workspace/launcher/model/launchRules';
@@ -29,6 +29,7 @@ const asText = (v: unknown) => (typeof v === 'string' ? v : '');
 
 export default function DebuggerBlock({ block }: PaneBodyProps) {
   const { workspaces } = useWorkspaceEnv();
+  const { pushToast } = useProgram();
   const blockRef = useRef(block);
   blockRef.current = block;
   const controller = useMemo(() => new DebugController({

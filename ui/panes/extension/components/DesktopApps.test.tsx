@@ -2,7 +2,8 @@
 // icons and dock items, the panels they toggle, the media player they
 // toggle, and panel size requests taken only from the panel's own frame.
 
-import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
+import { act, cleanup, fireEvent, screen } from '@testing-library/react';
+import { renderWithOverlays } from '../../../test-support/testProgram';
 import { afterEach, describe, expect, it } from 'vitest';
 import { createDesktopPanelsStore } from '../model/desktopPanels';
 import { createExtensionStore } from '../model/extensionStore';
@@ -24,7 +25,7 @@ async function setup() {
   const extensions = createExtensionStore({ invoke: (async () => list) as never, now: () => 0 });
   await extensions.getState().load();
   const stores: DesktopAppStores = { extensions, panels: createDesktopPanelsStore(), player: createMediaPlayerStore() };
-  render(<><DesktopAppIcons stores={stores} /><div role="toolbar"><DesktopAppDockItems stores={stores} /></div><DesktopAppPanels stores={stores} /></>);
+  renderWithOverlays(<><DesktopAppIcons stores={stores} /><div role="toolbar"><DesktopAppDockItems stores={stores} /></div><DesktopAppPanels stores={stores} /></>);
   return stores;
 }
 

@@ -1,7 +1,8 @@
 // The media player host in jsdom: its layouts and controls, the layout
 // messages it repeats to the page, and requests taken only from its own frame.
 
-import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
+import { act, cleanup, fireEvent, screen } from '@testing-library/react';
+import { renderWithOverlays } from '../../../test-support/testProgram';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { createExtensionStore } from '../model/extensionStore';
 import { createMediaPlayerStore } from '../model/mediaPlayerStore';
@@ -18,7 +19,7 @@ async function setup(desktop: boolean, listedPlayer = true) {
   });
   await extensions.getState().load();
   const player = createMediaPlayerStore();
-  const view = render(<MediaPlayer player={player} extensions={extensions} desktop={desktop} />);
+  const view = renderWithOverlays(<MediaPlayer player={player} extensions={extensions} desktop={desktop} />);
   return { player, view, frame: () => screen.getByTitle('Nimbrel') as HTMLIFrameElement };
 }
 

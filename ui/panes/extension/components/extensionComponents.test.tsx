@@ -2,9 +2,9 @@
 // catalog browser in jsdom, over a real store whose native calls answer
 // from a small table.
 
-import { act, cleanup, fireEvent, render, screen, within } from '@testing-library/react';
+import { act, cleanup, fireEvent, screen, within } from '@testing-library/react';
+import { renderWithOverlays } from '../../../test-support/testProgram';
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import { overlays } from '../../../base/model/overlays';
 import { createExtensionStore } from '../model/extensionStore';
 import { listed } from '../model/testExtensions';
 import type { ExtensionInfo } from '../model/types';
@@ -42,7 +42,7 @@ function storeOver(native: Native) {
 
 describe('ExtensionFrame', () => {
   it('runs the entry page sandboxed with the allowances its permissions ask for', () => {
-    render(<ExtensionFrame extension={listed({ id: 'com.x.demo', name: 'Demo', entry: 'pages\\main.html', permissions: ['embeds', 'clipboard'] })} />);
+    renderWithOverlays(<ExtensionFrame extension={listed({ id: 'com.x.demo', name: 'Demo', entry: 'pages\\main.html', permissions: ['embeds', 'clipboard'] })} />);
     const frame = screen.getByTitle('Demo');
     expect(frame.getAttribute('src')).toBe('zarnext://localhost/com.x.demo/pages/main.html?v=1.0.0');
     expect(frame.getAttribute('sandbox')).toBe('allow-scripts allow-same-origin');
@@ -50,11 +50,11 @@ describe('ExtensionFrame', () => {
   });
 
   it('has no allow attribute without permissions, and shows why when there is no entry', () => {
-    const { unmount } = render(<ExtensionFrame extension={listed({ id: 'com.x.plain', name: 'Plain' })} />);
+    const { unmount } = renderWithOverlays(<ExtensionFrame extension={listed({ id: 'com.x.plain', name: 'Plain' })} />);
     expect(screen.getByTitle('Plain').hasAttribute('allow')).toBe(false);
     expect(screen.getByTitle('Plain').getAttribute('sandbox')).toBe('allow-scripts');
     unmount();
-    render(<ExtensionFrame extension={listed({ id: 'com.x.none', entry: '' })} />);
+    renderWithOverlays(<ExtensionFrame extension={listed({ id: 'com.x.none', entry: '' })} />);
     expect(screen.getByRole('status').textContent).toBe('This extension has no entry point.');
   });
 });
@@ -63,7 +63,7 @@ describe('the extension pane', () => {
   it('shows the not-installed message until the extension is listed, then its page, and again after removal', async () => {
     const native: Native = { extensions: [listed({ id: 'com.example.hello', name: 'Hello' })] };
     const { store } = storeOver(native);
-    render(<ExtensionPaneBody store={store} extId="com.example.hello" />);
+    renderWithOverlays(<ExtensionPaneBody store={store} extId="com.example.hello" />);
     expect(screen.getByRole('status').textContent).toBe('Extension “com.example.hello” isn’t installed or didn’t load.');
     await act(() => store.getState().load());
     expect(screen.getByTitle('Hello').getAttribute('src')).toContain('?v=1.0.0');
@@ -82,7 +82,7 @@ describe('the extensions popup', () => {
     const { store } = storeOver(native);
     const opened: string[] = [];
     const onClose = vi.fn();
-    render(<ExtensionsMenu store={store} onOpen={(e) => opened.push(e.id)} onClose={onClose} />);
+    const { overlays } = renderWithOverlays(<ExtensionsMenu store={store} onOpen={(e) => opened.push(e.id)} onClose={onClose} />);
     expect(overlays.getState().count).toBe(1);
     const notes = await screen.findByRole('menuitem', { name: /Notes/ });
     expect(notes.getAttribute('title')).toBe('Quick notes');
@@ -100,7 +100,7 @@ describe('the extensions popup', () => {
     try {
       const { store } = storeOver({ extensions: [] });
       const onClose = vi.fn();
-      render(<><button type="button">elsewhere</button><ExtensionsMenu store={store} onOpen={() => {}} onClose={onClose} /></>);
+      renderWithOverlays(<><button type="button">elsewhere</button><ExtensionsMenu store={store} onOpen={() => {}} onClose={onClose} /></>);
       await act(async () => { await Promise.resolve(); });
       expect(screen.getByText('No extensions installed yet.')).toBeTruthy();
       fireEvent.mouseDown(screen.getByText('elsewhere'));
@@ -137,7 +137,7 @@ describe('the catalog browser', () => {
     };
     const { store } = storeOver(native);
     store.getState().setBrowserOpen(true);
-    render(<CatalogBrowser store={store} onOpenPane={() => {}} onOpenFolder={() => {}} />);
+    renderWithOverlays(<CatalogBrowser store={store} onOpenPane={() => {}} onOpenFolder={() => {}} />);
     await screen.findByText('Timer');
     expect(screen.getByRole('tab', { name: 'Browse · 3' })).toBeTruthy();
     expect(screen.getByRole('tab', { name: /Installed · 2/ }).querySelector('.zarn-ext-badge')?.textContent).toBe('1▲');
@@ -171,7 +171,7 @@ describe('the catalog browser', () => {
     const { store, calls } = storeOver(native);
     const opened: string[] = [];
     store.getState().setBrowserOpen(true);
-    render(<CatalogBrowser store={store} onOpenPane={(e) => opened.push(e.id)} onOpenFolder={() => {}} />);
+    renderWithOverlays(<CatalogBrowser store={store} onOpenPane={(e) => opened.push(e.id)} onOpenFolder={() => {}} />);
     await screen.findByText('Timer');
     fireEvent.change(screen.getByPlaceholderText('Search…'), { target: { value: ' COUNTS ' } });
     expect(screen.queryByText('Notes')).toBeNull();
@@ -195,14 +195,14 @@ describe('the catalog browser', () => {
 
   it('says when there is no catalog, and offers a retry when it cannot be reached', async () => {
     const none = storeOver({ extensions: [], catalogUrl: '' });
-    const { unmount } = render(<CatalogBrowser store={none.store} onOpenPane={() => {}} onOpenFolder={() => {}} />);
+    const { unmount } = renderWithOverlays(<CatalogBrowser store={none.store} onOpenPane={() => {}} onOpenFolder={() => {}} />);
     expect(await screen.findByText('No catalog configured.')).toBeTruthy();
     expect(none.calls).not.toContain('ext_fetch_catalog');
     unmount();
 
     const native: Native = { extensions: [], catalog: 'not json at all' };
     const broken = storeOver(native);
-    render(<CatalogBrowser store={broken.store} onOpenPane={() => {}} onOpenFolder={() => {}} />);
+    renderWithOverlays(<CatalogBrowser store={broken.store} onOpenPane={() => {}} onOpenFolder={() => {}} />);
     expect(await screen.findByText('Couldn’t reach the catalog.')).toBeTruthy();
     native.catalog = CATALOG;
     fireEvent.click(screen.getByRole('button', { name: 'Retry' }));
@@ -212,7 +212,7 @@ describe('the catalog browser', () => {
   it('closes on Escape and on the backdrop, not on a press inside', async () => {
     const { store } = storeOver({ extensions: [] });
     store.getState().setBrowserOpen(true);
-    const { container } = render(<CatalogBrowser store={store} onOpenPane={() => {}} onOpenFolder={() => {}} />);
+    const { container } = renderWithOverlays(<CatalogBrowser store={store} onOpenPane={() => {}} onOpenFolder={() => {}} />);
     fireEvent.mouseDown(screen.getByRole('dialog'));
     expect(store.getState().browserOpen).toBe(true);
     fireEvent.mouseDown(container.querySelector('.zarn-ext-backdrop')!);

@@ -1,11 +1,11 @@
 // The video pane in jsdom: which source it plays, where a loaded URL goes
 // with the backdrop's Sync on or off, and whose position reports it takes.
 
-import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
+import { act, cleanup, fireEvent, screen } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import { leaf, workspaceHarness } from '../../../test-support/workspaceHarness';
 import { BackdropPanel } from '../../../theme/components/BackdropPanel';
-import { testProgram } from '../../../test-support/testProgram';
+import { renderWithOverlays, testProgram } from '../../../test-support/testProgram';
 
 // The page's keeper of object URLs, shared by every harness of this file.
 const program = testProgram();
@@ -78,8 +78,8 @@ describe('the video pane', () => {
 
   it('the backdrop\'s picked file plays in a synced pane and in the pane "→ PANE" opens', () => {
     const h = workspaceHarness(leaf('m'), media(), { program: { objectUrls } });
-    render(<BackdropPanel store={h.wallpaper} onClose={() => {}} createObjectUrl={(f) => objectUrls.make(f)}
-      onVideoToPane={(src, title) => void h.store.getState().addRootBlock({ kind: 'media', src, title })} />);
+    renderWithOverlays(<BackdropPanel store={h.wallpaper} onClose={() => {}} createObjectUrl={(f) => objectUrls.make(f)}
+      onVideoToPane={(src, title) => void h.store.getState().addRootBlock({ kind: 'media', src, title })} />, h.program.overlays);
     fireEvent.click(screen.getByText(/VIDEO/, { selector: 'button' }));
     pickFile('Choose file…');
     const url = h.wallpaper.getState().objectUrl;

@@ -17,7 +17,7 @@ import './terminal.css';
 
 export function TerminalPane({ block, active }: PaneBodyProps) {
   const { workspaces } = useWorkspaceEnv();
-  const { themeStore, shortcutStore, paneStatus, typing, capture, branchPoller } = useProgram();
+  const { themeStore, shortcutStore, paneStatus, typing, capture, branchPoller, toasts, terminals } = useProgram();
   const element = useRef<HTMLDivElement>(null);
   const mounted = useRef<MountedTerminal | null>(null);
   const activeRef = useRef(active);
@@ -29,7 +29,7 @@ export function TerminalPane({ block, active }: PaneBodyProps) {
   useEffect(() => {
     const terminal = mountTerminal(element.current!, {
       blockId: block.id, workspaces, theme: themeStore, shortcuts: shortcutStore, paneStatus, typing, pasteImage: capture.pasteImage,
-      isActive: () => activeRef.current, onPhase: setPhase,
+      toasts, terminals, isActive: () => activeRef.current, onPhase: setPhase,
     });
     mounted.current = terminal;
     return () => {
@@ -37,7 +37,7 @@ export function TerminalPane({ block, active }: PaneBodyProps) {
       terminal.dispose();
     };
     // The widget is built once per block; everything else it reads live.
-  }, [block.id, workspaces, themeStore, shortcutStore, paneStatus, typing, capture]);
+  }, [block.id, workspaces, themeStore, shortcutStore, paneStatus, typing, capture, toasts, terminals]);
 
   useEffect(() => {
     if (active) mounted.current?.activate();

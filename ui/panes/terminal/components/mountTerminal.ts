@@ -7,7 +7,7 @@
 import type { Terminal } from '@xterm/xterm';
 import type { StoreApi } from 'zustand/vanilla';
 import { invoke } from '../../../ipc';
-import { pushToast } from '../../../base/model/toasts';
+import type { ToastStore } from '../../../base/model/toasts';
 import { matchesShortcut, type ShortcutState } from '../../../theme/model/shortcuts';
 import type { ThemeState } from '../../../theme/model/themeStore';
 import type { PaneStatusStore } from '../../../base/model/paneStatusStore';
@@ -31,7 +31,7 @@ import { forwardKeys, joinSession, type Join } from './terminalSession';
 import type { PtyInfo } from '../model/sessionStart';
 import type { SessionTyping } from '../model/startQueue';
 import type { Capture } from '../../../capture/model/captureStore';
-import { registerTerminal, type RegisteredTerminal } from '../../../base/model/terminalRegistry';
+import type { RegisteredTerminal, TerminalRegistry } from '../../../base/model/terminalRegistry';
 
 export type TerminalPhase = 'spawning' | 'ready' | 'error';
 
@@ -47,6 +47,10 @@ export interface MountOptions {
   typing: SessionTyping;
   // An image pasted from the clipboard, saved as a capture.
   pasteImage(shot: Capture, blockId: string): void;
+  // Where the pane reports copies, pastes and links it opened.
+  toasts: ToastStore;
+  // Where the page finds the pane's widget.
+  terminals: TerminalRegistry;
   isActive(): boolean;
   onPhase(phase: TerminalPhase): void;
 }
@@ -91,7 +95,7 @@ export interface Mount {
 function buildWidget(element: HTMLElement, options: MountOptions): Mount {
   const { blockId, workspaces } = options;
   const theme = options.theme.getState();
-  const widget = createTerminalWidget(lookOf(theme.themeId, theme.customThemes), openLink(workspaces));
+  const widget = createTerminalWidget(lookOf(theme.themeId, theme.customThemes), openLink(options));
   const { term } = widget;
   const mount: Mount = {
     element, options, widget, term, cleanups: [], unmounted: false, session: null,
@@ -140,7 +144,7 @@ function outputPath(mount: Mount, probe: OutputProbe): OutputPath {
 function registerWithPage(mount: Mount, probe: OutputProbe, flow: FlowControl): RegisteredTerminal {
   const { term, options } = mount;
   const entry = probe.entry(term, () => flow.queued);
-  mount.cleanups.push(registerTerminal(options.blockId, entry));
+  mount.cleanups.push(options.terminals.register(options.blockId, entry));
   mount.cleanups.push(registerSelectionReader(options.blockId, () => term.getSelection()));
   return entry;
 }
@@ -160,7 +164,7 @@ function followEscapeSequences(mount: Mount): void {
       if (mount.block() && mount.block()!.cwd !== path) mount.updateBlock({ cwd: path });
     },
     copyToClipboard(text) {
-      invoke('clipboard_write_text', { text }).catch(() => void pushToast('Copy failed', 'error'));
+      invoke('clipboard_write_text', { text }).catch(() => void mount.options.toasts.getState().push('Copy failed', 'error'));
     },
   }));
 }
@@ -175,8 +179,9 @@ interface View {
 // that changes size.
 function openWhenMeasurable(mount: Mount, stream: OutputPath): View {
   const { element, term, widget, cleanups, options } = mount;
-  const onMouseUp = copySelectionOnMouseUp(term);
+  const onMouseUp = copySelectionOnMouseUp(term, options.toasts);
   const onPaste = pasteHandler({
+    toasts: options.toasts,
     blockId: options.blockId,
     sessionId: () => mount.session?.id ?? null,
     unmounted: () => mount.unmounted,
@@ -268,7 +273,7 @@ function handleOf(mount: Mount, view: View, stream: OutputPath, join: Join): Mou
 
 // A plain click opens the link in a new web pane; with Ctrl or Cmd, in the
 // desktop's browser.
-function openLink(workspaces: StoreApi<WorkspaceState>) {
+function openLink({ workspaces, toasts }: MountOptions) {
   return (event: MouseEvent, uri: string) => {
     if (event.ctrlKey || event.metaKey) {
       invoke('open_external', { url: uri }).catch(() => void window.open(uri, '_blank', 'noopener'));
@@ -279,6 +284,6 @@ function openLink(workspaces: StoreApi<WorkspaceState>) {
       host = new URL(uri).host || uri;
     } catch { /* not a URL: the text itself */ }
     workspaces.getState().addRootBlock({ kind: 'web', url: uri, title: host });
-    pushToast(`Opened ${host} in Zarn`, 'info');
+    toasts.getState().push(`Opened ${host} in Zarn`, 'info');
   };
 }

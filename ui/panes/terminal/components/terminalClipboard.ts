@@ -4,14 +4,15 @@
 
 import type { Terminal } from '@xterm/xterm';
 import { invoke, errorText } from '../../../ipc';
-import { pushToast, toasts } from '../../../base/model/toasts';
+import type { ToastStore } from '../../../base/model/toasts';
 import { pasteText } from '../../../base/model/shellQuoting';
 import { isCapture, type Capture } from '../../../capture/model/captureStore';
 
 const IMAGE_WAIT_TOAST_MS = 300;
 const IMAGE_TOAST_MS = 30_000;
 
-export function copySelectionOnMouseUp(term: Terminal): (e: MouseEvent) => void {
+export function copySelectionOnMouseUp(term: Terminal, toasts: ToastStore): (e: MouseEvent) => void {
+  const { push: pushToast } = toasts.getState();
   return (e) => {
     if (e.button !== 0) return;
     const text = term.getSelection();
@@ -25,6 +26,8 @@ export function copySelectionOnMouseUp(term: Terminal): (e: MouseEvent) => void 
 
 export interface PasteTarget {
   blockId: string;
+  // Where the paste reports what it waits for and what failed.
+  toasts: ToastStore;
   // The session's id once it runs.
   sessionId(): string | null;
   unmounted(): boolean;
@@ -46,7 +49,7 @@ export function pasteHandler(target: PasteTarget): (e: ClipboardEvent) => void {
       return;
     }
     const id = target.sessionId();
-    if (id === null) pushToast('Terminal is still starting — paste again in a moment', 'info');
+    if (id === null) target.toasts.getState().push('Terminal is still starting — paste again in a moment', 'info');
     else {
       target.noteInput();
       target.type(id, pasteText(text)).catch((err) => console.error(`paste failed: ${errorText(err)}`));
@@ -55,6 +58,7 @@ export function pasteHandler(target: PasteTarget): (e: ClipboardEvent) => void {
 }
 
 async function pasteImage(target: PasteTarget): Promise<void> {
+  const { push: pushToast, dismiss } = target.toasts.getState();
   let waiting: number | null = null;
   const timer = setTimeout(() => { waiting = pushToast('Saving clipboard image…', 'info', IMAGE_TOAST_MS); }, IMAGE_WAIT_TOAST_MS);
   try {
@@ -65,6 +69,6 @@ async function pasteImage(target: PasteTarget): Promise<void> {
     pushToast(`Couldn't paste image: ${errorText(err)}`, 'error');
   } finally {
     clearTimeout(timer);
-    if (waiting !== null) toasts.getState().dismiss(waiting);
+    if (waiting !== null) dismiss(waiting);
   }
 }

@@ -3,7 +3,6 @@
 // down the pane's output path.
 
 import { Channel, invoke, errorText } from '../../../ipc';
-import { pushToast } from '../../../base/model/toasts';
 import { isSessionCapable, launchLine, providerArgs } from '../../../base/model/agentClis';
 import type { RegisteredTerminal } from '../../../base/model/terminalRegistry';
 import { startSession } from '../model/sessionStart';
@@ -96,7 +95,7 @@ export function joinSession(mount: Mount, probe: OutputProbe, stream: OutputPath
     holdStart: (ptyId) => (startQueue = options.typing.holdWhileStarting(ptyId)),
     agentLaunch: (block) => agentLaunch(block, { isSessionCapable, launchLine, providerArgs }, () => crypto.randomUUID()),
     after: (ms, run) => void timers.push(setTimeout(run, ms)),
-    toast: (message) => void pushToast(message, 'error'),
+    toast: (message) => void options.toasts.getState().push(message, 'error'),
     warn: (message) => console.warn(message),
     error: (message) => console.error(message),
   });

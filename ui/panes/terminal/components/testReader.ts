@@ -3,7 +3,7 @@
 // far its output has got, type into it as a keyboard would, and make a bare
 // widget with the pane's own settings to compare against.
 
-import { terminalOf } from '../../../base/model/terminalRegistry';
+import type { TerminalRegistry } from '../../../base/model/terminalRegistry';
 import type { StoreApi } from 'zustand/vanilla';
 import type { ThemeState } from '../../../theme/model/themeStore';
 import type { TypingShare } from '../model/outputScheduler';
@@ -146,9 +146,11 @@ async function renderer(kind?: RendererKind | null): Promise<RendererState> {
   };
 }
 
-// The bare widget takes the panes' look from `theme`.
-export function exposeTerminalsToTests(theme: StoreApi<ThemeState>): boolean {
+// The panes are read from `terminals`; the bare widget takes the panes'
+// look from `theme`.
+export function exposeTerminalsToTests(terminals: TerminalRegistry, theme: StoreApi<ThemeState>): boolean {
   if (typeof window === 'undefined' || !window.__zarnTest) return false;
+  const { terminalOf } = terminals;
   window.__zarnTestTerminals = Object.freeze({
     text: (id: string) => terminalOf(id)?.bufferText() ?? null,
     outputLength: (id: string) => terminalOf(id)?.outputLength() ?? null,

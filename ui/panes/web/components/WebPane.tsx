@@ -6,7 +6,6 @@
 import { useEffect, useMemo, useRef, useState } from 'react';
 import { errorText, innerPosition, invoke, scaleFactor, type CommandName } from '../../../ipc';
 import { useSlice } from '../../../base/components/useSlice';
-import { pushToast } from '../../../base/model/toasts';
 import { useProgram } from '../../../state/programContext';
 import { isCovered, isWindowShown } from '../../../desktop/model/desktopWindows';
 import { isCapture, type Capture } from '../../../capture/model/captureStore';
@@ -74,7 +73,7 @@ function useObstructed(nodeId: string, blockId: string, placeholder: { current: 
 }
 
 export function WebPane({ block, nodeId }: PaneBodyProps) {
-  const { desktopWindowStore, zoomStore, captureStore } = useProgram();
+  const { desktopWindowStore, zoomStore, captureStore, pushToast } = useProgram();
   const { workspaces } = useWorkspaceEnv();
   const placeholder = useRef<HTMLDivElement>(null);
   const input = useRef<HTMLInputElement>(null);

@@ -10,11 +10,11 @@ import { useRef, type ReactNode } from 'react';
 import { createStore } from 'zustand/vanilla';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { Menu } from '../../../base/components/Menu';
-import { coversPane, overlays } from '../../../base/model/overlays';
-import { pushToast, toasts } from '../../../base/model/toasts';
+import { coversPane } from '../../../base/model/overlays';
 import { Toasts } from '../../../boot/components/Toasts';
 import { ResumeDialog } from '../../../boot/components/ResumeDialog';
 import { testProgram, WithProgram } from '../../../test-support/testProgram';
+import type { ProgramStores } from '../../../state/stores';
 import { WorkspaceEnvContext, type WorkspaceEnv } from '../../../workspace/components/workspaceContext';
 import { createDesktopPanelsStore } from '../../extension/model/desktopPanels';
 import { createExtensionStore } from '../../extension/model/extensionStore';
@@ -34,17 +34,17 @@ function boxOf(el: HTMLElement) {
   return new DOMRect(b.left, b.top, b.width, b.height);
 }
 
+let program: ProgramStores;
 beforeEach(() => {
+  program = testProgram();
   vi.spyOn(HTMLElement.prototype, 'getBoundingClientRect').mockImplementation(function (this: HTMLElement) { return boxOf(this); });
 });
 afterEach(() => {
   cleanup();
   vi.restoreAllMocks();
-  toasts.setState({ toasts: [] });
 });
 
 const env = { workspaces: createStore(() => ({})) } as unknown as WorkspaceEnv;
-const program = testProgram();
 
 function Pane({ name, left }: { name: string; left: number }) {
   const placeholder = useRef<HTMLDivElement>(null);
@@ -95,7 +95,7 @@ describe('browser panes under the page\'s overlays', () => {
 
     act(() => stores.panels.getState().close('com.x.clock'));
     expect(covered()).toEqual([]);
-    expect(overlays.getState().count).toBe(0);
+    expect(program.overlays.getState().count).toBe(0);
   });
 
   it('measures again by the next frame when the panes move under an open panel', async () => {
@@ -111,7 +111,7 @@ describe('browser panes under the page\'s overlays', () => {
   });
 
   it.each([
-    ['a notification pill at the bottom centre', () => <Toasts />, () => void pushToast('Saved'), ['right']],
+    ['a notification pill at the bottom centre', () => <Toasts />, () => void program.pushToast('Saved'), ['right']],
     ['a menu opened at a point', () => <Menu x={20} y={100} width={180} onClose={() => {}} items={[{ key: 'a', label: 'A', run: () => {} }]} />, () => {}, ['left', 'right']],
     ['a dialog over its backdrop', () => <ResumeDialog count={1} onResume={() => {}} onSkip={() => {}} />, () => {}, ['left', 'right']],
   ])('%s covers %#', async (_name, Overlay, open, expected) => {
@@ -119,7 +119,7 @@ describe('browser panes under the page\'s overlays', () => {
     await act(async () => open());
     expect(covered()).toEqual(expected);
     view.unmount();
-    expect(overlays.getState().count).toBe(0);
+    expect(program.overlays.getState().count).toBe(0);
   });
 });
 
@@ -142,12 +142,12 @@ describe('the cover rule', () => {
   });
 
   it('closes an overlay once, however often its close is called', () => {
-    const close = overlays.getState().open();
-    const other = overlays.getState().open();
+    const close = program.overlays.getState().open();
+    const other = program.overlays.getState().open();
     close();
     close();
-    expect(overlays.getState().count).toBe(1);
+    expect(program.overlays.getState().count).toBe(1);
     other();
-    expect(overlays.getState().count).toBe(0);
+    expect(program.overlays.getState().count).toBe(0);
   });
 });

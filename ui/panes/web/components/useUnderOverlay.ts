@@ -4,12 +4,12 @@
 // the layout, desktop windows). With no overlay open nothing is measured.
 
 import { useEffect, useState } from 'react';
-import { coversPane, overlayBoxes, overlays } from '../../../base/model/overlays';
+import { coversPane, overlayBoxes } from '../../../base/model/overlays';
 import { useProgram } from '../../../state/programContext';
 import { useWorkspaceEnv } from '../../../workspace/components/workspaceContext';
 
 export function useUnderOverlay(placeholder: { current: HTMLElement | null }): boolean {
-  const { desktopWindowStore } = useProgram();
+  const { desktopWindowStore, overlays } = useProgram();
   const { workspaces } = useWorkspaceEnv();
   const [under, setUnder] = useState(false);
   useEffect(() => {
@@ -37,6 +37,6 @@ export function useUnderOverlay(placeholder: { current: HTMLElement | null }): b
       window.removeEventListener('resize', soon);
       unsubscribers.forEach((stop) => stop());
     };
-  }, [placeholder, workspaces]);
+  }, [placeholder, workspaces, overlays, desktopWindowStore]);
   return under;
 }

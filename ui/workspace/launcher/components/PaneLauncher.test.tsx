@@ -2,7 +2,8 @@
 // `list_harnesses`, the launch form's picks (folder, override, backend,
 // WSL), the blocked backend, dismissal, the program dialog and bookmarks.
 
-import { act, cleanup, fireEvent, render, screen, within } from '@testing-library/react';
+import { act, cleanup, fireEvent, screen, within } from '@testing-library/react';
+import { renderWithOverlays } from '../../../test-support/testProgram';
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import { createStore } from 'zustand/vanilla';
 import { createFakeNative, type FakeNative } from '../../../ipc/fake';
@@ -39,7 +40,7 @@ async function openLauncher(over: Partial<PaneLauncherInputs> = {}) {
   const settings = createStore<ProviderSettings>()(() => ({ providerKeys: {}, providerCustomUrl: '' }));
   const bookmarks = createBookmarkStore(() => `b${Math.random()}`, { storage: memoryStorage() });
   await act(async () => {
-    render(
+    renderWithOverlays(
       <PaneLauncher mode="new" anchor={{ left: 300, top: 40, right: 700, bottom: 66 }} distros={[]} bookmarks={bookmarks}
         paneCwd="/home/me/app" defaultDistro="Ubuntu" settings={settings} windowsHost={false}
         openSettings={(section) => settingsOpened.push(section)}
