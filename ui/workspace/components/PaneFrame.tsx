@@ -15,7 +15,7 @@ import {
 } from '../model/enlist';
 import { copyOfPane, creationFromPick, type LauncherPick } from '../model/launcherPick';
 import { contextMenuEntries, moreMenuEntries, pasteText, type ContextAction, type MoreAction } from '../model/paneMenus';
-import { mayLeave, screenshotPage, selectionOf } from '../model/paneRegistry';
+import { mayLeave, screenshotPage } from '../model/paneRegistry';
 import type { RectLike } from '../../base/model/popupPlacement';
 import { workspaceOfBlock } from '../model/workspaceStore';
 import type { Block, SplitDirection } from '../model/types';
@@ -95,7 +95,7 @@ function MediaBar({ nodeId, block, synced, onClose }: { nodeId: string; block: B
 
 function PaneFrameView({ nodeId, block, active, magnified, onActivate }: PaneFrameProps) {
   const env = useWorkspaceEnv();
-  const { bookmarkDialog, paneDrag, pushToast } = useProgram();
+  const { bookmarkDialog, paneDrag, pushToast, terminals } = useProgram();
   const { workspaces } = env;
   const [popup, setPopup] = useState<Popup | null>(null);
   const close = useCallback(() => setPopup(null), []);
@@ -131,7 +131,7 @@ function PaneFrameView({ nodeId, block, active, magnified, onActivate }: PaneFra
   const runContext = (action: ContextAction) => {
     switch (action) {
       case 'copy': {
-        const text = selectionOf(block.id);
+        const text = terminals.terminalOf(block.id)?.getSelection() ?? '';
         if (!text.trim()) return void pushToast('Nothing selected', 'info');
         invoke('clipboard_write_text', { text }).then(() => pushToast('Copied', 'success'), () => pushToast('Copy failed', 'error'));
         return;

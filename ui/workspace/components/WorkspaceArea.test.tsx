@@ -11,7 +11,7 @@ import { leaf, split, workspaceHarness } from '../../test-support/workspaceHarne
 import type { ProgramStores } from '../../state/stores';
 import { leaves } from '../model/layout';
 import type { TaskMembership } from '../model/enlist';
-import { registerSelectionReader } from '../model/paneRegistry';
+import type { RegisteredTerminal } from '../../base/model/terminalRegistry';
 import type { Block } from '../model/types';
 import { registerPaneBody, type PaneBodyProps } from './paneSlots';
 
@@ -125,12 +125,11 @@ describe('the context menu', () => {
   ])('"Copy": %s', async (_what, selection, handler, toast) => {
     if (handler) fake.handle('clipboard_write_text', handler);
     const h = workspaceHarness(leaf('a'), { a: term('a') });
-    const unregister = registerSelectionReader('a', () => selection);
+    h.program.terminals.register('a', { getSelection: () => selection } as RegisteredTerminal);
     openMenu(h.pane('a')!);
     fireEvent.click(screen.getByText('Copy'));
     await vi.waitFor(() => expect(toastTexts(h)).toEqual([toast]));
     expect(fake.callsOf('clipboard_write_text')).toEqual(handler ? [{ text: selection }] : []);
-    unregister();
   });
 
   it('"Paste" types the clipboard text with plain line ends into the session', async () => {

@@ -1,7 +1,6 @@
 // What pane kinds built elsewhere lend the shared pane frame, by block id:
-// a terminal's current selection (the context menu's "Copy") and a web
-// pane's page capture ("▣ Screenshot page"). Each pane registers while it
-// is mounted and removes only its own entry.
+// a web pane's page capture ("▣ Screenshot page"). Each pane registers
+// while it is mounted and removes only its own entry.
 
 type Registry<T> = Map<string, T>;
 
@@ -12,13 +11,9 @@ function register<T>(registry: Registry<T>, id: string, value: T): () => void {
   };
 }
 
-const selections: Registry<() => string> = new Map();
 const screenshots: Registry<() => void> = new Map();
 
-export const registerSelectionReader = (blockId: string, read: () => string) => register(selections, blockId, read);
 export const registerPageScreenshot = (blockId: string, run: () => void) => register(screenshots, blockId, run);
-
-export const selectionOf = (blockId: string): string => selections.get(blockId)?.() ?? '';
 
 export function screenshotPage(blockId: string): boolean {
   const run = screenshots.get(blockId);

@@ -11,7 +11,6 @@ import type { ToastStore } from '../../../base/model/toasts';
 import { matchesShortcut, type ShortcutState } from '../../../theme/model/shortcuts';
 import type { ThemeState } from '../../../theme/model/themeStore';
 import type { PaneStatusStore } from '../../../base/model/paneStatusStore';
-import { registerSelectionReader } from '../../../workspace/model/paneRegistry';
 import { workspaceOfBlock, type WorkspaceState } from '../../../workspace/model/workspaceStore';
 import type { Block } from '../../../workspace/model/types';
 import { FlowControl } from '../model/flowControl';
@@ -140,12 +139,11 @@ function outputPath(mount: Mount, probe: OutputProbe): OutputPath {
   return { status, scrolling, output, flow };
 }
 
-// The pane's entry in the terminal registry, and its selection for the pane menu.
+// The pane's entry in the terminal registry, where the pane menu reads its selection.
 function registerWithPage(mount: Mount, probe: OutputProbe, flow: FlowControl): RegisteredTerminal {
   const { term, options } = mount;
   const entry = probe.entry(term, () => flow.queued);
   mount.cleanups.push(options.terminals.register(options.blockId, entry));
-  mount.cleanups.push(registerSelectionReader(options.blockId, () => term.getSelection()));
   return entry;
 }
 
