@@ -93,4 +93,21 @@ describe('the terminal cursor blinking on a timer', () => {
     vi.advanceTimersByTime(BLINK_HALF_PERIOD_MS);
     expect(host.style.getPropertyValue('--zarn-term-cursor')).toBe(color);
   });
+
+  it('changes only the cursor class while it blinks, and takes a new cursor colour on the redraw a theme change makes', async () => {
+    const theme = { cursor: '#ff8800' };
+    const { host, render } = widget('xterm-cursor-blink xterm-cursor-block', true, theme);
+    render();
+    const changed: string[] = [];
+    const observer = new MutationObserver((records) => records.forEach((r) => changed.push(r.attributeName ?? '')));
+    observer.observe(host, { attributes: true });
+    vi.advanceTimersByTime(BLINK_HALF_PERIOD_MS * 4);
+    await Promise.resolve(); // the observer's records
+    expect(changed).toEqual(['class', 'class', 'class', 'class']);
+    theme.cursor = '#00ff00';
+    render();
+    vi.advanceTimersByTime(BLINK_HALF_PERIOD_MS);
+    expect(host.style.getPropertyValue('--zarn-term-cursor')).toBe('#00ff00');
+    observer.disconnect();
+  });
 });

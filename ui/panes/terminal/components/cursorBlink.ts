@@ -33,20 +33,25 @@ export function blinkCursorOnTimer(host: HTMLElement, widget: BlinkingWidget, ti
     timer = null;
   };
   const blinking = () => host.querySelector(BLINKING_CURSOR) !== null;
+  const cursorColor = () => widget.options.theme?.cursor ?? DEFAULT_CURSOR_COLOR;
   const tick = () => {
     if (!blinking()) {
       show();
       stop();
       return;
     }
-    // The off phase of a blinking block shows its character in the cursor's colour.
-    host.style.setProperty('--zarn-term-cursor', widget.options.theme?.cursor ?? DEFAULT_CURSOR_COLOR);
     host.classList.toggle(CURSOR_OFF_CLASS);
   };
   const restart = () => {
     show();
     stop();
-    if (blinking()) timer = timers.setInterval(tick, BLINK_HALF_PERIOD_MS);
+    if (!blinking()) return;
+    // The off phase of a blinking block shows its character in the cursor's
+    // colour. Set once per redraw (a theme change redraws the widget), not on
+    // each tick: a style change restyles the whole widget.
+    const color = cursorColor();
+    if (host.style.getPropertyValue('--zarn-term-cursor') !== color) host.style.setProperty('--zarn-term-cursor', color);
+    timer = timers.setInterval(tick, BLINK_HALF_PERIOD_MS);
   };
   const rendered = widget.onRender(restart);
   host.addEventListener('focusout', restart);
