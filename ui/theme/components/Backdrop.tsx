@@ -6,13 +6,16 @@
 import { lazy, Suspense, useRef } from 'react';
 import type { StoreApi } from 'zustand/vanilla';
 import { useSlice } from '../../base/components/useSlice';
-import { anyLayerOn, effectiveImage, type WallpaperState } from '../model/wallpaper';
+import { animationId, anyLayerOn, effectiveImage, type WallpaperState } from '../model/wallpaper';
+import { drawnFrostPlace } from '../model/stillFrost';
 import type { PlaybackClockStore } from '../../panes/media/model/playbackClock';
 import defaultWallpaper from '../assets/wallpaper-default.png';
 import { useStillFrost } from './stillFrost';
+import { useDrawnInSoftware } from './softwareDrawing';
 
 const VideoLayer = lazy(() => import('./VideoLayer'));
 const AnimationLayer = lazy(() => import('./AnimationLayer'));
+const DrawnFrost = lazy(() => import('./DrawnFrost'));
 
 export const DEFAULT_WALLPAPER: string = defaultWallpaper;
 
@@ -29,13 +32,18 @@ export default function Backdrop({ store, clock }: { store: StoreApi<WallpaperSt
   const imageOn = useSlice(store, (s) => s.imageOn);
   const videoOn = useSlice(store, (s) => s.videoOn);
   const animationOn = useSlice(store, (s) => s.animationOn);
+  const frostedPanes = useSlice(store, (s) => s.frostedPanes);
+  const animation = useSlice(store, (s) => animationId(s.animatedId));
+  const frost = drawnFrostPlace({ frostedPanes, imageOn, videoOn, animationOn }, animation, !useDrawnInSoftware());
   if (!anyLayerOn({ imageOn, videoOn, animationOn })) return null;
   return (
     <div className="zarn-backdrop" aria-hidden="true">
       {imageOn && <ImageLayer store={store} />}
       <Suspense fallback={null}>
         {videoOn && <VideoLayer store={store} clock={clock} />}
+        {frost === 'under' && <DrawnFrost />}
         {animationOn && <AnimationLayer store={store} />}
+        {frost === 'over' && <DrawnFrost />}
       </Suspense>
     </div>
   );

@@ -3,7 +3,7 @@
 // is the Gaussian the live backdrop filter draws.
 
 import { describe, expect, it } from 'vitest';
-import { blurPixels, boxRadii, fitRect, frostMode } from './stillFrost';
+import { blurPixels, boxRadii, drawnFrostPlace, fitRect, frostMode } from './stillFrost';
 
 describe('frostMode', () => {
   const base = { frostedPanes: true, imageOn: false, videoOn: false, animationOn: false };
@@ -17,6 +17,29 @@ describe('frostMode', () => {
     [{ ...base, imageOn: true, videoOn: true, animationOn: true }, 'live'],
   ] as const)('%o → %s', (settings, mode) => {
     expect(frostMode(settings)).toBe(mode);
+  });
+});
+
+describe('drawnFrostPlace', () => {
+  const moving = { frostedPanes: true, imageOn: true, videoOn: false, animationOn: true };
+  it.each([
+    [moving, 'aurora', false, 'under'],
+    [moving, 'mesh', false, 'under'],
+    // Lines and dots a blur would wipe out lie under the copy.
+    [moving, 'grid', false, 'over'],
+    [moving, 'starfield', false, 'over'],
+    [moving, 'rain', false, 'over'],
+    [moving, 'ripple', false, 'over'],
+    // The engine blurs on a GPU.
+    [moving, 'aurora', true, null],
+    [{ ...moving, frostedPanes: false }, 'aurora', false, null],
+    [{ ...moving, imageOn: false }, 'aurora', false, null],
+    // A still backdrop has the copy as the panes' own background.
+    [{ ...moving, animationOn: false }, 'aurora', false, null],
+    // The copy would hide the video.
+    [{ ...moving, videoOn: true }, 'aurora', false, null],
+  ] as const)('%o with %s, GPU %s → %s', (settings, animation, gpu, place) => {
+    expect(drawnFrostPlace(settings, animation, gpu)).toBe(place);
   });
 });
 

@@ -86,3 +86,20 @@ export function blurPixels(pixels: Uint8ClampedArray, width: number, height: num
     boxPass(scratch, pixels, width, height, r, false);
   }
 }
+
+// Without a GPU the web engine draws no backdrop filter, so over an
+// animation the page lays the still copy of the image under the panes
+// itself (theme/components/DrawnFrost): "under" the animation, or "over" it
+// for the animations of fine lines and dots, which a pane's blur would wipe
+// out; null when there is nothing to lay (no frost, no image, or a video,
+// which the copy would hide).
+const FINE_ANIMATIONS = new Set(['starfield', 'grid', 'rain', 'ripple']);
+
+export function drawnFrostPlace(
+  s: Pick<WallpaperSettings, 'frostedPanes' | 'imageOn' | 'videoOn' | 'animationOn'>,
+  animation: string,
+  gpu: boolean,
+): 'under' | 'over' | null {
+  if (gpu || frostMode(s) !== 'live' || !s.animationOn || !s.imageOn || s.videoOn) return null;
+  return FINE_ANIMATIONS.has(animation) ? 'over' : 'under';
+}

@@ -7,7 +7,7 @@
 // renderer for that widget.
 
 import type { Terminal } from '@xterm/xterm';
-import { invoke } from '../../../ipc';
+import { programGpu } from '../../../base/page/programGpu';
 import { chooseRenderer, needsGlLook, type GlReport, type GraphicsFacts, type RendererKind } from '../model/rendererChoice';
 import { loadWebgl } from './terminalWidget';
 
@@ -35,15 +35,6 @@ function lookAtGl(): GlReport {
 
 let glLook: GlReport | null = null;
 const glReport = (): GlReport => (glLook ??= lookAtGl());
-
-async function programGpu(): Promise<boolean | null> {
-  try {
-    const answer = await invoke<{ gpu?: unknown } | null>('graphics_info');
-    return typeof answer?.gpu === 'boolean' ? answer.gpu : null;
-  } catch {
-    return null;
-  }
-}
 
 let facts: Promise<GraphicsFacts> | null = null;
 export const graphicsFacts = (): Promise<GraphicsFacts> => (facts ??= programGpu().then((gpu) => ({

@@ -1,0 +1,65 @@
+// The backdrop animation at a few frames a second, on a machine without a
+// GPU. There the web engine paints the whole window in software and hands
+// every frame to the window: tens of milliseconds of CPU in each process a
+// frame, whatever moved. Left to the engine, an animation takes as many of
+// those frames as it can draw. Paced, the layer's own CSS animations are
+// paused and moved to the page clock's time from a timer, so each frame
+// looks as the animation would at that moment; a hidden page moves nothing
+// and the clock catches up when it shows again.
+
+import { realTimers, type IntervalTimers } from '../../base/model/timers';
+import { pageVisibility, type Visibility } from '../../base/page/visibility';
+
+// Three frames a second keep the page and the program each well below a
+// sixth of one core with the panes over the animation; more would not.
+export const PACED_FPS = 3;
+
+export interface SteppedAnimation {
+  pause(): void;
+  currentTime: CSSNumberish | null;
+}
+
+// The CSS animations of `layer` and of the elements in it (the ripple's rings).
+export const animationsIn = (layer: Element): SteppedAnimation[] =>
+  [layer, ...layer.querySelectorAll('*')].flatMap((element) => element.getAnimations?.() ?? []);
+
+export interface PaceDeps {
+  timers: IntervalTimers;
+  visibility: Visibility;
+  now: () => number;
+}
+
+const realDeps = (): PaceDeps => ({ timers: realTimers, visibility: pageVisibility, now: () => performance.now() });
+
+// Steps the `animations` every 1/fps s from now on; returns the
+// stop, which leaves them paused.
+export function paceAnimations(animations: () => Iterable<SteppedAnimation>, fps = PACED_FPS, deps: PaceDeps = realDeps()): () => void {
+  const { timers, visibility, now } = deps;
+  const startedAt = now();
+  let timer: unknown = null;
+  const step = () => {
+    if (visibility.hidden()) {
+      pause();
+      return;
+    }
+    const time = now() - startedAt;
+    for (const animation of animations()) {
+      animation.pause();
+      animation.currentTime = time;
+    }
+  };
+  const pause = () => {
+    if (timer !== null) timers.clearInterval(timer);
+    timer = null;
+  };
+  const run = () => {
+    step();
+    if (timer === null && !visibility.hidden()) timer = timers.setInterval(step, 1000 / fps);
+  };
+  const stopListening = visibility.onVisible(run);
+  run();
+  return () => {
+    stopListening();
+    pause();
+  };
+}
