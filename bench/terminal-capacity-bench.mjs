@@ -5,6 +5,10 @@
 //   times); the web process's resident memory after the first 64 MiB and
 //   after the whole GiB, next to the same pane before any output. The
 //   scrollback is bounded, so the GiB should cost within 20 % of the 64 MiB.
+//   Beside it, from the engine's own log, the JavaScript heap each full
+//   collection left while the GiB ran: a sample taken between two full
+//   collections carries what the young ones kept, so it is the heap after a
+//   full one that shows whether the page holds more as output goes on.
 // - sixteen: sixteen panes each printing 64 MiB of its own text at once;
 //   each widget's text, as it was handed it, byte-exact against its source
 //   (SHA-256 in the page against SHA-256 here), and the time it took.
@@ -22,6 +26,8 @@ import { setScriptTimeout, waitForTestBridge } from '../tests/e2e/lib/page.js';
 import { descendantsOf, residentKiB } from '../tests/e2e/lib/processes.js';
 import { dismissWelcome, leaf, showWorkspace, split, terminal } from '../tests/e2e/lib/ui.js';
 import { waitFor } from '../tests/e2e/lib/wait.js';
+import { collectionLogEnv, followCollections } from './lib/engineCollections.mjs';
+import { streamedSha256Source } from './lib/pageSha256.mjs';
 import { reader } from './lib/terminalReader.mjs';
 
 const quick = process.env.ZARN_BENCH_QUICK === '1';
@@ -119,23 +125,24 @@ async function memory(app, folder) {
   const from2 = await reader(browser, (t, b) => t.outputLength(b), id);
   await reader(browser, (t, b, data) => t.input(b, data), id,
     `for i in $(seq ${repeats - 1}); do cat '${file}'; done\r`);
-  await waitParsed(browser, id, from2, source.units * (repeats - 1), 3_600_000);
+  let peak = after64;
+  const sampler = setInterval(() => { peak = Math.max(peak, webProcessKiB(app)); }, 500);
+  await waitParsed(browser, id, from2, source.units * (repeats - 1), 3_600_000).finally(() => clearInterval(sampler));
   const allMs = Date.now() - started;
   await delay(3000);
   const afterAll = webProcessKiB(app);
   rmSync(file);
-  return { idle, after64, afterAll, bytes64: source.bytes, bytesAll: source.bytes * repeats, firstMs, allMs };
+  const collections = app.collections.since(started);
+  return { idle, after64, afterAll, peak, collections, bytes64: source.bytes, bytesAll: source.bytes * repeats, firstMs, allMs };
 }
 
 // SHA-256 of what the pane's widget was handed between its markers, worked
-// out in the page (the text is far too large to carry out of it).
-const pageSha256 = (browser, id, pane) => reader(browser, async (t, b, first, last) => {
-  const text = t.recordedBetween(b, first, last);
-  if (text === null) return null;
-  const bytes = new TextEncoder().encode(text);
-  const digest = new Uint8Array(await crypto.subtle.digest('SHA-256', bytes));
-  return { units: text.length, sha256: [...digest].map((x) => x.toString(16).padStart(2, '0')).join('') };
-}, id, `@@first ${pane}@@`, `@@last ${pane}@@`);
+// out in the page over the recording's pieces (the text is far too large to
+// carry out of the page, or to join there sixteen times over).
+const pageSha256 = (browser, id, pane) => reader(browser, `(t, b, first, last) => {
+  const pieces = t.recordedPieces(b);
+  return pieces === null ? null : (${streamedSha256Source})(pieces, first, last);
+}`, id, `@@first ${pane}@@`, `@@last ${pane}@@`);
 
 async function sixteen(app, folder) {
   const { browser } = app;
@@ -160,7 +167,7 @@ async function sixteen(app, folder) {
   for (const [pane, id] of panes.ids.entries()) {
     const got = await pageSha256(browser, id, pane);
     results.push({ pane, got, expected: sources[pane], exact: got?.sha256 === sources[pane].sha256 });
-    await reader(browser, (t, b) => t.record(b), id); // starts an empty recording: frees this pane's
+    await reader(browser, (t, b) => t.record(b), id); // an empty recording drops this pane's
     rmSync(join(folder, `p${pane}.txt`));
   }
   return { ms, results, bytes: sources.reduce((sum, s) => sum + s.bytes, 0) };
@@ -168,7 +175,8 @@ async function sixteen(app, folder) {
 
 async function main() {
   const folder = mkdtempSync(join(tmpdir(), 'zarn-capacity-bench-'));
-  const app = await launchApp({ startTimeout: 900_000 });
+  const app = await launchApp({ startTimeout: 900_000, env: collectionLogEnv });
+  app.collections = followCollections(app.driver.driver.stderr);
   try {
     await waitForTestBridge(app.browser);
     await setScriptTimeout(app.browser, 3_600_000);
@@ -181,6 +189,13 @@ async function main() {
       console.log(`  web process memory   before output ${mib(mem.idle)}   after ${(mem.bytes64 / MIB).toFixed(0)} MiB ${mib(mem.after64)}   after ${(mem.bytesAll / MIB).toFixed(0)} MiB ${mib(mem.afterAll)}`);
       console.log(`  the whole against the first: ${((ratio - 1) * 100).toFixed(1)} % (${ratio <= 1.2 ? 'within' : 'NOT within'} 20 %)   ` +
         `${((mem.bytesAll / MIB) / (mem.allMs / 1000)).toFixed(1)} MiB/s over the whole, the first part in ${(mem.firstMs / 1000).toFixed(1)} s (load ${load()})`);
+      // The engine's young collections leave what outlived earlier ones
+      // (text that was still queued) until a full one: where in that cycle a
+      // sample falls moves it by hundreds of MiB.
+      const full = mem.collections.filter((c) => c.full);
+      const most = Math.max(0, ...mem.collections.map((c) => c.beforeKiB));
+      console.log(`  the JavaScript heap left by each full collection during the output: ${full.map((c) => mib(c.afterKiB)).join(', ') || 'none'}; ` +
+        `it reached ${mib(most)} before a collection, and the process ${mib(mem.peak)} at its largest after the first part`);
     }
     if (parts.has('sixteen')) {
       progress(`${PANES} panes × ${perPane / MIB} MiB at once`);

@@ -22,9 +22,9 @@ export interface RegisteredTerminal {
   nextOutputArrived(): Promise<number>;
   nextOutputParsed(): Promise<void>;
   // From now on, keep the text as it is handed to the widget; `recorded`
-  // gives all of it since.
+  // gives all of it since, in the pieces it was handed over in.
   record(): void;
-  recorded(): string;
+  recorded(): readonly string[];
   // The base name of the program the session runs, once known.
   program?: string;
 }

@@ -49,7 +49,7 @@ export class OutputProbe {
       nextOutputArrived: () => new Promise<number>((resolve) => void this.#arrivalWaiters.push(resolve)),
       nextOutputParsed: () => new Promise<void>((resolve) => void this.#parsedWaiters.push(resolve)),
       record: () => void (this.#recording = []),
-      recorded: () => this.#recording?.join('') ?? '',
+      recorded: () => this.#recording ?? [],
     };
   }
 }

@@ -64,9 +64,12 @@ export interface TerminalTestReader {
   nextOutputParsed(blockId: string): Promise<void> | null;
   // Keeps what the widget is handed from now on; `recordedBetween` gives the
   // part from the first `first` to the end of the line of the next `last`
-  // (null while there is none).
+  // (null while there is none). `recordedPieces` gives the recording as it
+  // was handed over, unjoined, for a reader of more text than one string
+  // should hold; a new `record` drops it.
   record(blockId: string): boolean;
   recordedBetween(blockId: string, first: string, last: string): string | null;
+  recordedPieces(blockId: string): readonly string[] | null;
   bareWidget(element: HTMLElement, how?: BareWidgetOptions): Promise<BareWidget>;
   // How the page's panes share output while someone types (the benchmark
   // compares settings in one run); the setting in use when called without.
@@ -168,12 +171,13 @@ export function exposeTerminalsToTests(terminals: TerminalRegistry, theme: Store
       return terminal !== undefined;
     },
     recordedBetween(id: string, first: string, last: string) {
-      const text = terminalOf(id)?.recorded() ?? '';
+      const text = terminalOf(id)?.recorded().join('') ?? '';
       const start = text.indexOf(first);
       const lastAt = start < 0 ? -1 : text.indexOf(last, start);
       const end = lastAt < 0 ? -1 : text.indexOf('\n', lastAt);
       return end < 0 ? null : text.slice(start, end + 1);
     },
+    recordedPieces: (id: string) => terminalOf(id)?.recorded() ?? null,
     bareWidget: (element: HTMLElement, how?: BareWidgetOptions) => bareWidget(theme, element, how),
     typingShare(share?: TypingShare) {
       if (share) terminalOutput.share = { ...share };
