@@ -84,6 +84,28 @@ describe('refresh', () => {
     await slow;
     expect(panel.getState().status!.files.map((e) => e.path)).toEqual(['fast']);
   });
+
+  it.each([
+    ['another folder', { cwd: '/w/other' }, [], []],
+    ['the same folder in another shell', { shell: 'wsl', distro: 'Debian' }, [], []],
+    ['the same folder again', {}, ['a'], ['a']],
+  ])('opened on %s, shows that folder\'s rows and ticks before its answers arrive', async (_name, change, rows, ticked) => {
+    let answer: (s: GitStatus) => void = () => {};
+    let slow = false;
+    const { panel } = setup({
+      git_status: () => (slow ? new Promise((r) => { answer = r; }) : statusOf(entry(' M', 'a'))),
+    });
+    await panel.getState().open(ctx);
+    panel.getState().toggleSelected('a');
+    slow = true;
+    const reopened = panel.getState().open({ ...ctx, ...change });
+    expect(panel.getState().status?.files.map((e) => e.path) ?? []).toEqual(rows);
+    expect([...panel.getState().selected]).toEqual(ticked);
+    // The same path changed there too: it is not ticked by the other folder's tick.
+    answer(statusOf(entry(' M', 'a')));
+    await reopened;
+    expect([...panel.getState().selected]).toEqual(ticked);
+  });
 });
 
 describe('commit', () => {

@@ -141,7 +141,11 @@ export function createGitPanel(deps: GitPanelDeps) {
       newBranch: null,
 
       open(ctx) {
-        set({ ctx, message: '', diffPath: null, diffText: '', pendingDiscard: null, branchMenuOpen: false, newBranch: null, notice: null });
+        // Another folder's rows and ticks would be acted on in this one.
+        const before = get().ctx;
+        const sameFolder = before !== null && before.cwd === ctx.cwd && before.shell === ctx.shell && (before.distro ?? null) === (ctx.distro ?? null);
+        const kept = sameFolder ? {} : { status: null, log: [], branches: null, selected: new Set<string>(), error: null };
+        set({ ...kept, ctx, message: '', diffPath: null, diffText: '', pendingDiscard: null, branchMenuOpen: false, newBranch: null, notice: null });
         return refresh();
       },
       refresh,
