@@ -1,10 +1,9 @@
 // How fast the screens (and the code and debugger panes) a user opens first show, in the real window (started
 // by bench/first-open, which provides the display and the program's path),
-// once start-up has painted and the page has been idle for a while: from
+// once start-up has painted and fetched their chunks in idle time: from
 // the click on a screen's button until its element is in the page and a
-// frame has been drawn, for the first opening of each (its chunk loaded
-// then) next to its second opening in the same run (nothing left to load)
-// and to one frame.
+// frame has been drawn, for the first opening of each (its code's first
+// run) next to its second opening in the same run and to one frame.
 
 import { execFileSync } from 'node:child_process';
 import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
@@ -19,8 +18,8 @@ import { summary } from './lib/figures.mjs';
 
 const quick = process.env.ZARN_BENCH_QUICK === '1';
 const STARTS = quick ? 1 : 3;
-// How long the page is left idle after its first painted view.
-const IDLE_MS = quick ? 6000 : 10_000;
+// How long the page is left idle once the start has fetched the screens.
+const IDLE_MS = quick ? 1000 : 3000;
 const load = () => readFileSync('/proc/loadavg', 'utf8').split(' ').slice(0, 3).join(' ');
 
 // [name, what a user clicks (the last one is timed; those before it open
@@ -97,6 +96,11 @@ async function oneStart(repo) {
     await dismissWelcome(browser);
     await showWorkspace(browser, { id: 'bench', name: 'bench', root: leaf('t1'), blocks: { t1: terminal('t1', { cwd: repo }) } });
     await waitFor('the branch badge', () => browser.execute(() => document.querySelector('.zarn-git-badge') !== null), { timeout: 60_000 });
+    // The start fetches the screens' chunks in idle time; the figures are
+    // of the openings after that, as a user who looked at the start for a
+    // moment meets them.
+    await waitFor('the start to fetch the first-opened screens', () => browser.execute(
+      () => performance.getEntriesByName('zarn-screens-prefetched').length > 0), { timeout: 90_000 });
     await delay(IDLE_MS);
     const figures = { frame: await page(browser, FRAME) };
     for (const [name, buttons, shown, close] of SCREENS) {
@@ -116,7 +120,7 @@ async function main() {
     const git = (...args) => execFileSync('git', ['-C', repo, ...args]);
     git('init', '-q', '-b', 'main');
     git('-c', 'user.email=bench@example.invalid', '-c', 'user.name=bench', 'commit', '-q', '--allow-empty', '-m', 'start');
-    console.log(`first-open benchmark${quick ? ' (quick)' : ''}: ${STARTS} starts, each left idle ${IDLE_MS / 1000} s after its first painted view; load average ${load()}`);
+    console.log(`first-open benchmark${quick ? ' (quick)' : ''}: ${STARTS} starts, each left idle ${IDLE_MS / 1000} s after the start fetched the screens' chunks; load average ${load()}`);
     const starts = [];
     for (let i = 0; i < STARTS; i += 1) starts.push(await oneStart(repo));
     console.log(`load average after the starts ${load()}`);

@@ -39,7 +39,9 @@ import { anyLayerOn } from '../../theme/model/wallpaper';
 import { ResumeDialog } from './ResumeDialog';
 import { startupMarks } from '../programStartupMarks';
 import { exposeTerminalsToTests } from '../../panes/terminal/components/testReader';
-import { BackdropPanel, CustomThemeEditor, Later, PerfOverlay } from './lazyScreens';
+import {
+  BackdropPanel, CustomThemeEditor, Later, PerfOverlay, ProgramCommandCenter, ProgramPalette, SettingsScreen,
+} from './lazyScreens';
 import { ExtensionLayer, MainTitleBar, StoreDialogs, WorkspaceLayer, type Modes } from './MainViewLayers';
 import { prefetchFirstOpened } from './prefetchScreens';
 import { Toasts } from './Toasts';
@@ -50,9 +52,6 @@ import {
 } from './mainViewHooks';
 
 const Backdrop = lazy(() => import('../../theme/components/Backdrop'));
-const ProgramPalette = lazy(() => import('../../palette/components/ProgramPalette'));
-const ProgramCommandCenter = lazy(() => import('../../palette/components/ProgramCommandCenter'));
-const SettingsScreen = lazy(() => import('../../settings/components/SettingsScreen'));
 
 // A terminal in the active workspace that starts the agent's own sign-in.
 function openSignInTerminal(program: ProgramStores, agent: string, name: string): void {

@@ -1,17 +1,11 @@
 // The dialogs, menus and panels a start does not show. Each is a chunk of
-// its own that loads the first time it opens, so the main view's chunk
-// carries only what its first frame draws. Each sits in a boundary of its
-// own: one loading never hides another that is already open.
+// its own that loads the first time it opens (or earlier, fetched in idle
+// time: ./prefetchScreens), so the main view's chunk carries only what its
+// first frame draws. Each sits in a boundary of its own: one loading never
+// hides another that is already open.
 
-import { lazy, Suspense, type ComponentProps, type ComponentType, type ReactNode } from 'react';
-
-type Loaded<P> = Promise<{ default: ComponentType<P> }>;
-
-// The named export `name` of a module, as React's lazy wants it.
-function later<M, K extends keyof M>(load: () => Promise<M>, name: K) {
-  type P = M[K] extends ComponentType<infer Q> ? Q : never;
-  return lazy(() => load().then((m) => ({ default: m[name] as ComponentType<P> })) as Loaded<P>);
-}
+import { Suspense, type ComponentProps, type ReactNode } from 'react';
+import { preloadable as later } from '../../base/components/preloadable';
 
 // Draws nothing while its chunk loads.
 export function Later({ children }: { children: ReactNode }) {
@@ -26,6 +20,9 @@ export const ExtensionsMenu = later(() => import('../../panes/extension/componen
 export const CatalogBrowser = later(() => import('../../panes/extension/components/CatalogBrowser'), 'CatalogBrowser');
 export const PerfOverlay = later(() => import('../../chrome/components/PerfOverlay'), 'PerfOverlay');
 export const GitManager = later(() => import('../../git/components/GitManager'), 'GitManager');
+export const ProgramPalette = later(() => import('../../palette/components/ProgramPalette'), 'default');
+export const ProgramCommandCenter = later(() => import('../../palette/components/ProgramCommandCenter'), 'default');
+export const SettingsScreen = later(() => import('../../settings/components/SettingsScreen'), 'SettingsScreen');
 
 const ThemeEditor = later(() => import('../../theme/components/CustomThemeEditor'), 'CustomThemeEditor');
 type ThemeEditorProps = ComponentProps<typeof import('../../theme/components/CustomThemeEditor').CustomThemeEditor>;

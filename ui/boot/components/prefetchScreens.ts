@@ -3,22 +3,24 @@
 // once the user has left the page alone for a moment (../model/quietTurn):
 // the editor's chunk alone holds the page's thread for a second or more on
 // a loaded machine, and a click on the start screen must not wait for it.
-// The same imports as the screens' own lazy loads, so each resolves to the
-// chunk they load.
+// Each is the screen's own load, so the screen then draws at once.
 
+import { CodeBody } from '../../panes/code';
+import { DebuggerBody } from '../../panes/debug';
 import { prefetchInTurn } from '../model/prefetch';
 import { whenQuiet } from '../model/quietTurn';
 import { startupMarks } from '../programStartupMarks';
+import { ExtensionsMenu, GitManager, LibraryDialog, ProgramPalette, SettingsScreen } from './lazyScreens';
 
 const FIRST_OPENED: readonly (() => Promise<unknown>)[] = [
-  () => import('../../palette/components/ProgramPalette'),
-  () => import('../../settings/components/SettingsScreen'),
-  () => import('../../git/components/GitManager'),
-  () => import('../../library/components/LibraryDialog'),
-  () => import('../../panes/extension/components/ExtensionsMenu'),
+  ProgramPalette.preload,
+  SettingsScreen.preload,
+  GitManager.preload,
+  LibraryDialog.preload,
+  ExtensionsMenu.preload,
   // The two that bring the editor come last.
-  () => import('../../panes/debug/components/DebuggerBlock'),
-  () => import('../../panes/code/components/CodeBlock'),
+  DebuggerBody.preload,
+  CodeBody.preload,
 ];
 
 // The first fetch waits this long after the painted main view, so the
@@ -65,5 +67,7 @@ export function prefetchFirstOpened(): void {
   }).then(() => {
     for (const type of ['pointerdown', 'keydown', 'wheel']) window.removeEventListener(type, noteInput, { capture: true });
     startupMarks.mark('screens-prefetched');
+    // Read by the benchmarks, which time the first openings after it.
+    performance.mark?.('zarn-screens-prefetched');
   }), AFTER_PAINT_MS);
 }

@@ -1,7 +1,9 @@
 // The debugger pane: registers its body with the pane frame. The body and
-// Monaco load as their own chunk when a debug pane first shows.
+// Monaco load as their own chunk when a debug pane first shows, or before,
+// fetched in idle time.
 
-import { lazy } from 'react';
+import { preloadable } from '../../base/components/preloadable';
 import { registerPaneBody } from '../../workspace/components/paneSlots';
 
-registerPaneBody('debug', lazy(() => import('./components/DebuggerBlock')));
+export const DebuggerBody = preloadable(() => import('./components/DebuggerBlock'), 'default');
+registerPaneBody('debug', DebuggerBody);
