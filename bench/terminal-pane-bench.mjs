@@ -319,11 +319,13 @@ async function floorThroughput(browser, id, kind, bytes, how = {}, writeSize = 5
 }
 
 // Key-to-echo samples in the page; with `flooders`, those panes run `yes`
-// meanwhile (stopped with Ctrl+C at the end, and drained). A sample gives up
-// after 10 s; the run after `seconds`. Also reports the largest backlog of
-// unparsed characters seen in a flooding pane.
-async function latency(browser, id, samples, flooders = [], seconds = 30, share = null) {
-  return reader(browser, async (t, blockId, n, floods, limitS, typingShare) => {
+// meanwhile (stopped with Ctrl+C at the end, and drained). Each sample is a
+// key and its rub-out, then `gapMs` until the next key (10: a held key's
+// repeat; 150: someone typing fast). A sample gives up after 10 s; the run
+// after `seconds`. Also reports the largest backlog of unparsed characters
+// seen in a flooding pane.
+async function latency(browser, id, samples, flooders = [], seconds = 30, share = null, gapMs = 10) {
+  return reader(browser, async (t, blockId, n, floods, limitS, typingShare, gap) => {
     const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
     const shareInUse = t.typingShare();
     if (typingShare) t.typingShare(typingShare);
@@ -365,7 +367,7 @@ async function latency(browser, id, samples, flooders = [], seconds = 30, share 
       const erased = t.nextOutputParsed(blockId);
       t.input(blockId, String.fromCharCode(127)); // rub the key out again
       await Promise.race([erased, sleep(10_000)]);
-      await sleep(10);
+      await sleep(gap);
     }
     counting = false;
     for (const f of floods) t.input(f, String.fromCharCode(3));
@@ -373,7 +375,7 @@ async function latency(browser, id, samples, flooders = [], seconds = 30, share 
     while (floods.some((f) => t.pendingLength(f) > 0) && performance.now() < drainEnd) { backlog(); await sleep(100); }
     t.typingShare(shareInUse);
     return { times, steps, frames, gaveUp, maxBacklog, share: typingShare ?? shareInUse };
-  }, id, samples, flooders, seconds, share);
+  }, id, samples, flooders, seconds, share, gapMs);
 }
 
 // Every pane of `ids` prints its own copy of `file` at once: from the
@@ -534,16 +536,17 @@ async function main() {
       latencies.push(['3 panes flooding', await latency(app.browser, 't1', settings.latencySamples, ids.slice(1))]);
     }
     // How the flooding panes are served while someone types: other settings
-    // next to the one in use, in turns, to choose by data.
+    // next to the one in use, in turns, to choose by data; with keys as a
+    // held key repeats them and as someone types.
     if (parts.has('typing')) {
-      const shares = [
-        { everyFrames: 1, parseMs: 5 }, { everyFrames: 4, parseMs: 5 }, { everyFrames: 16, parseMs: 5 },
-        { everyFrames: 8, parseMs: 2 }, { everyFrames: 8, parseMs: 10 },
-      ];
-      for (const share of [null, ...shares, null]) {
-        progress(`latency, 3 panes flooding, ${share ? JSON.stringify(share) : 'the setting in use'}`);
-        const run = await latency(app.browser, 't1', settings.latencySamples, ids.slice(1), 30, share);
-        latencies.push([`flooding, one pane every ${run.share.everyFrames} frames, ${run.share.parseMs} ms`, run]);
+      const shares = [{ everyFrames: 8, parseMs: 5, afterEcho: false }, { everyFrames: 8, parseMs: 5, afterEcho: true }];
+      for (const gapMs of [10, 150]) {
+        for (const share of [null, ...shares, null]) {
+          progress(`latency, 3 panes flooding, a key every ${gapMs} ms, ${share ? JSON.stringify(share) : 'the setting in use'}`);
+          const run = await latency(app.browser, 't1', settings.latencySamples, ids.slice(1), 30, share, gapMs);
+          const { everyFrames, parseMs, afterEcho } = run.share;
+          latencies.push([`flooding, keys ${gapMs} ms apart, one pane every ${everyFrames} frames, ${parseMs} ms${afterEcho ? ' after the echo' : ''}`, run]);
+        }
       }
     }
 

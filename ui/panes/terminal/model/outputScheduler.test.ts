@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import {
-  MIN_SLICE, OutputScheduler, RECENT_INPUT_MS, SLICE, SLICES_IN_WIDGET, START_RATE,
+  ECHO_WAIT_MS, MIN_SLICE, OutputScheduler, RECENT_INPUT_MS, SLICE, SLICES_IN_WIDGET, START_RATE,
   type FrameClock, type PaneOutput, type TypingShare,
 } from './outputScheduler';
 
@@ -44,11 +44,11 @@ function fakeWidget(log: string[], name: string, parseAtOnce = false) {
 
 type Widget = ReturnType<typeof fakeWidget>;
 
-const SHARE: TypingShare = { everyFrames: 3, parseMs: 5 };
+const SHARE: TypingShare = { everyFrames: 3, parseMs: 5, afterEcho: false };
 
-function setup(names: string[], parseAtOnce = false) {
+function setup(names: string[], parseAtOnce = false, share = SHARE) {
   const frames = fakeClock();
-  const scheduler = new OutputScheduler(frames.clock, SHARE);
+  const scheduler = new OutputScheduler(frames.clock, share);
   const log: string[] = [];
   const widgets: Record<string, Widget> = {};
   const panes: Record<string, PaneOutput> = {};
@@ -195,5 +195,64 @@ describe('OutputScheduler', () => {
       if (i % 4 === 3) frames.frame(0);
     }
     expect(scheduler.rate).toBeGreaterThan(START_RATE * 1.5);
+  });
+});
+
+describe('OutputScheduler, the others\' turn after a typed key\'s echo', () => {
+  const AFTER_ECHO: TypingShare = { everyFrames: 1, parseMs: 5, afterEcho: true };
+  const others = ['a', 'b', 'c'];
+
+  // Three panes flooding and one typed into, each frame 5 ms; answers in
+  // which frames (counted from the key) some other pane was handed output.
+  function typeOneKey(keyEchoes: { afterMs: number } | null, frameCount: number) {
+    const { frames, log, panes, parseAll } = setup([...others, 'typing'], false, AFTER_ECHO);
+    for (const name of others) panes[name]!.push(flood(4_000_000, name));
+    panes.typing!.noteInput();
+    frames.frame(5);
+    parseAll();
+    log.length = 0;
+    const served: number[] = [];
+    for (let frame = 1; frame <= frameCount; frame++) {
+      if (keyEchoes && frame * 5 === keyEchoes.afterMs) {
+        panes.typing!.push('x'); // handed at once, parsed below
+        parseAll();
+      }
+      frames.frame(5);
+      if (log.some((name) => name !== 'typing')) served.push(frame);
+      log.length = 0;
+      parseAll();
+    }
+    return served;
+  }
+
+  it.each([
+    { what: 'waits while the echo is on its way, then comes a frame after the one that draws it', echo: { afterMs: 20 }, served: [5] },
+    // The key came 5 ms before frame 1.
+    { what: 'comes for a key that echoes nothing once the echo is overdue', echo: null, served: [ECHO_WAIT_MS / 5 - 1] },
+    { what: 'comes once per key, not again until the next key', echo: { afterMs: 10 }, served: [3] },
+  ])('$what', ({ echo, served }) => {
+    expect(typeOneKey(echo, 40)).toEqual(served);
+  });
+
+  it('lets every flooding pane progress, by turns, while keys echo, and hands all of their text in order', () => {
+    const { frames, widgets, panes, parseAll } = setup([...others, 'typing'], false, AFTER_ECHO);
+    const sources = Object.fromEntries(others.map((name) => [name, flood(4_000_000, name)]));
+    for (const name of others) panes[name]!.push(sources[name]!);
+    const turns: string[] = [];
+    for (let key = 0; key < 2_000 && others.some((name) => panes[name]!.waiting > 0); key++) {
+      panes.typing!.noteInput();
+      frames.frame(5);
+      panes.typing!.push('k');
+      for (let frame = 0; frame < 4; frame++) {
+        const before = others.map((name) => widgets[name]!.slices.length);
+        parseAll();
+        frames.frame(5);
+        // A turn's budget can take more than one frame's look to hand out.
+        others.forEach((name, i) => widgets[name]!.slices.length > before[i]! && turns.at(-1) !== name && turns.push(name));
+      }
+    }
+    parseAll();
+    expect(turns.slice(0, 6)).toEqual(['a', 'b', 'c', 'a', 'b', 'c']);
+    for (const name of others) expect(widgets[name]!.text()).toBe(sources[name]);
   });
 });

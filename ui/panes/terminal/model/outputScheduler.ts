@@ -12,7 +12,11 @@
 //   several flooding widgets can take tens of milliseconds; so most frames
 //   redraw only what was typed, and a key that comes meanwhile waits for at
 //   most one flooding pane's redraw. Every waiting pane still gets its turn,
-//   so none starves.
+//   so none starves;
+// - such a turn comes after a typed key's echo has been parsed (or has not
+//   come within ECHO_WAIT_MS), a frame later, so the flooding pane's parse
+//   and redraw fall into the pause before the next key instead of in front
+//   of this key's echo; each key opens one turn at most.
 //
 // With nobody typing there is no budget: the widgets parse at their own
 // speed. (A budget per frame then would tie the rate to the frame rate, and
@@ -45,8 +49,12 @@ export const RECENT_INPUT_MS = 1000;
 export interface TypingShare {
   everyFrames: number; // one frame in this many hands output to one of them
   parseMs: number; // that pane's parse time on its turn
+  afterEcho: boolean; // that turn waits for a typed key's echo (see above)
 }
-export const TYPING_SHARE: TypingShare = { everyFrames: 8, parseMs: 5 };
+export const TYPING_SHARE: TypingShare = { everyFrames: 16, parseMs: 5, afterEcho: true };
+// A key whose echo has not been parsed within this long opens the others'
+// turn anyway (a key that echoes nothing).
+export const ECHO_WAIT_MS = 50;
 // Characters per slice: writes much smaller than this cost the widget
 // throughput, much larger ones hold the page up when a key comes.
 export const SLICE = 262_144;
@@ -80,6 +88,7 @@ class Pane implements PaneOutput {
 
   noteInput(): void {
     this.lastInput = this.scheduler.clock.now();
+    this.scheduler.awaitEcho(this.lastInput);
   }
 
   dispose(): void {
@@ -134,6 +143,9 @@ export class OutputScheduler {
   #busyMs = 0;
   #parsedChars = 0;
   #pumping = false;
+  #frameNumber = 0;
+  #echoAwaitedSince: number | null = null; // a typed key's echo is not parsed yet
+  #turnFrom = Number.POSITIVE_INFINITY; // the frame from which the others' turn may come
 
   // `share` is fixed in use; the benchmark changes it to compare.
   constructor(readonly clock: FrameClock, public share: TypingShare = TYPING_SHARE) {}
@@ -153,6 +165,11 @@ export class OutputScheduler {
     this.#panes = this.#panes.filter((p) => p !== pane);
     if (this.#served === pane) this.#served = null;
     if (this.#lastServed === pane) this.#lastServed = null;
+  }
+
+  // A key was typed at `at`: the others' next turn waits for its echo.
+  awaitEcho(at: number): void {
+    this.#echoAwaitedSince = at;
   }
 
   // Hands out what the budget allows now; asks for a frame for the rest.
@@ -195,6 +212,7 @@ export class OutputScheduler {
 
   #hand(pane: Pane, size: number): void {
     const { text, parsed } = pane.take(size);
+    const echo = this.#echoAwaitedSince !== null && pane.lastInput >= this.#echoAwaitedSince;
     if (pane === this.#served) this.#left -= text.length;
     pane.inWidget += 1;
     if (this.#inWidget++ === 0) this.#busySince = this.clock.now();
@@ -202,6 +220,7 @@ export class OutputScheduler {
       pane.inWidget -= 1;
       this.#parsedChars += text.length;
       if (--this.#inWidget === 0) this.#busyMs += this.clock.now() - this.#busySince;
+      if (echo && this.#echoAwaitedSince !== null) this.#echoCame();
       for (const done of parsed) done();
       if (!pane.disposed) this.pump();
     });
@@ -216,19 +235,34 @@ export class OutputScheduler {
     });
   }
 
+  // The others' turn may come from the frame after the one that draws the
+  // echo; for an overdue echo, at once.
+  #echoCame(from = this.#frameNumber + 2): void {
+    this.#echoAwaitedSince = null;
+    this.#turnFrom = from;
+  }
+
+  #turnAllowed(now: number): boolean {
+    if (!this.share.afterEcho) return true;
+    if (this.#echoAwaitedSince !== null && now - this.#echoAwaitedSince >= ECHO_WAIT_MS) this.#echoCame(this.#frameNumber);
+    return this.#frameNumber >= this.#turnFrom;
+  }
+
   #frame(): void {
     const now = this.clock.now();
     this.#measure(now);
     this.#served = null;
     this.#left = 0;
     this.#frames += 1;
-    if (this.#frames >= this.share.everyFrames) {
+    this.#frameNumber += 1;
+    if (this.#frames >= this.share.everyFrames && this.#turnAllowed(now)) {
       const next = this.#nextOther(now);
       if (next) {
         this.#served = next;
         this.#lastServed = next;
         this.#left = Math.max(Math.round(this.#rate * this.share.parseMs), MIN_SLICE);
         this.#frames = 0;
+        this.#turnFrom = Number.POSITIVE_INFINITY; // the next turn waits for the next key's echo
       }
     }
     this.pump();
