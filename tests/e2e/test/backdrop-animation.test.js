@@ -1,6 +1,6 @@
 // The backdrop animation on a machine without a GPU (as here: software GL),
 // in the real window: turned on from the backdrop panel, its CSS animations
-// are paused and stepped by the page a few times a second instead of on
+// are paused and stepped by the page twice a second instead of on
 // every frame the engine can draw, and the frosted panes get the still
 // copy of the image laid under them, since the engine draws no backdrop
 // filter then.
@@ -59,9 +59,9 @@ describe('the backdrop animation without a GPU', () => {
     });
     assert.ok(!seen.thrown, seen.thrown);
     const v = seen.value;
-    // Three steps a second (and the one before the first look); left to the
+    // Two steps a second (and the one before the first look); left to the
     // engine, about one for each of the 30 looks.
-    assert.ok(v.times >= 2 && v.times <= Math.ceil(v.seconds * 3) + 2, `${v.times} distinct animation times in ${v.seconds.toFixed(2)} s`);
+    assert.ok(v.times >= 2 && v.times <= Math.ceil(v.seconds * 2) + 2, `${v.times} distinct animation times in ${v.seconds.toFixed(2)} s`);
     assert.deepEqual(
       { animation: v.animation, running: v.running, paneBlur: v.paneBlur, frostSize: v.frostSize, betweenPanes: v.betweenPanes, aboveThePanes: v.aboveThePanes },
       { animation: 'aurora', running: 0, paneBlur: 'none', frostSize: v.window, betweenPanes: 0, aboveThePanes: 0 },

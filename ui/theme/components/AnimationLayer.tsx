@@ -20,7 +20,7 @@ export default function AnimationLayer({ store }: { store: StoreApi<WallpaperSta
     return software && element ? paceAnimations(() => animationsIn(element)) : undefined;
   }, [software, id]);
   return (
-    <div ref={layer} className={`zarn-backdrop-anim zarn-anim-${id}`} data-animation={id} style={{ opacity }}>
+    <div ref={layer} className={`zarn-backdrop-anim zarn-anim-${id}${software ? ' is-paced' : ''}`} data-animation={id} style={{ opacity }}>
       {id === 'ripple' && <><span className="zarn-ripple-ring" /><span className="zarn-ripple-ring is-late" /></>}
     </div>
   );

@@ -6,10 +6,9 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { realTimers } from '../../base/model/timers';
 import type { Visibility } from '../../base/page/visibility';
-import { DRAWN_FROST_CLASS, frostAddress, keepFrostDrawn, type Box, type FrostPage } from './DrawnFrost';
-import { PACED_FPS } from './pacedAnimation';
+import { DRAWN_FROST_CLASS, FROST_LOOK_MS, frostAddress, keepFrostDrawn, type Box, type FrostPage } from './DrawnFrost';
 
-const TICK = 1000 / PACED_FPS;
+const TICK = FROST_LOOK_MS;
 
 function fakePage() {
   const root = document.createElement('div');

@@ -5,15 +5,17 @@
 // laid into the backdrop wherever a pane is, under the animation, or over
 // it for the animations of fine lines and dots that a pane's blur would
 // wipe out. The panes then drop their own blur ("has-drawn-frost").
-// The copy and the panes' places are looked at on a timer at the paced
-// animation's rate, and the canvas is drawn again only when either changed.
+// The copy and the panes' places are looked at on a timer, and the canvas
+// is drawn again only when either changed.
 
 import { useEffect, useRef } from 'react';
 import { realTimers, type IntervalTimers } from '../../base/model/timers';
 import { pageVisibility, type Visibility } from '../../base/page/visibility';
-import { PACED_FPS } from './pacedAnimation';
 
 export const DRAWN_FROST_CLASS = 'has-drawn-frost';
+// How often the copy and the panes' places are looked at: a pane moved or
+// resized shows its frost in place within this.
+export const FROST_LOOK_MS = 250;
 const PANE_RADIUS_PX = 8; // panes.css
 
 export interface Box { x: number; y: number; width: number; height: number }
@@ -117,7 +119,7 @@ export function keepFrostDrawn(canvas: HTMLCanvasElement, page: FrostPage = real
   };
   const run = () => {
     look();
-    if (timer === null && !page.visibility.hidden()) timer = page.timers.setInterval(look, 1000 / PACED_FPS);
+    if (timer === null && !page.visibility.hidden()) timer = page.timers.setInterval(look, FROST_LOOK_MS);
   };
   const stopListening = page.visibility.onVisible(run);
   run();

@@ -10,9 +10,10 @@
 import { realTimers, type IntervalTimers } from '../../base/model/timers';
 import { pageVisibility, type Visibility } from '../../base/page/visibility';
 
-// Three frames a second keep the page and the program each well below a
-// sixth of one core with the panes over the animation; more would not.
-export const PACED_FPS = 3;
+// Each frame costs the web process 50-90 ms and the program 20-30 ms of
+// CPU here, by the machine's load; two a second keep the page near a
+// tenth of one core.
+export const PACED_FPS = 2;
 
 export interface SteppedAnimation {
   pause(): void;
