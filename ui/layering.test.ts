@@ -65,9 +65,10 @@ const MODULE_LEVEL_STORES = new Map([
 ]);
 
 // The stores a module makes when it loads: a top-level constant made by
-// zustand's createStore or by a create…Store() call.
+// zustand's createStore or by a create…Store(), create…Sessions() or
+// create…Registry() call.
 const moduleLevelStores = (text: string): string[] =>
-  [...text.matchAll(/^(?:export )?const (\w+)\b[^=]*= (?:createStore\b|create\w*Store\()/gm)].map((m) => m[1]!);
+  [...text.matchAll(/^(?:export )?const (\w+)\b[^=]*= (?:createStore\b|create\w*(?:Store|Sessions|Registry)\b(?:<[^=]*>)?\()/gm)].map((m) => m[1]!);
 
 function sourceFiles(dir: string): string[] {
   return readdirSync(dir).flatMap((name) => {

@@ -53,6 +53,8 @@ import { createPaneDragStore } from '../base/model/paneDrag';
 import { createFlagStore } from '../base/model/uiFlags';
 import { createPlaybackClock } from '../panes/media/model/playbackClock';
 import { createTerminalRegistry } from '../base/model/terminalRegistry';
+import { createPaneRegistry } from '../workspace/model/paneRegistry';
+import { createCodePanes, unsavedLeaveGuard } from '../panes/code/model/codePanes';
 
 const logError = (m: string) => console.error(m);
 const logWarn = (m: string) => console.warn(m);
@@ -67,6 +69,11 @@ export function createProgramStores({ overlays = createOverlayStore() }: { overl
   const toasts = createToastStore();
   const pushToast: PushToast = (message, kind, duration) => toasts.getState().push(message, kind, duration);
   const terminals = createTerminalRegistry();
+  // What panes lend the pane frame, and the questions before panes leave:
+  // the code panes ask about their unsaved edits.
+  const paneRegistry = createPaneRegistry();
+  const codePanes = createCodePanes();
+  paneRegistry.addLeaveGuard(unsavedLeaveGuard(codePanes.sessions, (question) => window.confirm(question)));
   const { reportWriteFailure, reportWriteSuccess } = createWriteFailures(pushToast);
   const storage = pageStorage();
   const syncDeps: PersistDeps = {
@@ -149,6 +156,7 @@ export function createProgramStores({ overlays = createOverlayStore() }: { overl
     workspaces: workspaceStore,
     library: libraryStore,
     toast: (t) => void pushToast(t.message, t.kind),
+    mayCloseWorkspaces: paneRegistry.mayCloseWorkspaces,
   });
 
   // The polls of the panes' folders behind the header badges and the terminal's branch chip.
@@ -176,13 +184,14 @@ export function createProgramStores({ overlays = createOverlayStore() }: { overl
   const desktopActions = createDesktopActions({
     workspaces: workspaceStore,
     windows: desktopWindowStore,
+    mayCloseWorkspaces: paneRegistry.mayCloseWorkspaces,
     setActivePane: (id) => activePane.getState().setActive(id),
     focusTerminal: (blockId) => terminals.focus(blockId),
     timers: { setTimeout: (run, ms) => setTimeout(run, ms), clearTimeout: (h) => clearTimeout(h as ReturnType<typeof setTimeout>) },
   });
 
   return {
-    overlays, toasts, pushToast, terminals,
+    overlays, toasts, pushToast, terminals, paneRegistry, codePanes,
     authStore, typing, paneStatus, settings, settingsStore, usageEvent, zoomStore, shortcutStore, workspaces, workspaceStore,
     libraryStore, bookmarkStore, themeStore, objectUrls, wallpaperStore, wizardPresetStore, taskQueue, taskQueueStore,
     taskMembership, tabActions, desktopStore, desktopWindowStore, desktopView, activePane, desktopActions,

@@ -7,7 +7,7 @@ import { describe, expect, it, vi } from 'vitest';
 import { memoryStorage } from '../../base/model/storage';
 import { createWorkspaceStore } from '../../workspace/model/workspaceStore';
 import { createDesktopActions, firstSessionPane } from './desktopActions';
-import { addLeaveGuard } from '../../workspace/model/paneRegistry';
+import { createPaneRegistry } from '../../workspace/model/paneRegistry';
 import { createDesktopStore, workspaceIconOf } from './desktopStore';
 import { createDesktopWindowStore, focusedWindowId, isCovered } from './desktopWindows';
 import { createFocusTimer, timerText } from './focusTimer';
@@ -155,31 +155,28 @@ function workspaceSetup() {
   let mounted = new Set<string>();
   const timers = { pending: [] as (() => void)[], setTimeout: (run: () => void) => timers.pending.push(run), clearTimeout: () => { timers.pending = []; } };
   const focusTerminal = vi.fn((id: string) => mounted.has(id));
+  const panes = createPaneRegistry();
   const actions = createDesktopActions({
-    workspaces, windows, setActivePane: (id) => active.push(id), focusTerminal,
+    workspaces, windows, mayCloseWorkspaces: panes.mayCloseWorkspaces, setActivePane: (id) => active.push(id), focusTerminal,
     timers: { setTimeout: (run) => timers.setTimeout(run), clearTimeout: () => timers.clearTimeout() },
   });
   const runTimers = () => { const p = timers.pending; timers.pending = []; p.forEach((r) => r()); };
-  return { workspaces, windows, actions, active, focusTerminal, runTimers, mount: (id: string) => { mounted = new Set([...mounted, id]); } };
+  return { workspaces, windows, panes, actions, active, focusTerminal, runTimers, mount: (id: string) => { mounted = new Set([...mounted, id]); } };
 }
 
 describe('desktop actions', () => {
   it.each([['keeps', false], ['lets go of', true]])('"Close workspace" asks first when a pane has unsaved edits; the user %s them', (_what, answer) => {
-    const { workspaces, windows, actions } = workspaceSetup();
+    const { workspaces, windows, panes, actions } = workspaceSetup();
     const id = workspaces.getState().workspaces[0]!.id;
     const editor = workspaces.getState().addRootBlock({ kind: 'code', title: 'code' });
     workspaces.getState().createWorkspace('other');
     actions.openWindow(id);
     const asked: string[][] = [];
-    const remove = addLeaveGuard((ids) => {
+    panes.addLeaveGuard((ids) => {
       asked.push([...ids]);
       return answer;
     });
-    try {
-      actions.closeWorkspace(id);
-    } finally {
-      remove();
-    }
+    actions.closeWorkspace(id);
     expect(asked).toEqual([[editor]]);
     expect(workspaces.getState().workspaces.some((w) => w.id === id)).toBe(!answer);
     expect(windows.getState().windows[id] !== undefined).toBe(!answer);

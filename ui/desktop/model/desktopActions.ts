@@ -5,7 +5,7 @@
 
 import type { StoreApi } from 'zustand/vanilla';
 import { leaves } from '../../workspace/model/layout';
-import { mayCloseWorkspaces } from '../../workspace/model/paneRegistry';
+import type { MayCloseWorkspaces } from '../../workspace/model/paneRegistry';
 import { isSessionKind } from '../../workspace/model/blocks';
 import { activeOf, type WorkspaceState } from '../../workspace/model/workspaceStore';
 import type { Workspace } from '../../workspace/model/types';
@@ -15,6 +15,8 @@ import { createPaneFocuser, type PaneFocusDeps } from './paneFocus';
 export interface DesktopActionDeps extends PaneFocusDeps {
   workspaces: StoreApi<WorkspaceState>;
   windows: StoreApi<DesktopWindowState>;
+  // Whether the panes of these workspaces may go (none has unsaved edits the user keeps).
+  mayCloseWorkspaces: MayCloseWorkspaces;
 }
 
 // The first terminal or console pane of the layout, depth first, left to right.
@@ -29,7 +31,7 @@ export const paneCountText = (n: number): string => `${n} ${n === 1 ? 'pane' : '
 export type DesktopActions = ReturnType<typeof createDesktopActions>;
 
 export function createDesktopActions(deps: DesktopActionDeps) {
-  const { workspaces, windows } = deps;
+  const { workspaces, windows, mayCloseWorkspaces } = deps;
   const find = (id: string) => workspaces.getState().workspaces.find((w) => w.id === id);
   const focusPane = createPaneFocuser(deps);
 

@@ -21,8 +21,11 @@ function setup(storage: KeyValueStorage = memoryStorage()) {
   const workspaces = createWorkspaceStore({ newId, now: () => 0, stopPane: () => {}, usageEvent: () => {}, clearAllStatus: () => {} });
   const library = createLibraryStore({ newId, now: () => 0 }, { storage });
   // The program's own notifications, as its root wires the tab actions.
-  const actions = createTabActions({ workspaces, library, toast: (t) => void program.pushToast(t.message, t.kind) });
-  program = testProgram({ workspaceStore: workspaces, libraryStore: library, tabActions: actions });
+  const own = testProgram();
+  const actions = createTabActions({
+    workspaces, library, toast: (t) => void own.pushToast(t.message, t.kind), mayCloseWorkspaces: own.paneRegistry.mayCloseWorkspaces,
+  });
+  program = { ...own, workspaceStore: workspaces, libraryStore: library, tabActions: actions };
   render(
     <WithProgram program={program}>
       <TabStrip workspaces={workspaces} library={library} actions={actions} activeBlockId={null} onOpenLibrary={() => {}} onOpenBookmarks={() => {}} />

@@ -8,7 +8,7 @@
 import type { StoreApi } from 'zustand/vanilla';
 import type { LibraryState } from '../../library/model/library';
 import type { WorkspaceState } from '../../workspace/model/workspaceStore';
-import { mayCloseWorkspaces } from '../../workspace/model/paneRegistry';
+import type { MayCloseWorkspaces } from '../../workspace/model/paneRegistry';
 import {
   closedOthersText, closeOthersPlan, closeTabPlan, nextWorkspaceName, saveFailedToast, savedToast, saveWorkspaceTo, type ToastText,
 } from './tabs';
@@ -17,11 +17,13 @@ export interface TabActionDeps {
   workspaces: StoreApi<WorkspaceState>;
   library: StoreApi<LibraryState>;
   toast(text: ToastText): void;
+  // Whether the panes of these workspaces may go (none has unsaved edits the user keeps).
+  mayCloseWorkspaces: MayCloseWorkspaces;
 }
 
 export type CloseRequest = { prompt: false } | { prompt: true; unsaved: number };
 
-export function createTabActions({ workspaces, library, toast }: TabActionDeps) {
+export function createTabActions({ workspaces, library, toast, mayCloseWorkspaces }: TabActionDeps) {
   const find = (id: string) => workspaces.getState().workspaces.find((w) => w.id === id);
   const others = (keepId: string) => workspaces.getState().workspaces.filter((w) => w.id !== keepId);
   const mayClose = (id: string) => {

@@ -2,12 +2,12 @@
 // save button's toast, closing one tab and closing all the others (at once
 // with a toast, or through the prompt), and what a refused write does.
 
-import { afterEach, describe, expect, it } from 'vitest';
+import { describe, expect, it } from 'vitest';
 import { createLibraryStore, libraryStateOf } from '../../library/model/library';
 import { leaves } from '../../workspace/model/layout';
 import { memoryStorage, type KeyValueStorage } from '../../base/model/storage';
 import { createWorkspaceStore } from '../../workspace/model/workspaceStore';
-import { addLeaveGuard } from '../../workspace/model/paneRegistry';
+import { createPaneRegistry } from '../../workspace/model/paneRegistry';
 import type { Workspace } from '../../workspace/model/types';
 import { createTabActions } from './tabActions';
 import { bulkPromptText, nextWorkspaceName, singlePromptText, type ToastText } from './tabs';
@@ -20,7 +20,8 @@ function setup(storage: KeyValueStorage = memoryStorage()) {
   });
   const library = createLibraryStore({ newId, now: () => 0 }, { storage });
   const toasts: ToastText[] = [];
-  const actions = createTabActions({ workspaces, library, toast: (t) => toasts.push(t) });
+  const panes = createPaneRegistry();
+  const actions = createTabActions({ workspaces, library, toast: (t) => toasts.push(t), mayCloseWorkspaces: panes.mayCloseWorkspaces });
   // Adds a workspace named `name` with `panes` terminals; returns its id.
   const add = (name: string, panes = 1) => {
     const id = workspaces.getState().createWorkspace(name);
@@ -29,7 +30,7 @@ function setup(storage: KeyValueStorage = memoryStorage()) {
   };
   const names = () => workspaces.getState().workspaces.map((w) => w.name);
   const ws = (id: string) => workspaces.getState().workspaces.find((w) => w.id === id) as Workspace;
-  return { workspaces, library, actions, toasts, add, names, ws };
+  return { workspaces, library, panes, actions, toasts, add, names, ws };
 }
 
 const fullStorage = (): KeyValueStorage => ({
@@ -186,9 +187,6 @@ describe('closing the other tabs', () => {
 // route that closes that workspace asks first, once, and a "no" closes
 // nothing and saves nothing.
 describe('closing workspaces with unsaved edits in a pane', () => {
-  let removeGuard = () => {};
-  afterEach(() => removeGuard());
-
   type Setup = ReturnType<typeof setup>;
   type Step = (t: Setup, dirty: string, keep: string) => void;
   const saved: Step = (t, dirty) => t.actions.save(dirty);
@@ -209,7 +207,7 @@ describe('closing workspaces with unsaved edits in a pane', () => {
       const dirty = t.add('Dirty', 2);
       const editor = Object.keys(t.ws(dirty).blocks)[1]!;
       const asked: string[][] = [];
-      removeGuard = addLeaveGuard((ids) => {
+      t.panes.addLeaveGuard((ids) => {
         asked.push([...ids]);
         return !ids.includes(editor) || answer;
       });

@@ -15,7 +15,6 @@ import {
 } from '../model/enlist';
 import { copyOfPane, creationFromPick, type LauncherPick } from '../model/launcherPick';
 import { contextMenuEntries, moreMenuEntries, pasteText, type ContextAction, type MoreAction } from '../model/paneMenus';
-import { mayLeave, screenshotPage } from '../model/paneRegistry';
 import type { RectLike } from '../../base/model/popupPlacement';
 import { workspaceOfBlock } from '../model/workspaceStore';
 import type { Block, SplitDirection } from '../model/types';
@@ -95,7 +94,7 @@ function MediaBar({ nodeId, block, synced, onClose }: { nodeId: string; block: B
 
 function PaneFrameView({ nodeId, block, active, magnified, onActivate }: PaneFrameProps) {
   const env = useWorkspaceEnv();
-  const { bookmarkDialog, paneDrag, pushToast, terminals } = useProgram();
+  const { bookmarkDialog, paneDrag, pushToast, terminals, paneRegistry } = useProgram();
   const { workspaces } = env;
   const [popup, setPopup] = useState<Popup | null>(null);
   const close = useCallback(() => setPopup(null), []);
@@ -108,8 +107,8 @@ function PaneFrameView({ nodeId, block, active, magnified, onActivate }: PaneFra
 
   const ops = workspaces.getState;
   const closeNode = useCallback(() => {
-    if (mayLeave(block.id)) ops().closeNode(nodeId);
-  }, [ops, nodeId, block.id]);
+    if (paneRegistry.mayLeave(block.id)) ops().closeNode(nodeId);
+  }, [ops, nodeId, block.id, paneRegistry]);
   const toggleMaximize = useCallback(() => ops().toggleMaximize(nodeId), [ops, nodeId]);
   const openLauncher = useCallback((anchor: DOMRect, request: LauncherMode) => {
     if (paneLauncher()) setPopup({ kind: 'launcher', anchor, request });
@@ -167,7 +166,7 @@ function PaneFrameView({ nodeId, block, active, magnified, onActivate }: PaneFra
       case 'enlist': return setPopup({ kind: 'enlist', x: at.x, y: at.y });
       case 'color': return setPopup({ kind: 'pillColor', x: at.x, y: at.y });
       case 'magnify': return toggleMaximize();
-      case 'screenshot': return void screenshotPage(block.id);
+      case 'screenshot': return void paneRegistry.screenshotPage(block.id);
     }
   };
 
@@ -189,7 +188,7 @@ function PaneFrameView({ nodeId, block, active, magnified, onActivate }: PaneFra
     setPopup(null);
     const record = creationFromPick(pick);
     if (request.mode === 'swap') {
-      if (mayLeave(block.id)) ops().replaceLeafBlock(nodeId, record);
+      if (paneRegistry.mayLeave(block.id)) ops().replaceLeafBlock(nodeId, record);
     } else ops().splitBlock(nodeId, request.direction, record);
   };
 

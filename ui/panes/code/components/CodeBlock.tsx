@@ -1,6 +1,6 @@
 // The code pane: explorer on the left, tabs, the editor and the status line
 // on the right. Its folder and current file live in the block; its tabs,
-// models and unsaved edits in the session kept by block id (codeState).
+// models and unsaved edits in the program's session kept by block id.
 
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { invoke, open } from '../../../ipc';
@@ -10,7 +10,8 @@ import { matchesShortcut } from '../../../theme/model/shortcuts';
 import type { PaneBodyProps } from '../../../workspace/components/paneSlots';
 import { useWorkspaceEnv } from '../../../workspace/components/workspaceContext';
 import { openFile, saveFile } from './codeActions';
-import { codeSessions, disposeSessionsOfLeftBlocks, unsavedQuestion } from './codeState';
+import { unsavedQuestion } from '../model/codePanes';
+import { useCodePanes } from './codeState';
 import { CodeEditorView, type EditorHandle } from './CodeEditorView';
 import { Explorer } from './Explorer';
 import { EditorTabs } from './EditorTabs';
@@ -22,7 +23,9 @@ const clampWidth = (w: number) => Math.min(480, Math.max(160, w));
 export default function CodeBlock({ block, active }: PaneBodyProps) {
   const { shortcutStore, activeFileStore, pushToast } = useProgram();
   const { workspaces } = useWorkspaceEnv();
-  useEffect(() => disposeSessionsOfLeftBlocks(workspaces), [workspaces]);
+  const codePanes = useCodePanes();
+  const codeSessions = codePanes.sessions;
+  useEffect(() => codePanes.disposeSessionsOfLeftBlocks(workspaces), [codePanes, workspaces]);
   const blockId = block.id;
   const session = useSlice(codeSessions.store, (s) => s.sessions[blockId]);
   const tabs = session?.tabs ?? [];
@@ -49,7 +52,7 @@ export default function CodeBlock({ block, active }: PaneBodyProps) {
   useEffect(() => {
     if (codeSessions.store.getState().sessions[blockId]) return;
     codeSessions.setCurrent(blockId, null);
-    if (block.filePath) void openFile(pushToast, blockId, block.filePath);
+    if (block.filePath) void openFile(codeSessions, pushToast, blockId, block.filePath);
     // Only once per block.
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [blockId]);
@@ -70,10 +73,10 @@ export default function CodeBlock({ block, active }: PaneBodyProps) {
     const shown = tabRef.current;
     const model = editor?.getModel();
     if (!editor || !shown || !model) return;
-    void saveFile(pushToast, blockId, {
+    void saveFile(codeSessions, pushToast, blockId, {
       path: shown.path, readOnly: shown.readOnly, text: () => model.getValue(), version: () => model.getAlternativeVersionId(),
     });
-  }, [blockId, handle, pushToast]);
+  }, [blockId, handle, pushToast, codeSessions]);
 
   // Only the pane whose editor has the keyboard saves; the key goes no further.
   useEffect(() => {
@@ -88,7 +91,7 @@ export default function CodeBlock({ block, active }: PaneBodyProps) {
     return () => window.removeEventListener('keydown', onKey, true);
   }, [handle, save]);
 
-  const onOpenFile = useCallback((path: string) => void openFile(pushToast, blockId, path), [blockId, pushToast]);
+  const onOpenFile = useCallback((path: string) => void openFile(codeSessions, pushToast, blockId, path), [blockId, pushToast, codeSessions]);
   const onOpenFolder = useCallback(() => {
     open({ directory: true, multiple: false }).then((chosen) => {
       if (typeof chosen === 'string' && chosen) workspaces.getState().updateBlock(blockId, { rootPath: chosen });
@@ -123,7 +126,7 @@ export default function CodeBlock({ block, active }: PaneBodyProps) {
           onSelect={(path) => codeSessions.setCurrent(blockId, path)} onClose={onCloseTab} />
         <div className="zarn-code-area">
           {tab
-            ? <CodeEditorView blockId={blockId} tab={tab} focusOnMount={active} handle={handle}
+            ? <CodeEditorView panes={codePanes} blockId={blockId} tab={tab} focusOnMount={active} handle={handle}
                 onCursor={(line, column) => setCursor({ line, column })} />
             : (
               <div className="zarn-code-empty">

@@ -6,11 +6,13 @@
 import { useEffect, useRef } from 'react';
 import { defineZarnInk, monaco, ZARN_INK } from '../../monaco/monacoSetup';
 import type { EditorTab } from '../model/tabs';
-import { codeSessions, viewKey, viewStates } from './codeState';
+import { viewKey } from '../model/codePanes';
+import type { EditorPanes } from './codeState';
 
 export interface EditorHandle { editor: monaco.editor.IStandaloneCodeEditor | null }
 
 interface Props {
+  panes: EditorPanes;
   blockId: string;
   tab: EditorTab;
   focusOnMount: boolean;
@@ -42,7 +44,7 @@ const modelUri = (blockId: string, path: string) => monaco.Uri.from({ scheme: 'z
 // Models made from a tab's first lines, until the whole file replaces them.
 const partialModels = new WeakSet<monaco.editor.ITextModel>();
 
-function modelFor(blockId: string, tab: EditorTab): monaco.editor.ITextModel {
+function modelFor({ sessions: codeSessions }: EditorPanes, blockId: string, tab: EditorTab): monaco.editor.ITextModel {
   const kept = codeSessions.modelOf(blockId, tab.path);
   if (kept && !kept.isDisposed()) {
     if (!tab.partial && partialModels.delete(kept)) {
@@ -59,7 +61,8 @@ function modelFor(blockId: string, tab: EditorTab): monaco.editor.ITextModel {
   return model;
 }
 
-export function CodeEditorView({ blockId, tab, focusOnMount, handle, onCursor }: Props) {
+export function CodeEditorView({ panes, blockId, tab, focusOnMount, handle, onCursor }: Props) {
+  const { sessions: codeSessions, viewStates } = panes;
   const host = useRef<HTMLDivElement>(null);
   const editorRef = useRef<monaco.editor.IStandaloneCodeEditor | null>(null);
   const shown = useRef<string | null>(null);
@@ -90,7 +93,7 @@ export function CodeEditorView({ blockId, tab, focusOnMount, handle, onCursor }:
     const editor = editorRef.current;
     if (!editor) return;
     if (shown.current && shown.current !== tab.path) viewStates.set(viewKey(blockId, shown.current), editor.saveViewState());
-    const model = modelFor(blockId, tab);
+    const model = modelFor(panes, blockId, tab);
     if (editor.getModel() !== model) editor.setModel(model);
     codeSessions.trackModel(blockId, tab.path, model);
     editor.updateOptions({ readOnly: tab.readOnly });
@@ -99,7 +102,7 @@ export function CodeEditorView({ blockId, tab, focusOnMount, handle, onCursor }:
     shown.current = tab.path;
     const at = editor.getPosition();
     cursor.current(at?.lineNumber ?? 1, at?.column ?? 1);
-  }, [blockId, tab]);
+  }, [panes, codeSessions, viewStates, blockId, tab]);
 
   return <div ref={host} className="zarn-code-editor" data-path={tab.path} />;
 }

@@ -7,17 +7,20 @@ import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import { createFakeNative, type FakeNative } from '../../../ipc/fake';
 import type { PushToast } from '../../../base/model/toasts';
 import { BINARY_NOTICE, FIRST_LINES_BYTES, openFile } from './codeActions';
-import { codeSessions } from './codeState';
+import { createCodeSessions, type CodeSessions } from '../model/codeSessions';
 
 let fake: FakeNative | null = null;
+let codeSessions: CodeSessions;
 // What the pane told the user.
 let told: string[];
 const pushToast: PushToast = (message) => told.push(message);
-beforeEach(() => { told = []; });
+beforeEach(() => {
+  told = [];
+  codeSessions = createCodeSessions();
+});
 afterEach(() => {
   fake?.uninstall();
   fake = null;
-  codeSessions.dispose('b');
 });
 
 const file = (text: string, more: Partial<Record<'binary' | 'too_large' | 'partial', boolean>> = {}) =>
@@ -31,7 +34,7 @@ describe('openFile', () => {
   ])('%s', async (_name, replies, tab) => {
     const answers = [...replies];
     fake = createFakeNative({ editor_read_file: () => answers.shift() });
-    await openFile(pushToast, 'b', '/f.c');
+    await openFile(codeSessions, pushToast, 'b', '/f.c');
     expect(fake.callsOf('editor_read_file')).toEqual(
       [{ path: '/f.c', head: FIRST_LINES_BYTES }, ...(replies.length > 1 ? [{ path: '/f.c' }] : [])]);
     expect(codeSessions.sessionOf('b').tabs).toEqual([{ path: '/f.c', name: 'f.c', language: 'c', ...tab }]);
@@ -42,7 +45,7 @@ describe('openFile', () => {
     fake = createFakeNative({
       editor_read_file: (args) => (args.head ? file('head\n', { partial: true }) : new Promise((resolve) => { rest = resolve; })),
     });
-    const opening = openFile(pushToast, 'b', '/f.c');
+    const opening = openFile(codeSessions, pushToast, 'b', '/f.c');
     await expect.poll(() => codeSessions.sessionOf('b').tabs).toEqual([
       { path: '/f.c', name: 'f.c', language: 'c', content: 'head\n', readOnly: true, partial: true },
     ]);
@@ -60,7 +63,7 @@ describe('openFile', () => {
         throw new Error('/f.c: Permission denied (os error 13)');
       },
     });
-    await openFile(pushToast, 'b', '/f.c');
+    await openFile(codeSessions, pushToast, 'b', '/f.c');
     expect(codeSessions.sessionOf('b').tabs).toEqual([]);
     expect(told.at(-1)).toMatch(/^Couldn't open f\.c: .*Permission denied/);
   });

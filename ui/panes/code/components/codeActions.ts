@@ -5,7 +5,7 @@
 import { errorText, invoke } from '../../../ipc';
 import type { PushToast } from '../../../base/model/toasts';
 import { languageOfPath, nameOfPath, withoutVerbatimPrefix } from '../model/paths';
-import { codeSessions } from './codeState';
+import type { CodeSessions } from '../model/codeSessions';
 
 interface FileContent { path: string; text: string; binary: boolean; too_large: boolean; partial: boolean; size: number }
 
@@ -24,7 +24,7 @@ const afterNextPaint = () => new Promise<void>((resolve) => {
 
 const shownText = (file: FileContent) => (file.too_large ? TOO_LARGE_NOTICE : file.binary ? BINARY_NOTICE : file.text);
 
-export async function openFile(pushToast: PushToast, blockId: string, rawPath: string): Promise<void> {
+export async function openFile(codeSessions: CodeSessions, pushToast: PushToast, blockId: string, rawPath: string): Promise<void> {
   const path = withoutVerbatimPrefix(rawPath);
   codeSessions.setCurrent(blockId, path);
   const failed = (e: unknown) => pushToast(`Couldn't open ${nameOfPath(path)}: ${errorText(e)}`, 'error');
@@ -63,7 +63,7 @@ export interface SaveTarget {
 
 // A read-only tab shows a notice in place of the file: writing it would
 // replace the real file with the notice, so it is never written.
-export async function saveFile(pushToast: PushToast, blockId: string, target: SaveTarget): Promise<void> {
+export async function saveFile(codeSessions: CodeSessions, pushToast: PushToast, blockId: string, target: SaveTarget): Promise<void> {
   const name = nameOfPath(target.path);
   if (target.readOnly) {
     pushToast(`${name} is open read-only and was not saved`, 'info');

@@ -9,7 +9,6 @@ import { useSlice } from '../../../base/components/useSlice';
 import { useProgram } from '../../../state/programContext';
 import { isCovered, isWindowShown } from '../../../desktop/model/desktopWindows';
 import { isCapture, type Capture } from '../../../capture/model/captureStore';
-import { registerPageScreenshot } from '../../../workspace/model/paneRegistry';
 import { activeOf, workspaceOfBlock } from '../../../workspace/model/workspaceStore';
 import { useWorkspaceEnv } from '../../../workspace/components/workspaceContext';
 import type { PaneBodyProps } from '../../../workspace/components/paneSlots';
@@ -73,7 +72,7 @@ function useObstructed(nodeId: string, blockId: string, placeholder: { current: 
 }
 
 export function WebPane({ block, nodeId }: PaneBodyProps) {
-  const { desktopWindowStore, zoomStore, captureStore, pushToast } = useProgram();
+  const { desktopWindowStore, zoomStore, captureStore, pushToast, paneRegistry } = useProgram();
   const { workspaces } = useWorkspaceEnv();
   const placeholder = useRef<HTMLDivElement>(null);
   const input = useRef<HTMLInputElement>(null);
@@ -156,7 +155,7 @@ export function WebPane({ block, nodeId }: PaneBodyProps) {
       })
       .catch((e) => void pushToast(`Screenshot failed: ${errorText(e)}`, 'error'));
   }, [sync]);
-  useEffect(() => registerPageScreenshot(block.id, screenshot), [block.id, screenshot]);
+  useEffect(() => paneRegistry.registerPageScreenshot(block.id, screenshot), [block.id, screenshot, paneRegistry]);
 
   const submit = () => {
     const next = normalizeAddress(text);
