@@ -10,7 +10,7 @@
 
 import { useEffect, useRef } from 'react';
 import { realTimers, type IntervalTimers } from '../../base/model/timers';
-import { pageVisibility, type Visibility } from '../../base/page/visibility';
+import { everyWhileShown, pageVisibility, type Visibility } from '../../base/page/visibility';
 
 export const DRAWN_FROST_CLASS = 'has-drawn-frost';
 // How often the copy and the panes' places are looked at: a pane moved or
@@ -80,14 +80,8 @@ export function keepFrostDrawn(canvas: HTMLCanvasElement, page: FrostPage = real
   let address: string | null = null;
   let frost: CanvasImageSource | null = null;
   let drawnKey = '';
-  let timer: unknown = null;
   let stopped = false;
   const look = () => {
-    if (page.visibility.hidden()) {
-      if (timer !== null) page.timers.clearInterval(timer);
-      timer = null;
-      return;
-    }
     const wanted = page.root.classList.contains('has-still-frost') ? frostAddress(page.root.style.getPropertyValue('--pane-frost')) : null;
     if (wanted !== address) {
       address = wanted;
@@ -97,7 +91,7 @@ export function keepFrostDrawn(canvas: HTMLCanvasElement, page: FrostPage = real
         void page.load(wanted).then((image) => {
           if (stopped || address !== wanted) return;
           frost = image;
-          look();
+          if (!page.visibility.hidden()) look();
         });
       }
     }
@@ -117,16 +111,10 @@ export function keepFrostDrawn(canvas: HTMLCanvasElement, page: FrostPage = real
     page.draw(canvas, frost, panes);
     page.root.classList.add(DRAWN_FROST_CLASS);
   };
-  const run = () => {
-    look();
-    if (timer === null && !page.visibility.hidden()) timer = page.timers.setInterval(look, FROST_LOOK_MS);
-  };
-  const stopListening = page.visibility.onVisible(run);
-  run();
+  const stopLooking = everyWhileShown(FROST_LOOK_MS, look, page.timers, page.visibility);
   return () => {
     stopped = true;
-    stopListening();
-    if (timer !== null) page.timers.clearInterval(timer);
+    stopLooking();
     page.root.classList.remove(DRAWN_FROST_CLASS);
   };
 }

@@ -8,7 +8,7 @@
 // and the clock catches up when it shows again.
 
 import { realTimers, type IntervalTimers } from '../../base/model/timers';
-import { pageVisibility, type Visibility } from '../../base/page/visibility';
+import { everyWhileShown, pageVisibility, type Visibility } from '../../base/page/visibility';
 
 // Each frame costs the web process 50-90 ms and the program 20-30 ms of
 // CPU here, by the machine's load; two a second keep the page near a
@@ -37,30 +37,12 @@ const realDeps = (): PaceDeps => ({ timers: realTimers, visibility: pageVisibili
 export function paceAnimations(animations: () => Iterable<SteppedAnimation>, fps = PACED_FPS, deps: PaceDeps = realDeps()): () => void {
   const { timers, visibility, now } = deps;
   const startedAt = now();
-  let timer: unknown = null;
   const step = () => {
-    if (visibility.hidden()) {
-      pause();
-      return;
-    }
     const time = now() - startedAt;
     for (const animation of animations()) {
       animation.pause();
       animation.currentTime = time;
     }
   };
-  const pause = () => {
-    if (timer !== null) timers.clearInterval(timer);
-    timer = null;
-  };
-  const run = () => {
-    step();
-    if (timer === null && !visibility.hidden()) timer = timers.setInterval(step, 1000 / fps);
-  };
-  const stopListening = visibility.onVisible(run);
-  run();
-  return () => {
-    stopListening();
-    pause();
-  };
+  return everyWhileShown(1000 / fps, step, timers, visibility);
 }
