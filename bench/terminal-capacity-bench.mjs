@@ -11,7 +11,8 @@
 //   full one that shows whether the page holds more as output goes on.
 // - sixteen: sixteen panes each printing 64 MiB of its own text at once;
 //   each widget's text, as it was handed it, byte-exact against its source
-//   (SHA-256 in the page against SHA-256 here), and the time it took.
+//   (SHA-256 in the page against SHA-256 here), and the time it took, next
+//   to the first of them printing its text alone.
 //
 // The window test terminal-flood does the sixteen panes with 1 MiB each.
 
@@ -136,41 +137,66 @@ async function memory(app, folder) {
   return { idle, after64, afterAll, peak, collections, bytes64: source.bytes, bytesAll: source.bytes * repeats, firstMs, allMs };
 }
 
-// SHA-256 of what the pane's widget was handed between its markers, worked
-// out in the page over the recording's pieces (the text is far too large to
-// carry out of the page, or to join there sixteen times over).
-const pageSha256 = (browser, id, pane) => reader(browser, `(t, b, first, last) => {
-  const pieces = t.recordedPieces(b);
-  return pieces === null ? null : (${streamedSha256Source})(pieces, first, last);
-}`, id, `@@first ${pane}@@`, `@@last ${pane}@@`);
+// Prints each pane's text at once (each waits for the `go` file) and hashes
+// what its widget is handed as it goes: every couple of seconds the page
+// hands each pane's recording so far to the pane's hasher and starts the
+// recording afresh, so the page never holds more than a few seconds of
+// output. Answers the time from the go to the last pane parsed, and each
+// pane's { units, sha256 } (null when its markers never went through).
+const DRAIN_MS = 2000;
 
-async function sixteen(app, folder) {
-  const { browser } = app;
-  const panes = grid('s', PANES);
-  const sources = [];
-  for (let pane = 0; pane < PANES; pane += 1) sources.push(await writeSource(join(folder, `p${pane}.txt`), pane, perPane));
-  await showTerminals(browser, folder, 'sixteen', panes);
-  // Each pane waits for the go file, then prints its text.
-  const from = [];
-  for (const [pane, id] of panes.ids.entries()) {
+async function printAtOnce(browser, folder, panes, go) {
+  await reader(browser, `(t, panes) => {
+    const hasher = (${streamedSha256Source});
+    window.__zarnBenchHashers = new Map(panes.map(({ id, pane }) => [id, hasher(\`@@first \${pane}@@\`, \`@@last \${pane}@@\`)]));
+    return true;
+  }`, panes);
+  const watched = [];
+  for (const { id, pane, source } of panes) {
     await reader(browser, (t, b) => t.record(b), id);
-    from.push(await reader(browser, (t, b) => t.outputLength(b), id));
+    watched.push({ id, units: source.units, from: await reader(browser, (t, b) => t.outputLength(b), id) });
     await reader(browser, (t, b, data) => t.input(b, data), id,
-      `while [ ! -e '${folder}/go' ]; do sleep 0.02; done; cat '${folder}/p${pane}.txt'\r`);
+      `while [ ! -e '${folder}/${go}' ]; do sleep 0.02; done; cat '${folder}/p${pane}.txt'\r`);
   }
   await delay(1000);
   const started = Date.now();
-  createWriteStream(join(folder, 'go')).end();
-  for (const [pane, id] of panes.ids.entries()) await waitParsed(browser, id, from[pane], sources[pane].units, 3_600_000);
-  const ms = Date.now() - started;
-  const results = [];
-  for (const [pane, id] of panes.ids.entries()) {
-    const got = await pageSha256(browser, id, pane);
-    results.push({ pane, got, expected: sources[pane], exact: got?.sha256 === sources[pane].sha256 });
-    await reader(browser, (t, b) => t.record(b), id); // an empty recording drops this pane's
-    rmSync(join(folder, `p${pane}.txt`));
+  createWriteStream(join(folder, go)).end();
+  const drain = () => reader(browser, `(t, watched) => watched.map(({ id, from, units }) => {
+    const hasher = window.__zarnBenchHashers.get(id);
+    const pieces = t.recordedPieces(id);
+    t.record(id);
+    hasher.add(pieces ?? []);
+    return { parsed: t.outputLength(id) - from >= units && t.pendingLength(id) === 0, result: hasher.result };
+  })`, watched);
+  for (;;) {
+    const states = await drain();
+    if (states.every((s) => s.parsed)) {
+      await reader(browser, () => void delete window.__zarnBenchHashers);
+      return { ms: Date.now() - started, results: states.map((s) => s.result) };
+    }
+    if (Date.now() - started > 3_600_000) throw new Error(`the panes did not parse their output within an hour`);
+    await delay(DRAIN_MS);
   }
-  return { ms, results, bytes: sources.reduce((sum, s) => sum + s.bytes, 0) };
+}
+
+async function sixteen(app, folder) {
+  const { browser } = app;
+  const layout = grid('s', PANES);
+  const sources = [];
+  for (let pane = 0; pane < PANES; pane += 1) sources.push(await writeSource(join(folder, `p${pane}.txt`), pane, perPane));
+  await showTerminals(browser, folder, 'sixteen', layout);
+  const panes = layout.ids.map((id, pane) => ({ id, pane, source: sources[pane] }));
+  // The reference: the first pane printing its text alone, the same way.
+  const alone = await printAtOnce(browser, folder, panes.slice(0, 1), 'go-alone');
+  const together = await printAtOnce(browser, folder, panes, 'go');
+  for (let pane = 0; pane < PANES; pane += 1) rmSync(join(folder, `p${pane}.txt`));
+  const check = (got, source, pane) => ({ pane, got, expected: source, exact: got?.sha256 === source.sha256 });
+  return {
+    alone: { ms: alone.ms, ...check(alone.results[0], sources[0], 0) },
+    ms: together.ms,
+    results: together.results.map((got, pane) => check(got, sources[pane], pane)),
+    bytes: sources.reduce((sum, s) => sum + s.bytes, 0),
+  };
 }
 
 async function main() {
@@ -201,13 +227,16 @@ async function main() {
       progress(`${PANES} panes × ${perPane / MIB} MiB at once`);
       const many = await sixteen(app, folder);
       const exact = many.results.filter((r) => r.exact).length;
+      const rate = (bytes, ms) => `${((bytes / MIB) / (ms / 1000)).toFixed(1)} MiB/s`;
       console.log(`  ${PANES} panes × ${(perPane / MIB).toFixed(0)} MiB at once: ${(many.ms / 1000).toFixed(1)} s ` +
-        `(${((many.bytes / MIB) / (many.ms / 1000)).toFixed(1)} MiB/s together); SHA-256 exact in ${exact} of ${PANES} (load ${load()})`);
-      for (const r of many.results.filter((x) => !x.exact)) {
+        `(${rate(many.bytes, many.ms)} together); SHA-256 exact in ${exact} of ${PANES} (load ${load()})`);
+      console.log(`  reference, the first pane alone: ${(many.alone.ms / 1000).toFixed(1)} s (${rate(many.alone.expected.bytes, many.alone.ms)}); ` +
+        `SHA-256 ${many.alone.exact ? 'exact' : 'NOT exact'}`);
+      for (const r of [...many.results, { ...many.alone, pane: '0 alone' }].filter((x) => !x.exact)) {
         console.log(`    pane ${r.pane}: got ${r.got ? `${r.got.units} units ${r.got.sha256}` : 'no text between the markers'}, ` +
           `source ${r.expected.units} units ${r.expected.sha256}`);
       }
-      if (exact !== PANES) process.exitCode = 1;
+      if (exact !== PANES || !many.alone.exact) process.exitCode = 1;
     }
   } finally {
     await app.close();

@@ -1,12 +1,15 @@
-// SHA-256 of the UTF-8 text between two markers of a recording kept as many
-// pieces, worked out in the page without joining them: a recording of
-// 64 MiB joined, encoded and digested at once takes several hundred MiB of
-// the page's heap per pane, sixteen recordings at a time. Sent into the
-// page as source text (see terminal-capacity-bench.mjs); answers
-// { units, sha256 } of the text from `first` to the end of the line of the
-// next `last`, or null when the recording holds no such text.
+// SHA-256 of the UTF-8 text between two markers of a terminal recording,
+// worked out in the page a few pieces at a time while the output runs, so
+// neither the page nor the hash ever holds the whole text: sixteen
+// recordings of 64 MiB each kept until the end ran the web process into
+// the kernel's limit on memory mappings. Sent into the page as source text
+// (see terminal-capacity-bench.mjs): called with the two markers, it gives
+// a hasher whose add(pieces) takes the recording's next pieces in order;
+// once the text from `first` to the end of the line of the next `last` has
+// gone through, `result` is { units, sha256 } (null until then) and later
+// pieces are ignored.
 
-export const streamedSha256Source = String.raw`(pieces, first, last) => {
+export const streamedSha256Source = String.raw`(first, last) => {
   const K = new Int32Array([
     0x428a2f98, 0x71374491, 0xb5c0fbcf, 0xe9b5dba5, 0x3956c25b, 0x59f111f1, 0x923f82a4, 0xab1c5ed5,
     0xd807aa98, 0x12835b01, 0x243185be, 0x550c7dc3, 0x72be5d74, 0x80deb1fe, 0x9bdc06a7, 0xc19bf174,
@@ -92,13 +95,14 @@ export const streamedSha256Source = String.raw`(pieces, first, last) => {
 
   let held = '';
   let inside = false;
-  for (const piece of pieces) {
+  let result = null;
+  const add = (piece) => {
     let text = held + piece;
     if (!inside) {
       const start = text.indexOf(first);
       if (start < 0) {
         held = text.slice(Math.max(0, text.length - first.length + 1));
-        continue;
+        return;
       }
       inside = true;
       text = text.slice(start);
@@ -107,9 +111,19 @@ export const streamedSha256Source = String.raw`(pieces, first, last) => {
     const end = lastAt < 0 ? -1 : text.indexOf('\n', lastAt);
     if (end >= 0) {
       feed(text.slice(0, end + 1));
-      return { units, sha256: digest() };
+      held = '';
+      result = { units, sha256: digest() };
+      return;
     }
     held = feedAllBut(text, lastAt >= 0 ? text.length - lastAt : last.length - 1);
-  }
-  return null;
+  };
+  return {
+    add(pieces) {
+      for (const piece of pieces) {
+        if (result) return;
+        add(piece);
+      }
+    },
+    get result() { return result; },
+  };
 }`;
