@@ -2,13 +2,14 @@
 // bench/terminal-capacity, which provides the display and the program's path):
 //
 // - memory: 1 GiB printed through one pane (`cat` of a 64 MiB file sixteen
-//   times); the web process's resident memory after the first 64 MiB and
-//   after the whole GiB, next to the same pane before any output. The
-//   scrollback is bounded, so the GiB should cost within 20 % of the 64 MiB.
-//   Beside it, from the engine's own log, the JavaScript heap each full
-//   collection left while the GiB ran: a sample taken between two full
-//   collections carries what the young ones kept, so it is the heap after a
-//   full one that shows whether the page holds more as output goes on.
+//   times); the web process's memory after the first 64 MiB and after the
+//   whole GiB, next to the same pane before any output. The scrollback is
+//   bounded, so the GiB should cost within 20 % of the 64 MiB. The engine
+//   collects its JavaScript heap in full only now and then, and between two
+//   full collections it carries hundreds of MiB that young ones kept: so
+//   each sample is taken as it stands and again once the page's heap has
+//   been collected in full (the test-mode program's page offers that call)
+//   and the process has settled, and the verdict goes by the second.
 // - sixteen: sixteen panes each printing 64 MiB of its own text at once;
 //   each widget's text, as it was handed it, byte-exact against its source
 //   (SHA-256 in the page against SHA-256 here), and the time it took, next
@@ -23,8 +24,8 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { setTimeout as delay } from 'node:timers/promises';
 import { launchApp } from '../tests/e2e/lib/app.js';
-import { setScriptTimeout, waitForTestBridge } from '../tests/e2e/lib/page.js';
-import { descendantsOf, residentKiB } from '../tests/e2e/lib/processes.js';
+import { inPage, setScriptTimeout, waitForTestBridge } from '../tests/e2e/lib/page.js';
+import { descendantsOf, proportionalKiB, residentKiB } from '../tests/e2e/lib/processes.js';
 import { dismissWelcome, leaf, showWorkspace, split, terminal } from '../tests/e2e/lib/ui.js';
 import { waitFor } from '../tests/e2e/lib/wait.js';
 import { collectionLogEnv, followCollections } from './lib/engineCollections.mjs';
@@ -42,10 +43,30 @@ const mib = (kib) => `${(kib / 1024).toFixed(1)} MiB`;
 const load = () => readFileSync('/proc/loadavg', 'utf8').trim().split(' ').slice(0, 3).join(' ');
 const progress = (text) => process.stderr.write(`  … ${text}\n`);
 
-function webProcessKiB(app) {
-  return descendantsOf(app.pid)
-    .filter((p) => p.comm.startsWith('WebKitWebProces'))
-    .reduce((total, p) => total + (residentKiB(p.pid) ?? 0), 0);
+const webProcesses = (app) => descendantsOf(app.pid).filter((p) => p.comm.startsWith('WebKitWebProces'));
+const sum = (pids, read) => pids.reduce((total, p) => total + (read(p.pid) ?? 0), 0);
+const webProcessKiB = (app) => sum(webProcesses(app), residentKiB);
+
+// The web process's resident and proportional memory as it stands, and
+// again after a full collection of the page's JavaScript heap, once the
+// resident figure has stopped moving (the engine hands freed pages back to
+// the system a little later); with the heap that collection left.
+async function memorySample(app) {
+  const now = () => { const pids = webProcesses(app); return { rss: sum(pids, residentKiB), pss: sum(pids, proportionalKiB) }; };
+  const raw = now();
+  const asked = Date.now();
+  const answer = await inPage(app.browser, 'async () => window.__zarnCollectGarbage()');
+  if (answer.thrown) throw new Error(`no full collection in the page (is this the test-mode build?): ${answer.thrown}`);
+  let collected = now();
+  for (let waited = 0; waited < 20_000; waited += 1000) {
+    await delay(1000);
+    const next = now();
+    const still = Math.abs(next.rss - collected.rss) < 1024;
+    collected = next;
+    if (still) break;
+  }
+  const full = app.collections.since(asked).find((c) => c.full);
+  return { raw, collected, heapKiB: full?.afterKiB };
 }
 
 function grid(prefix, count) {
@@ -115,25 +136,26 @@ async function memory(app, folder) {
   await showTerminals(browser, folder, 'memory', one);
   const [id] = one.ids;
   await delay(3000);
-  const idle = webProcessKiB(app);
+  const idle = await memorySample(app);
   const from = await reader(browser, (t, b) => t.outputLength(b), id);
   const started = Date.now();
   await reader(browser, (t, b, data) => t.input(b, data), id, `cat '${file}'\r`);
   await waitParsed(browser, id, from, source.units, 600_000);
   const firstMs = Date.now() - started;
   await delay(3000);
-  const after64 = webProcessKiB(app);
+  const after64 = await memorySample(app);
   const from2 = await reader(browser, (t, b) => t.outputLength(b), id);
+  const rest = Date.now();
   await reader(browser, (t, b, data) => t.input(b, data), id,
     `for i in $(seq ${repeats - 1}); do cat '${file}'; done\r`);
-  let peak = after64;
+  let peak = after64.raw.rss;
   const sampler = setInterval(() => { peak = Math.max(peak, webProcessKiB(app)); }, 500);
   await waitParsed(browser, id, from2, source.units * (repeats - 1), 3_600_000).finally(() => clearInterval(sampler));
   const allMs = Date.now() - started;
+  const collections = app.collections.since(rest);
   await delay(3000);
-  const afterAll = webProcessKiB(app);
+  const afterAll = await memorySample(app);
   rmSync(file);
-  const collections = app.collections.since(started);
   return { idle, after64, afterAll, peak, collections, bytes64: source.bytes, bytesAll: source.bytes * repeats, firstMs, allMs };
 }
 
@@ -211,17 +233,24 @@ async function main() {
     if (parts.has('memory')) {
       progress(`${repeats} × ${perPane / MIB} MiB through one pane`);
       const mem = await memory(app, folder);
-      const ratio = mem.afterAll / mem.after64;
-      console.log(`  web process memory   before output ${mib(mem.idle)}   after ${(mem.bytes64 / MIB).toFixed(0)} MiB ${mib(mem.after64)}   after ${(mem.bytesAll / MIB).toFixed(0)} MiB ${mib(mem.afterAll)}`);
-      console.log(`  the whole against the first: ${((ratio - 1) * 100).toFixed(1)} % (${ratio <= 1.2 ? 'within' : 'NOT within'} 20 %)   ` +
+      const first = `after ${(mem.bytes64 / MIB).toFixed(0)} MiB`;
+      const whole = `after ${(mem.bytesAll / MIB).toFixed(0)} MiB`;
+      const percent = (ratio) => `${ratio >= 1 ? '+' : ''}${((ratio - 1) * 100).toFixed(1)} %`;
+      const figures = (pick) => `before output ${mib(pick(mem.idle))}   ${first} ${mib(pick(mem.after64))}   ${whole} ${mib(pick(mem.afterAll))}` +
+        `   (${percent(pick(mem.afterAll) / pick(mem.after64))})`;
+      const heap = (sample) => (sample.heapKiB === undefined ? '?' : mib(sample.heapKiB));
+      console.log(`  web process after a full collection   RSS: ${figures((m) => m.collected.rss)}`);
+      console.log(`                                        PSS: ${figures((m) => m.collected.pss)}`);
+      console.log(`    the JavaScript heap that collection left: before output ${heap(mem.idle)}   ${first} ${heap(mem.after64)}   ${whole} ${heap(mem.afterAll)}`);
+      console.log(`  as it stood, before that collection   RSS: ${figures((m) => m.raw.rss)}`);
+      const ratio = mem.afterAll.collected.rss / mem.after64.collected.rss;
+      console.log(`  the whole against the first, collected: ${percent(ratio)} (${ratio <= 1.2 ? 'within' : 'NOT within'} 20 %)   ` +
         `${((mem.bytesAll / MIB) / (mem.allMs / 1000)).toFixed(1)} MiB/s over the whole, the first part in ${(mem.firstMs / 1000).toFixed(1)} s (load ${load()})`);
-      // The engine's young collections leave what outlived earlier ones
-      // (text that was still queued) until a full one: where in that cycle a
-      // sample falls moves it by hundreds of MiB.
+      // What the engine did on its own while the rest of the GiB ran.
       const full = mem.collections.filter((c) => c.full);
       const most = Math.max(0, ...mem.collections.map((c) => c.beforeKiB));
-      console.log(`  the JavaScript heap left by each full collection during the output: ${full.map((c) => mib(c.afterKiB)).join(', ') || 'none'}; ` +
-        `it reached ${mib(most)} before a collection, and the process ${mib(mem.peak)} at its largest after the first part`);
+      console.log(`  during the rest of the output the engine's own full collections left ${full.map((c) => mib(c.afterKiB)).join(', ') || 'none'}; ` +
+        `the heap reached ${mib(most)} before a collection, and the process ${mib(mem.peak)} at its largest`);
     }
     if (parts.has('sixteen')) {
       progress(`${PANES} panes × ${perPane / MIB} MiB at once`);

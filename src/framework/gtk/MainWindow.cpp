@@ -19,6 +19,23 @@ namespace {
 constexpr const char* kLogTarget = "zarn_framework::window";
 constexpr const char* kResizeEvent = "zarn://resize";
 constexpr guint kPageCloseWaitMs = 1500;  // how long a closing page may take to save
+
+#ifdef ZARN_AUTOMATION
+// The driven program's page gets its full-collection call from the web
+// process extension built beside the executable (TestPageCollector.cpp).
+void load_test_page_extensions(WebKitWebContext* context) {
+  gchar* exe = g_file_read_link("/proc/self/exe", nullptr);
+  if (!exe) return;
+  gchar* folder = g_path_get_dirname(exe);
+  gchar* extensions = g_build_filename(folder, "web-extensions", nullptr);
+  webkit_web_context_set_web_extensions_directory(context, extensions);
+  g_free(extensions);
+  g_free(folder);
+  g_free(exe);
+}
+#else
+void load_test_page_extensions(WebKitWebContext*) {}
+#endif
 }  // namespace
 
 std::expected<std::unique_ptr<MainWindow>, std::string> MainWindow::create(MainWindowOptions options) {
@@ -68,6 +85,7 @@ void MainWindow::build_context(const MainWindowOptions& options) {
   }
   if (options.automation) {
     webkit_web_context_set_automation_allowed(context_, TRUE);
+    load_test_page_extensions(context_);
     g_signal_connect(context_, "automation-started", G_CALLBACK(on_automation_started), this);
   }
 }

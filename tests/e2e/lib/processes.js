@@ -69,15 +69,23 @@ export function commandLine(pid) {
   }
 }
 
-// Resident memory in KiB (VmRSS), or undefined once the process is gone.
-export function residentKiB(pid) {
+// A "Name:   123 kB" line of a /proc file, in KiB, or undefined once the
+// process is gone.
+function kibLine(file, name) {
   try {
-    const match = /^VmRSS:\s+(\d+) kB/m.exec(readFileSync(`/proc/${pid}/status`, 'utf8'));
+    const match = new RegExp(`^${name}:\\s+(\\d+) kB`, 'm').exec(readFileSync(file, 'utf8'));
     return match ? Number(match[1]) : undefined;
   } catch {
     return undefined;
   }
 }
+
+// Resident memory in KiB (VmRSS).
+export const residentKiB = (pid) => kibLine(`/proc/${pid}/status`, 'VmRSS');
+
+// Proportional set size in KiB: shared pages split among the processes
+// that map them.
+export const proportionalKiB = (pid) => kibLine(`/proc/${pid}/smaps_rollup`, 'Pss');
 
 // Start time of the process in seconds since boot, from its stat line.
 export function startedAtSecondsSinceBoot(pid) {
