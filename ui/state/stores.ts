@@ -233,7 +233,7 @@ export function attachToPage(program: ProgramStores): void {
   window.addEventListener('beforeunload', () => void program.flushPendingWrites());
   const { themeStore } = program;
   exposeStoresToTests({
-    workspaces: program.workspaceStore, settings: program.settingsStore, library: program.libraryStore, theme: themeStore,
+    workspaces: program.workspaceStore, settings: program.settingsStore, library: program.libraryStore, theme: themeStore, wallpaper: program.wallpaperStore,
     taskQueue: program.taskQueueStore, desktop: program.desktopStore, desktopWindows: program.desktopWindowStore, vr: program.vrStore, paneStatus: program.paneStatus,
     extensions: program.extensionStore, flushPendingWrites: program.flushPendingWrites,
     // What the terminal panes are coloured with now.

@@ -87,7 +87,7 @@ export function MainView() {
   const needsWelcome = useSlice(settingsStore, (s) => s.needsWelcome);
   const showMetrics = useSlice(settingsStore, (s) => s.showSystemMetrics);
   const modes = useModes(program);
-  const { backdropOn, scanlines } = useLook(program);
+  const { backdropOn, scanlines, theme } = useLook(program);
   const env = useWorkspaceEnvOf(program, distros);
   useProgramWiring(program);
   useEffect(() => flags.getState().setModalOpen(paletteOpen || settingsOpen), [flags, paletteOpen, settingsOpen]);
@@ -101,7 +101,7 @@ export function MainView() {
   return (
     <div className="zarn-main">
       <div className="zarn-backdrop-layer">
-        {backdropOn && <Suspense fallback={null}><Backdrop store={wallpaperStore} clock={program.playbackClock} /></Suspense>}
+        <Suspense fallback={null}><Backdrop store={wallpaperStore} clock={program.playbackClock} theme={theme} /></Suspense>
       </div>
       <MainTitleBar program={program} modes={modes} onLogo={openSettings} />
       <WorkspaceEnvContext.Provider value={env}>
@@ -200,9 +200,9 @@ function useModes({ desktopStore, vrStore, commandCenter }: ProgramStores): Mode
 function useLook({ wallpaperStore, themeStore }: ProgramStores) {
   const backdropOn = useSlice(wallpaperStore, (s) => anyLayerOn(s));
   const scanlines = useSlice(wallpaperStore, (s) => s.scanlines);
-  useApplyTheme(themeStore);
+  const theme = useApplyTheme(themeStore);
   useDocumentLook(wallpaperStore);
-  return { backdropOn, scanlines };
+  return { backdropOn, scanlines, theme };
 }
 
 // What the panes take from the page; the distributions are read when asked.

@@ -12,10 +12,12 @@ import Backdrop, { DEFAULT_WALLPAPER } from './Backdrop';
 import { BackdropPanel } from './BackdropPanel';
 import { EMBED_SANDBOX, embedBox } from './VideoLayer';
 import { createPlaybackClock } from '../../panes/media/model/playbackClock';
+import { BUILTIN_THEMES } from '../model/themes';
 
 // The layers load on first use; on a loaded machine compiling one takes
 // longer than the default second.
 const LAYER_LOADED = { timeout: 20_000 };
+const THEME = BUILTIN_THEMES[0]!;
 const store = () => createWallpaperStore({ revokeObjectUrl: () => {} }, { storage: memoryStorage() });
 afterEach(cleanup);
 
@@ -23,13 +25,13 @@ describe('the layers', () => {
   it('draws nothing while all three layers are off', () => {
     const s = store();
     s.getState().update({ imageOn: false });
-    const { container } = renderWithOverlays(<Backdrop store={s} clock={createPlaybackClock()} />);
+    const { container } = renderWithOverlays(<Backdrop store={s} clock={createPlaybackClock()} theme={THEME} />);
     expect(container.innerHTML).toBe('');
   });
 
   it('the default image, then a typed address, reach the page only as the image\'s attribute', () => {
     const s = store();
-    renderWithOverlays(<Backdrop store={s} clock={createPlaybackClock()} />);
+    renderWithOverlays(<Backdrop store={s} clock={createPlaybackClock()} theme={THEME} />);
     const img = () => document.querySelector<HTMLImageElement>('.zarn-backdrop-image')!;
     expect(img().getAttribute('src')).toBe(DEFAULT_WALLPAPER);
     const hostile = 'x.png"); } body { display: none } .a { background: url("';
@@ -42,7 +44,7 @@ describe('the layers', () => {
   it('a video-hosting address plays in a sandboxed frame of the service\'s own origin', async () => {
     const s = store();
     s.getState().update({ imageOn: false, videoOn: true, url: 'https://youtu.be/abc123' });
-    renderWithOverlays(<Backdrop store={s} clock={createPlaybackClock()} />);
+    renderWithOverlays(<Backdrop store={s} clock={createPlaybackClock()} theme={THEME} />);
     const frame = await vi.waitFor(() => {
       const f = document.querySelector<HTMLIFrameElement>('iframe');
       if (!f) throw new Error('no frame yet');
@@ -59,7 +61,7 @@ describe('the layers', () => {
   it('any other address plays in a video element with the settings', async () => {
     const s = store();
     s.getState().update({ imageOn: false, videoOn: true, url: 'https://example.org/loop.mp4', loop: false, fit: 'contain', videoOpacity: 0.4 });
-    renderWithOverlays(<Backdrop store={s} clock={createPlaybackClock()} />);
+    renderWithOverlays(<Backdrop store={s} clock={createPlaybackClock()} theme={THEME} />);
     const video = await vi.waitFor(() => {
       const v = document.querySelector<HTMLVideoElement>('video');
       if (!v) throw new Error('no video yet');
@@ -72,7 +74,7 @@ describe('the layers', () => {
   it('the animation layer carries the chosen animation, unknown ids as aurora', async () => {
     const s = store();
     s.getState().update({ imageOn: false, animationOn: true, animatedId: 'nope' });
-    renderWithOverlays(<Backdrop store={s} clock={createPlaybackClock()} />);
+    renderWithOverlays(<Backdrop store={s} clock={createPlaybackClock()} theme={THEME} />);
     await vi.waitFor(() => expect(document.querySelector('[data-animation]')?.getAttribute('data-animation')).toBe('aurora'), LAYER_LOADED);
   });
 

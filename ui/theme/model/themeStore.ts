@@ -6,6 +6,7 @@
 import type { StoreApi } from 'zustand/vanilla';
 import { createPersistedStore, type PersistDeps } from '../../base/model/persisted';
 import { STORE_KEYS } from '../../base/model/storeKeys';
+import { commaChannels, shellLayerCss, shellLayers } from './shellGradients';
 import { BUILTIN_THEMES, DEFAULT_THEME_ID, THEME_VARS, type TerminalPalette, type Theme } from './themes';
 
 export interface ThemeState {
@@ -62,17 +63,8 @@ export function resolveTheme(id: string, customThemes: readonly Theme[]): Theme 
 export const DEFAULT_TERM_FONT = '"JetBrains Mono", "Geist Mono", "Cascadia Code", Consolas, monospace';
 export const DEFAULT_UI_FONT = 'system-ui, -apple-system, sans-serif';
 
-const comma = (channels: string) => channels.trim().split(/\s+/).join(', ');
-
 export function shellBackground(vars: Theme['vars']): string {
-  const cyan = comma(vars['accent-cyan']);
-  const magenta = comma(vars['accent-magenta']);
-  return [
-    `radial-gradient(120% 85% at 50% -18%, rgba(${cyan}, 0.42), transparent 72%)`,
-    `radial-gradient(100% 90% at 100% 122%, rgba(${magenta}, 0.36), transparent 70%)`,
-    `radial-gradient(90% 85% at 0% 118%, rgba(${cyan}, 0.24), transparent 68%)`,
-    `linear-gradient(155deg, rgb(${comma(vars['ink-800'])}) 0%, rgb(${comma(vars['ink-950'])}) 50%, rgb(${comma(vars['ink-900'])}) 100%)`,
-  ].join(', ');
+  return shellLayers(vars).map(shellLayerCss).join(', ');
 }
 
 // Every CSS variable a theme sets on the document element.
@@ -94,5 +86,5 @@ export function applyThemeTo(target: StyleTarget, theme: Theme): void {
 // The terminal panes' colours: the theme's palette over a fully
 // transparent background, so the pane and the backdrop show through.
 export function terminalColors(theme: Theme): TerminalPalette & { background: string } {
-  return { ...theme.term, background: `rgba(${comma(theme.vars['ink-900'])}, 0)` };
+  return { ...theme.term, background: `rgba(${commaChannels(theme.vars['ink-900'])}, 0)` };
 }
