@@ -84,7 +84,7 @@ struct DeliveryCall {
 };
 
 // A string value over the text's own memory: no copy, and no second look at
-// text that encode_batch has already made valid UTF-8 without NUL.
+// text already made valid UTF-8 without NUL (see BatchEncoding.hpp).
 GVariant* string_variant(std::string text) {
   auto* owned = new std::string(std::move(text));
   return g_variant_new_from_data(G_VARIANT_TYPE_STRING, owned->c_str(), owned->size() + 1, TRUE,

@@ -77,6 +77,7 @@ Batch choose_batch(std::deque<QueuedMessage>& queue, std::size_t limit) {
     batch.ids.push_back(queue[i].id);
     batch.texts.push_back(std::move(queue[i].text));
     batch.kinds.push_back(queue[i].kind);
+    batch.units.push_back(queue[i].units);
   }
   std::deque<QueuedMessage> rest;
   for (std::size_t i = 0; i < queue.size(); ++i)

@@ -7,7 +7,6 @@
 #pragma once
 #include <cstddef>
 #include <string>
-#include <string_view>
 
 #include "framework/ipc/PageOutbox.hpp"
 
@@ -18,14 +17,13 @@ struct EncodedBatch {
   std::string body;
 };
 
-// Takes the texts out of `batch`.
+// Takes the texts out of `batch`. A text without its length in `units` is
+// made page-safe and counted here.
 EncodedBatch encode_batch(Batch& batch);
 
 // Replaces every byte that is not part of valid UTF-8 (and every NUL, which
-// the engine would cut the text at) with U+FFFD.
-void make_page_safe(std::string& text);
-
-// The length of valid UTF-8 text in UTF-16 units.
-std::size_t utf16_length(std::string_view text);
+// the engine would cut the text at) with U+FFFD, and gives the text's length
+// in UTF-16 units.
+std::size_t make_page_safe(std::string& text);
 
 }  // namespace zarn::framework

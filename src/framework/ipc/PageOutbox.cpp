@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "framework/ipc/BatchChoice.hpp"
+#include "framework/ipc/BatchEncoding.hpp"
 
 namespace zarn::framework {
 
@@ -21,10 +22,11 @@ PageOutbox::PageOutbox(std::shared_ptr<MainThread> main, std::string page, Batch
       timer_(std::move(timer)) {}
 
 bool PageOutbox::push(std::int64_t id, std::string text, MessageKind kind) {
+  std::size_t units = make_page_safe(text);
   std::lock_guard lock(mutex_);
   if (retired_ || (id != kEventEntryId && dropped_.contains(id))) return false;
   if (id != kEventEntryId) backlog_[id] += text.size();
-  queue_.push_back({id, std::move(text), kind});
+  queue_.push_back({id, std::move(text), kind, units});
   if (may_send_locked()) schedule_locked();
   return true;
 }

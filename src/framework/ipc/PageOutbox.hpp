@@ -59,12 +59,14 @@ struct Batch {
   std::vector<std::int64_t> ids;   // channel id, or kEventEntryId
   std::vector<std::string> texts;  // JSON text of the message, or the event envelope
   std::vector<MessageKind> kinds;  // per message; JSON where missing
+  std::vector<std::size_t> units = {};  // per message, of text already page-safe (see BatchEncoding.hpp)
 };
 
 struct QueuedMessage {
   std::int64_t id;  // channel id, or kEventEntryId
   std::string text;
   MessageKind kind = MessageKind::json;
+  std::size_t units = 0;  // of the page-safe text
 };
 
 // Called by the window layer when the page has handled a batch: ok=false when
@@ -80,7 +82,9 @@ class PageOutbox : public std::enable_shared_from_this<PageOutbox> {
                                             std::size_t batch_bytes = kPageBatchBytes, OutboxTimer timer = {});
 
   const std::string& page() const { return page_; }
-  // Any thread. False once the page is gone or the page dropped this channel.
+  // Any thread. False once the page is gone or the page dropped this
+  // channel. The text is made page-safe and counted on the sender's thread,
+  // not on the main thread, which every page's messages go through.
   bool push(std::int64_t id, std::string text, MessageKind kind = MessageKind::json);
   // Whether a channel with this id can still deliver.
   bool accepts(std::int64_t channel_id) const;

@@ -25,13 +25,20 @@ TEST(BatchEncoding, CountsThePagesUnitsAndMendsBrokenText) {
       {"beyond U+10FFFF", "\xF4\x90\x80\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD", 4},
       {"a NUL", std::string("a\0b", 3), "a\xEF\xBF\xBD" "b", 3},
       {"empty", "", "", 0},
+      // Clean ASCII is read eight bytes at a time: faults inside and just
+      // after such a word, and the bytes left after the last whole one.
+      {"a NUL inside a word", std::string("abcdefghij\0lmnopq", 17), "abcdefghij\xEF\xBF\xBDlmnopq", 17},
+      {"a stray byte at a word's first place", "abcdefgh\xFFjklmnop", "abcdefgh\xEF\xBF\xBDjklmnop", 16},
+      {"a character after a whole word", "abcdefgh\xC3\xA9", "abcdefgh\xC3\xA9", 9},
+      {"a four-byte character past two words", "0123456789abcdef\xF0\x9F\x98\x80", "0123456789abcdef\xF0\x9F\x98\x80", 18},
+      {"a cut sequence at the very end of a run", "0123456789\xE2\x82", "0123456789\xEF\xBF\xBD\xEF\xBF\xBD", 12},
+      {"DEL and the bytes below a space are kept", "\x01\x1b[0m\x7f\x7f\x7f\x7f\x7f", "\x01\x1b[0m\x7f\x7f\x7f\x7f\x7f", 10},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.what);
     std::string text = row.text;
-    make_page_safe(text);
+    EXPECT_EQ(make_page_safe(text), row.units);
     EXPECT_EQ(text, row.safe);
-    EXPECT_EQ(utf16_length(text), row.units);
   }
 }
 

@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "framework/ipc/BatchEncoding.hpp"
 #include "framework/ipc/PageOutbox.hpp"
 
 namespace zarn::framework {
@@ -127,6 +128,22 @@ TEST_F(Outbox, CountsEachChannelsBytesUntilThePageTakesThem) {
   main->run_pending();
   sent[1].done(false, {});
   EXPECT_EQ(a->backlog_bytes(), 0u) << "a page that is gone holds nothing back";
+}
+
+// The texts are mended and counted as they are sent, so the batch the main
+// thread hands the page already carries each one's length in the page's
+// units; the bytes held back are those of the mended text.
+TEST_F(Outbox, SentTextIsMendedAndCountedForThePage) {
+  auto a = channels.open(1);
+  auto b = channels.open(2);
+  a->send_text(std::string("ok \xF0\x9F\x98\x80 \xFF\0end", 13));
+  b->send("\"\xC3\xA9\"");
+  EXPECT_EQ(a->backlog_bytes(), 17u) << "two bad bytes became two three-byte replacements";
+  main->run_pending();
+  ASSERT_EQ(sent.size(), 1u);
+  auto encoded = encode_batch(sent[0].batch);
+  EXPECT_EQ(encoded.header, "[[2,3],[1,11,1]]");
+  EXPECT_EQ(encoded.body, "\"\xC3\xA9\"ok \xF0\x9F\x98\x80 \xEF\xBF\xBD\xEF\xBF\xBD" "end");
 }
 
 // A sender held back by its backlog hears when the page takes some of it,
