@@ -11,7 +11,7 @@
 import assert from 'node:assert/strict';
 import { after, before, beforeEach, describe, it } from 'node:test';
 import { freshAppPerTest } from '../lib/fixture.js';
-import { savePicture } from '../lib/pictures.js';
+import { savePicture, screenPixels } from '../lib/pictures.js';
 import { stopProcess } from '../lib/processes.js';
 import { activeWorkspace, click, dismissWelcome, path, pointer, pointOf, shapeOf, typeKeys } from '../lib/ui.js';
 import { waitFor } from '../lib/wait.js';
@@ -31,6 +31,34 @@ const windowBox = (browser, id) => browser.execute((wid) => {
   const s = stage.getBoundingClientRect();
   return { x: Math.round(a.left - s.left), y: Math.round(a.top - s.top), w: Math.round(a.width), h: Math.round(a.height) };
 }, id);
+
+// The stage's dim and vignette as CSS layers: an opacity over the desktop's
+// ground colour and a radial gradient, the look the drawn ones must keep.
+const CSS_LAYERS = `(() => {
+  const style = document.createElement('style');
+  style.id = 'css-layers';
+  style.textContent = '.zarn-desk-vignette-picture { display: none } .zarn-desk-dim { background: #05090c !important; opacity: var(--desk-dim) }';
+  document.head.append(style);
+  const vignette = document.createElement('div');
+  vignette.id = 'css-vignette';
+  vignette.className = 'zarn-desk-layer';
+  vignette.style.cssText = 'pointer-events: none; background: radial-gradient(ellipse at center, transparent 55%, rgb(0 0 0 / 0.55) 100%)';
+  document.querySelector('.zarn-desk-vignette-picture').before(vignette);
+})()`;
+const DRAWN_LAYERS = `(() => { document.getElementById('css-layers').remove(); document.getElementById('css-vignette').remove(); })()`;
+
+// The largest difference of any channel between two captures of one area.
+function largestDifference(a, b) {
+  let most = 0;
+  for (let y = 0; y < a.height; y += 1) {
+    for (let x = 0; x < a.width; x += 1) {
+      const p = a.at(x, y);
+      const q = b.at(x, y);
+      for (let i = 0; i < 3; i += 1) most = Math.max(most, Math.abs(p[i] - q[i]));
+    }
+  }
+  return most;
+}
 
 // Presses on the window's title, moves in steps to `to` (window pixels) and lets go.
 async function dragTitle(browser, windowId, id, to) {
@@ -123,6 +151,44 @@ describe('desktop mode', () => {
     await waitFor('the terminal to show its earlier output', async () => /desk-42/.test((await screenText(browser, term.id)) ?? ''),
       { timeout: 15_000 });
     await browser.$('.zarn-statusbar').waitForDisplayed({ timeout: 10_000 });
+  });
+
+  it('draws the dim and the vignette of the stage as the CSS layers they replace, at each dim', async () => {
+    const { app } = current;
+    const { browser } = app;
+    await click(browser, 'button[title="Desktop mode — full-screen workspace desktop"]');
+    await browser.$('.zarn-desktop').waitForDisplayed({ timeout: 10_000 });
+    const windowId = await mainWindowOf(app.pid);
+    await waitFor('the window to go full screen', () => fullscreen(windowId));
+    for (const win of await browser.$$('.zarn-desk-window button[title="Close"]')) await win.click();
+    await browser.$('.zarn-desk-window').waitForExist({ timeout: 10_000, reverse: true });
+    // The stage right of the icon columns, between the menu bar and the dock's hint.
+    const area = await browser.execute(() => ({ x: 140, y: 40, w: window.innerWidth - 140, h: window.innerHeight - 180 }));
+    await waitFor('the vignette to be drawn at the stage size', () => browser.execute((w) =>
+      document.querySelector('.zarn-desk-vignette-picture')?.width === w, area.x + area.w));
+    const pictures = async () => {
+      await browser.execute(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
+      return screenPixels(browser, area);
+    };
+    for (const dim of [22, 60]) {
+      if (dim !== 22) {
+        await click(browser, '.zarn-dock button[title="Settings"]');
+        await browser.$('input[aria-label="Wallpaper dim"]').waitForDisplayed({ timeout: 10_000 });
+        await browser.execute((value) => {
+          const input = document.querySelector('input[aria-label="Wallpaper dim"]');
+          Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set.call(input, String(value));
+          input.dispatchEvent(new Event('input', { bubbles: true }));
+        }, dim);
+        await browser.$('.zarn-desk-value').waitUntil(async function () { return (await this.getText()) === `${dim}%`; });
+        await click(browser, '.zarn-dock button[title="Settings"]');
+        await browser.$('.zarn-desk-popover').waitForExist({ timeout: 10_000, reverse: true });
+      }
+      const drawn = await pictures();
+      await browser.execute(CSS_LAYERS);
+      const css = await pictures();
+      await browser.execute(DRAWN_LAYERS);
+      assert.ok(largestDifference(drawn, css) <= 2, `at ${dim}% dim the drawn layers differ from the CSS ones by ${largestDifference(drawn, css)}`);
+    }
   });
 
   it('draws the VR star map from the title bar, warps into a pane and back, and Escape leaves', async () => {

@@ -3,7 +3,7 @@
 // its popovers, and menus on the stage and the icons. Escape closes an open
 // popover, else leaves desktop mode (not while typing into a pane).
 
-import { useCallback, useEffect, useRef, useState, type MouseEvent, type PointerEvent, type ReactNode } from 'react';
+import { useCallback, useEffect, useRef, useState, type CSSProperties, type MouseEvent, type PointerEvent, type ReactNode } from 'react';
 import { listen } from '../../ipc';
 import { Menu } from '../../base/components/Menu';
 import { useOverlay } from '../../base/components/useOverlay';
@@ -17,6 +17,7 @@ import { isPlaying, NOW_PLAYING_EVENT, readNowPlaying, withKeptArt, type NowPlay
 import { DesktopDock, type PopoverKind } from './DesktopDock';
 import { DesktopHint, DesktopIcons } from './DesktopIcons';
 import { DesktopMenuBar } from './DesktopMenuBar';
+import { DesktopVignette } from './DesktopVignette';
 import { MusicPopover, SettingsPopover, TimerPopover } from './DesktopPopovers';
 import { DesktopWindowFrame } from './DesktopWindowFrame';
 import { WorkspaceMenu } from './WorkspaceMenu';
@@ -129,9 +130,9 @@ export default function DesktopMode({ gauges, account, backdropOn, onBackdrop, o
   return (
     <div ref={setStage} className={`zarn-desktop${shadows ? ' has-window-shadows' : ''}`} style={shadows ?? undefined}
       role="application" aria-label="Desktop" onPointerDown={onStagePress} onContextMenu={onStageMenu}>
-      <div className="zarn-desk-layer zarn-desk-dim" style={{ opacity: dim / 100 }} aria-hidden="true" />
+      <div className="zarn-desk-layer zarn-desk-dim" style={{ '--desk-dim': dim / 100 } as CSSProperties} aria-hidden="true" />
       {scanlines && <div className="zarn-desk-layer zarn-scanlines" aria-hidden="true" />}
-      <div className="zarn-desk-layer zarn-desk-vignette" aria-hidden="true" />
+      <DesktopVignette size={stageSize} />
       <div className={`zarn-desk-layer zarn-desk-eq${playing ? ' is-playing' : ''}`} aria-hidden="true">
         {Array.from({ length: EQUALIZER_BARS }, (_, i) => <span key={i} style={{ animationDelay: `${(i * 137) % 900}ms` }} />)}
       </div>
