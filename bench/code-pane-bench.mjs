@@ -98,7 +98,7 @@ async function typing(browser, path, count) {
   return page(browser, 'async () => window.__benchKeys.times');
 }
 
-const ms = (s) => `p50 ${String(s.p50).padStart(5)} ms  p99 ${String(s.p99).padStart(5)} ms  (n ${s.n})`;
+const ms = (s) => `p50 ${s.p50.toFixed(0).padStart(5)} ms  p99 ${s.p99.toFixed(0).padStart(5)} ms  (n ${s.n})`;
 
 async function main() {
   const folder = mkdtempSync(join(tmpdir(), 'zarn-code-bench-'));
