@@ -2,13 +2,47 @@
 // once per animation frame only while it is mounted and the page is visible
 // (no frames are spent off screen). Its bodies' label buttons sit 24 px
 // below them; a click on the map warps to the nearest body within 28 px.
+//
+// Drawn in software, a frame that repaints the whole map costs several
+// display frames. There the map is four canvases, a quarter each, and a
+// frame repaints one of them in turn (all four while the map grows in), so
+// each quarter moves about as often as the whole map could and the page's
+// frames stay short.
 
 import { useEffect, useMemo, useRef, useState } from 'react';
 import type { PaneStatusRecord } from '../../base/model/paneStatusStore';
+import { programGpu } from '../../base/page/programGpu';
 import { DEFAULT_ACCENTS, nearestBody, orbitLayout, tokenShare, type Accents, type Body } from '../model/orbits';
-import { StarMapPainter } from './starMap';
+import { GROW_MS, StarMapPainter } from './starMap';
 
 const ACCENT_READ_MS = 500;
+
+export interface Tile { x: number; y: number; w: number; h: number }
+
+// The map cut into `perSide` × `perSide` tiles of whole pixels.
+export function mapTiles(width: number, height: number, perSide: number): Tile[] {
+  const cut = (size: number, i: number) => Math.round((size * i) / perSide);
+  const tiles: Tile[] = [];
+  for (let row = 0; row < perSide; row += 1) {
+    for (let col = 0; col < perSide; col += 1) {
+      const x = cut(width, col);
+      const y = cut(height, row);
+      tiles.push({ x, y, w: cut(width, col + 1) - x, h: cut(height, row + 1) - y });
+    }
+  }
+  return tiles;
+}
+
+// Tiles per side: 2 once the program says there is no GPU.
+function useTilesPerSide(): number {
+  const [perSide, setPerSide] = useState(1);
+  useEffect(() => {
+    let live = true;
+    void programGpu().then((gpu) => { if (live && gpu === false) setPerSide(2); });
+    return () => { live = false; };
+  }, []);
+  return perSide;
+}
 
 function readAccents(): Accents {
   const css = getComputedStyle(document.documentElement);
@@ -42,8 +76,10 @@ export interface StarCanvasProps {
 
 export function StarCanvas({ bodies, records, onWarp }: StarCanvasProps) {
   const [box, setBox] = useState<HTMLDivElement | null>(null);
-  const canvas = useRef<HTMLCanvasElement>(null);
+  const map = useRef<HTMLDivElement>(null);
   const { width, height } = useBoxSize(box);
+  const perSide = useTilesPerSide();
+  const tiles = useMemo(() => mapTiles(width, height, perSide), [width, height, perSide]);
   const ids = useMemo(() => bodies.map((b) => b.id), [bodies]);
   const layout = useMemo(() => orbitLayout(ids, width, height), [ids, width, height]);
   const scene = useRef({ layout, records, accents: DEFAULT_ACCENTS, tokenShare: 0, enteredAt: performance.now() });
@@ -52,15 +88,22 @@ export function StarCanvas({ bodies, records, onWarp }: StarCanvasProps) {
   scene.current.tokenShare = tokenShare(ids.map((id) => records[id]));
 
   useEffect(() => {
-    const el = canvas.current;
-    const ctx = el?.getContext('2d');
-    if (!el || !ctx || width === 0 || height === 0) return;
+    const holder = map.current;
+    if (!holder || width === 0 || height === 0) return;
     const ratio = window.devicePixelRatio || 1;
-    el.width = Math.round(width * ratio);
-    el.height = Math.round(height * ratio);
+    const drawn = [...holder.querySelectorAll('canvas')].map((el, i) => {
+      const tile = tiles[i]!;
+      el.width = Math.round(tile.w * ratio);
+      el.height = Math.round(tile.h * ratio);
+      return { tile, ctx: el.getContext('2d') };
+    });
+    if (drawn.some((d) => !d.ctx)) return;
     const painter = new StarMapPainter();
     let frame: number | null = null;
     let accentsAt = -Infinity;
+    let turn = 0;
+    // New canvases are blank: the first frame paints them all.
+    let fresh = true;
     const paint = (now: number) => {
       frame = null;
       if (document.hidden) return;
@@ -68,9 +111,15 @@ export function StarCanvas({ bodies, records, onWarp }: StarCanvasProps) {
         scene.current.accents = readAccents();
         accentsAt = now;
       }
-      ctx.setTransform(ratio, 0, 0, ratio, 0, 0);
-      painter.draw(ctx, scene.current, now, Date.now(), width, height);
-      el.dataset.frames = String(Number(el.dataset.frames ?? 0) + 1);
+      const growing = now - scene.current.enteredAt < GROW_MS;
+      const due = growing || fresh ? drawn : [drawn[turn % drawn.length]!];
+      turn += 1;
+      fresh = false;
+      for (const { tile, ctx } of due) {
+        ctx!.setTransform(ratio, 0, 0, ratio, -tile.x * ratio, -tile.y * ratio);
+        painter.draw(ctx!, scene.current, now, Date.now(), width, height);
+      }
+      holder.dataset.frames = String(Number(holder.dataset.frames ?? 0) + 1);
       frame = requestAnimationFrame(paint);
     };
     const start = () => { if (frame === null && !document.hidden) frame = requestAnimationFrame(paint); };
@@ -86,9 +135,9 @@ export function StarCanvas({ bodies, records, onWarp }: StarCanvasProps) {
       if (frame !== null) cancelAnimationFrame(frame);
       document.removeEventListener('visibilitychange', onVisibility);
     };
-  }, [width, height]);
+  }, [width, height, tiles]);
 
-  const onMapClick = (e: React.MouseEvent<HTMLCanvasElement>) => {
+  const onMapClick = (e: React.MouseEvent<HTMLDivElement>) => {
     const r = e.currentTarget.getBoundingClientRect();
     const id = nearestBody(layout.placements, e.clientX - r.left, e.clientY - r.top);
     if (id) onWarp(id);
@@ -96,7 +145,11 @@ export function StarCanvas({ bodies, records, onWarp }: StarCanvasProps) {
 
   return (
     <div ref={setBox} className="zarn-vr-map">
-      <canvas ref={canvas} className="zarn-vr-canvas" style={{ width, height }} onClick={onMapClick} />
+      <div ref={map} className="zarn-vr-canvas" style={{ width, height }} onClick={onMapClick}>
+        {tiles.map((t) => (
+          <canvas key={`${t.x},${t.y},${t.w},${t.h}`} className="zarn-vr-tile" style={{ left: t.x, top: t.y, width: t.w, height: t.h }} />
+        ))}
+      </div>
       {bodies.map((b, i) => {
         const p = layout.placements[i];
         if (!p) return null;

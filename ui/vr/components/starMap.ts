@@ -28,6 +28,9 @@ function circle(ctx: CanvasRenderingContext2D, x: number, y: number, r: number, 
 }
 const easeOutCubic = (t: number) => 1 - (1 - t) ** 3;
 
+// How long everything takes to grow out of the centre.
+export const GROW_MS = 900;
+
 export class StarMapPainter {
   private sparks: Spark[] = [];
   private lastSpark = new Map<string, number>();
@@ -36,7 +39,7 @@ export class StarMapPainter {
   // status times are kept in (for the effects after a status change).
   draw(ctx: CanvasRenderingContext2D, scene: Scene, now: number, wallNow: number, width: number, height: number): void {
     const { layout, records, accents } = scene;
-    const grow = easeOutCubic(Math.min(1, Math.max(0, (now - scene.enteredAt) / 900)));
+    const grow = easeOutCubic(Math.min(1, Math.max(0, (now - scene.enteredAt) / GROW_MS)));
     ctx.clearRect(0, 0, width, height);
     const { cx, cy } = layout;
 
