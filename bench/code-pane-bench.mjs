@@ -131,7 +131,7 @@ async function main() {
     const keysBig = await typing(app.browser, big, settings.keys);
 
     console.log('code pane (5 MiB C file next to a 2 KiB one, same run):');
-    console.log(`  first open, the page's first editor               ${first} ms`);
+    console.log(`  first open, the page's first editor               ${first.toFixed(0)} ms`);
     const ratio = summary(opens.big).p50 / summary(opens.readBig).p50;
     console.log(`  open to first paint, 5 MiB                         ${ms(summary(opens.big))}   ${ratio.toFixed(2)} x the read alone (goal <= 1.5)`);
     console.log(`  open until the whole 5 MiB takes edits             ${ms(summary(opens.bigWhole))}`);
