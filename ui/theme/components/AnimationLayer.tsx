@@ -7,7 +7,7 @@ import type { StoreApi } from 'zustand/vanilla';
 import { useSlice } from '../../base/components/useSlice';
 import { animationId, type WallpaperState } from '../model/wallpaper';
 import { animationsIn, paceAnimations } from './pacedAnimation';
-import { useDrawnInSoftware } from './softwareDrawing';
+import { useDrawnInSoftware } from '../../base/components/useDrawnInSoftware';
 import './backdrop.css';
 
 export default function AnimationLayer({ store }: { store: StoreApi<WallpaperState> }) {

@@ -15,7 +15,7 @@ import type { Theme } from '../model/themes';
 import type { PlaybackClockStore } from '../../panes/media/model/playbackClock';
 import defaultWallpaper from '../assets/wallpaper-default.png';
 import { useStillFrost } from './stillFrost';
-import { useDrawnInSoftware } from './softwareDrawing';
+import { useDrawnInSoftware } from '../../base/components/useDrawnInSoftware';
 import { BackdropPicture } from './BackdropPicture';
 
 const VideoLayer = lazy(() => import('./VideoLayer'));

@@ -11,7 +11,7 @@
 
 import { useEffect, useMemo, useRef, useState } from 'react';
 import type { PaneStatusRecord } from '../../base/model/paneStatusStore';
-import { programGpu } from '../../base/page/programGpu';
+import { useDrawnInSoftware } from '../../base/components/useDrawnInSoftware';
 import { DEFAULT_ACCENTS, nearestBody, orbitLayout, tokenShare, type Accents, type Body } from '../model/orbits';
 import { GROW_MS, StarMapPainter } from './starMap';
 
@@ -31,17 +31,6 @@ export function mapTiles(width: number, height: number, perSide: number): Tile[]
     }
   }
   return tiles;
-}
-
-// Tiles per side: 2 once the program says there is no GPU.
-function useTilesPerSide(): number {
-  const [perSide, setPerSide] = useState(1);
-  useEffect(() => {
-    let live = true;
-    void programGpu().then((gpu) => { if (live && gpu === false) setPerSide(2); });
-    return () => { live = false; };
-  }, []);
-  return perSide;
 }
 
 function readAccents(): Accents {
@@ -78,7 +67,8 @@ export function StarCanvas({ bodies, records, onWarp }: StarCanvasProps) {
   const [box, setBox] = useState<HTMLDivElement | null>(null);
   const map = useRef<HTMLDivElement>(null);
   const { width, height } = useBoxSize(box);
-  const perSide = useTilesPerSide();
+  // Two tiles a side once the program says there is no GPU.
+  const perSide = useDrawnInSoftware() ? 2 : 1;
   const tiles = useMemo(() => mapTiles(width, height, perSide), [width, height, perSide]);
   const ids = useMemo(() => bodies.map((b) => b.id), [bodies]);
   const layout = useMemo(() => orbitLayout(ids, width, height), [ids, width, height]);

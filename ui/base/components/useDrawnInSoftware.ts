@@ -3,7 +3,7 @@
 // draws as with a GPU.
 
 import { useEffect, useState } from 'react';
-import { programGpu } from '../../base/page/programGpu';
+import { programGpu } from '../page/programGpu';
 
 export function useDrawnInSoftware(): boolean {
   const [software, setSoftware] = useState(false);
