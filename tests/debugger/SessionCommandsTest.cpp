@@ -180,8 +180,10 @@ TEST(DebugSessions, WorkingFolderIsSetOnlyWhenGiven) {
     auto args = fake({"echo", tag});
     args["cwd"] = row.cwd;
     auto id = h.start(args);
-    auto pids = pids_with_argument(tag);
-    ASSERT_EQ(pids.size(), 1u);
+    // The start returns once the adapter has exec'd, but the kernel fills
+    // in its argument list a moment later: until then its cmdline reads empty.
+    std::vector<pid_t> pids;
+    ASSERT_TRUE(eventually([&] { return (pids = pids_with_argument(tag)).size() == 1; }));
     EXPECT_EQ(std::filesystem::read_symlink("/proc/" + std::to_string(pids[0]) + "/cwd"), row.expected);
     EXPECT_TRUE(h.stop(id).ok);
     EXPECT_TRUE(h.wait_for_exit(id));
