@@ -9,13 +9,22 @@
 //   process below it, once it has stopped moving; for the program with one
 //   workspace of 4 terminal panes, their shells running (shells not counted).
 // Runs alternate between the two, so both meet the same load.
+// ZARN_BENCH_WM=1 starts both as a user's desktop does instead: under a
+// window manager (openbox), which focuses each new window, with the web
+// engine's renderer each chooses for the machine (see bench/idle), and once
+// painted a click into the program's top-left pane, whose cursor then
+// blinks, before its memory is read.
 
+import { execFile } from 'node:child_process';
 import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { availableParallelism, tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { setTimeout as delay } from 'node:timers/promises';
+import { promisify } from 'node:util';
 import { descendantsOf } from '../tests/e2e/lib/processes.js';
 import { waitFor } from '../tests/e2e/lib/wait.js';
+import { startWindowManager } from '../tests/e2e/lib/windowManager.js';
+import { geometry, mainWindowOf } from '../tests/e2e/lib/x11.js';
 import { buildReference, seedHome, SEEDED_PANES, shellsBelow, startDriverless as start } from './lib/driverlessStart.mjs';
 import { summary } from './lib/figures.mjs';
 
@@ -27,6 +36,20 @@ const release = process.env.ZARN_RELEASE_BINARY;
 // ZARN_BENCH_COMPARE=<program>: another build of the program, started in the
 // same turns on the same home, to see a change's effect within one run.
 const compared = process.env.ZARN_BENCH_COMPARE || null;
+const managed = process.env.ZARN_BENCH_WM === '1';
+// As a user's desktop starts them: the window tests' display turns the
+// engine's DMA-BUF renderer off, which a user's session does not.
+const startEnv = managed ? { WEBKIT_DISABLE_DMABUF_RENDERER: null } : {};
+const xdotool = (...args) => promisify(execFile)('xdotool', args.map(String), { env: process.env, timeout: 10_000 });
+
+// A click into the top-left pane of the 2×2 grid (below the 36 px title
+// bar, above the 32 px status bar), as a user gives a terminal the focus.
+async function clickIntoPane(pid) {
+  const window = await mainWindowOf(pid);
+  const { width, height } = await geometry(window);
+  await xdotool('mousemove', '--window', window, Math.round(width * 0.25), Math.round(36 + (height - 68) * 0.4));
+  await xdotool('click', 1);
+}
 
 const load = () => readFileSync('/proc/loadavg', 'utf8').split(' ').slice(0, 3).join(' ');
 const ms = (v) => `${v.toFixed(0)} ms`;
@@ -86,8 +109,9 @@ async function idlePss(pid) {
 }
 
 async function measureProgram(seed, program = release) {
-  const run = await start(program, seed);
+  const run = await start(program, seed, { env: startEnv });
   try {
+    if (managed) await clickIntoPane(run.pid);
     await waitFor(`${settings.panes} shells below the program`, () => shellsBelow(run.pid) >= settings.panes, { timeout: 60_000 });
     const memory = await idlePss(run.pid);
     if (mappings) printMappings(program === release ? 'program' : 'compared build', run.pid);
@@ -98,7 +122,7 @@ async function measureProgram(seed, program = release) {
 }
 
 async function measureReference(program) {
-  const run = await start(program, null);
+  const run = await start(program, null, { env: startEnv });
   try {
     const memory = await idlePss(run.pid);
     if (mappings) printMappings('bare window', run.pid);
@@ -130,7 +154,9 @@ function printMemory(label, runs) {
 async function main() {
   console.log(`cold-start benchmark: ${release}${quick ? ' (quick)' : ''}`);
   console.log(`machine: ${availableParallelism()} cores, load average ${load()}`);
+  if (managed) console.log('under openbox, each with the renderer it chooses, a click into the program\'s top-left pane once painted');
   const work = mkdtempSync(join(tmpdir(), 'zarn-cold-'));
+  const wm = managed ? await startWindowManager() : null;
   try {
     const reference = buildReference(work);
     const seed = await seedHome();
@@ -177,6 +203,7 @@ async function main() {
       rmSync(seed, { recursive: true, force: true });
     }
   } finally {
+    wm?.kill();
     rmSync(work, { recursive: true, force: true });
   }
 }
