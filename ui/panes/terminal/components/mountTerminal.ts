@@ -20,7 +20,7 @@ import { terminalOutput } from './pageOutput';
 import type { PaneOutput } from '../model/outputScheduler';
 import { installParserHooks } from '../model/parserHooks';
 import { StatusDetector } from '../model/statusDetector';
-import { createTerminalWidget, fitWidget, lookOf, MIN_ELEMENT_PX, type TerminalWidget } from './terminalWidget';
+import { createTerminalWidget, fitWidget, lookOf, MIN_ELEMENT_PX, setSmoothScroll, type TerminalWidget } from './terminalWidget';
 import { drawWithPaneRenderer } from './terminalRenderer';
 import { OutputProbe } from './terminalProbe';
 import { copySelectionOnMouseUp, pasteHandler } from './terminalClipboard';
@@ -120,7 +120,7 @@ function outputPath(mount: Mount, probe: OutputProbe): OutputPath {
   const status = new StatusDetector(mount.block()?.status, (s) => {
     if (!mount.unmounted) options.paneStatus.getState().setStatus(options.blockId, { status: s, statusSince: Date.now() });
   });
-  const scrolling = new ScrollWhileStreaming((ms) => void (term.options.smoothScrollDuration = ms), pageScrollTimers);
+  const scrolling = new ScrollWhileStreaming((ms) => setSmoothScroll(term, ms), pageScrollTimers);
   const output = terminalOutput.add({
     write(text, parsed) {
       probe.handedOver(text);

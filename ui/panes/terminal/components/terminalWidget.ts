@@ -71,6 +71,30 @@ export function loadWebgl(term: Terminal, onLoss: () => void = () => {}): () => 
   };
 }
 
+// Turns smooth scrolling to `ms` of animation (0: off) without a change of
+// the widget's options: any option change makes the widget redraw every row
+// and its DOM renderer write its style sheet afresh, which restyles the whole
+// page (a long frame for every pane, each time output starts or stops). The
+// one part that reads this option, the scroll area's animation, is set
+// directly, and the option's value follows silently. Where those parts are
+// not found the option is set as usual.
+interface SmoothScrollParts {
+  optionsService?: { rawOptions?: { smoothScrollDuration?: number } };
+  _viewport?: { _scrollableElement?: { _scrollable?: { setSmoothScrollDuration?(ms: number): void } } };
+}
+
+export function setSmoothScroll(term: Terminal, ms: number): void {
+  const core = (term as unknown as { _core?: SmoothScrollParts })._core;
+  const scrollable = core?._viewport?._scrollableElement?._scrollable;
+  const raw = core?.optionsService?.rawOptions;
+  if (!scrollable?.setSmoothScrollDuration || !raw || !('smoothScrollDuration' in raw)) {
+    term.options.smoothScrollDuration = ms;
+    return;
+  }
+  raw.smoothScrollDuration = ms;
+  scrollable.setSmoothScrollDuration(ms);
+}
+
 // Resizes the widget to the fit add-on's proposal, unless the element is too
 // small to measure or the proposal is not a usable size.
 export function fitWidget({ term, fit }: TerminalWidget, element: HTMLElement): void {

@@ -87,7 +87,7 @@ declare global {
 
 // Loaded when asked for, so the widget stays out of what a start loads.
 async function bareWidget(theme: StoreApi<ThemeState>, element: HTMLElement, how: BareWidgetOptions = {}): Promise<BareWidget> {
-  const { createTerminalWidget, loadWebgl, lookOf } = await import('./terminalWidget');
+  const { createTerminalWidget, loadWebgl, lookOf, setSmoothScroll } = await import('./terminalWidget');
   const { paneRenderer } = await import('./terminalRenderer');
   const drawWith = how.renderer ?? (await paneRenderer());
   const { themeId, customThemes } = theme.getState();
@@ -103,7 +103,7 @@ async function bareWidget(theme: StoreApi<ThemeState>, element: HTMLElement, how
     write: (text) => new Promise<void>((resolve) => widget.term.write(text, resolve)),
     feed(stages, session) {
       const scrolling = stages.scrolling
-        ? new ScrollWhileStreaming((ms) => void (widget.term.options.smoothScrollDuration = ms), pageScrollTimers)
+        ? new ScrollWhileStreaming((ms) => setSmoothScroll(widget.term, ms), pageScrollTimers)
         : null;
       const write = (text: string, parsed: () => void) => {
         scrolling?.onOutput();
