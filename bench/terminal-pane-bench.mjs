@@ -335,6 +335,7 @@ async function latency(browser, id, samples, flooders = [], seconds = 30, share 
     let maxBacklog = 0;
     const backlog = () => { for (const f of floods) maxBacklog = Math.max(maxBacklog, t.pendingLength(f)); };
     const times = [];
+    const sentAt = []; // each key's time since the first key, to see when the slowest came
     // Where each echo's time goes: until it reaches the page, until the
     // widget has parsed it, and until the next frame has begun after that.
     const steps = { arrived: [], parsed: [], nextFrame: [] };
@@ -348,6 +349,7 @@ async function latency(browser, id, samples, flooders = [], seconds = 30, share 
     };
     requestAnimationFrame(frameTick);
     let gaveUp = 0;
+    let firstKey = null;
     const end = performance.now() + limitS * 1000;
     for (let i = 0; i < n && performance.now() < end; i += 1) {
       let arrivedAt = 0;
@@ -360,6 +362,7 @@ async function latency(browser, id, samples, flooders = [], seconds = 30, share 
       if (!ok || arrivedAt === 0) { gaveUp += ok ? 0 : 1; continue; }
       const parsedAt = performance.now();
       times.push(parsedAt - t0);
+      sentAt.push(t0 - (firstKey ??= t0));
       const frameAt = await new Promise((resolve) => requestAnimationFrame(resolve));
       steps.arrived.push(arrivedAt - t0);
       steps.parsed.push(parsedAt - arrivedAt);
@@ -374,7 +377,7 @@ async function latency(browser, id, samples, flooders = [], seconds = 30, share 
     const drainEnd = performance.now() + 300_000;
     while (floods.some((f) => t.pendingLength(f) > 0) && performance.now() < drainEnd) { backlog(); await sleep(100); }
     t.typingShare(shareInUse);
-    return { times, steps, frames, gaveUp, maxBacklog, share: typingShare ?? shareInUse };
+    return { times, sentAt, steps, frames, gaveUp, maxBacklog, share: typingShare ?? shareInUse };
   }, id, samples, flooders, seconds, share, gapMs);
 }
 
@@ -533,19 +536,26 @@ async function main() {
       }
       await panesRenderer(app.browser, null);
       progress('latency, 3 panes flooding');
-      latencies.push(['3 panes flooding', await latency(app.browser, 't1', settings.latencySamples, ids.slice(1))]);
+      latencies.push(['3 panes flooding', await profiled(app.pid, 'latency-flooding', () => latency(app.browser, 't1', settings.latencySamples, ids.slice(1)))]);
     }
     // How the flooding panes are served while someone types: other settings
     // next to the one in use, in turns, to choose by data; with keys as a
     // held key repeats them and as someone types.
     if (parts.has('typing')) {
-      const shares = [{ everyFrames: 8, parseMs: 5, afterEcho: false }, { everyFrames: 8, parseMs: 5, afterEcho: true }];
+      // The last hands the flooding panes nothing while someone types: what
+      // the echo costs with them flooding but not parsed nor drawn.
+      const shares = [
+        { everyFrames: 8, parseMs: 5, afterEcho: false },
+        { everyFrames: 8, parseMs: 5, afterEcho: true },
+        { everyFrames: 1e9, parseMs: 5, afterEcho: true },
+      ];
       for (const gapMs of [10, 150]) {
         for (const share of [null, ...shares, null]) {
           progress(`latency, 3 panes flooding, a key every ${gapMs} ms, ${share ? JSON.stringify(share) : 'the setting in use'}`);
           const run = await latency(app.browser, 't1', settings.latencySamples, ids.slice(1), 30, share, gapMs);
           const { everyFrames, parseMs, afterEcho } = run.share;
-          latencies.push([`flooding, keys ${gapMs} ms apart, one pane every ${everyFrames} frames, ${parseMs} ms${afterEcho ? ' after the echo' : ''}`, run]);
+          const served = everyFrames >= 1e9 ? 'the flooding panes handed nothing' : `one pane every ${everyFrames} frames, ${parseMs} ms${afterEcho ? ' after the echo' : ''}`;
+          latencies.push([`flooding, keys ${gapMs} ms apart, ${served}`, run]);
         }
       }
     }
@@ -602,7 +612,7 @@ async function main() {
       console.log(`  echo through the page, idle   ${figures(pageEchoRun.echo)}   a call's round trip ${figures(pageEchoRun.call)}`
         + `  (n=${pageEchoRun.echo.length} of ${settings.latencySamples})`);
     }
-    for (const [name, { times, steps, frames, gaveUp, maxBacklog }] of latencies) {
+    for (const [name, { times, sentAt, steps, frames, gaveUp, maxBacklog }] of latencies) {
       const sorted = [...times].sort((a, b) => a - b);
       const figures = sorted.length > 0
         ? `p50 ${percentile(sorted, 50).toFixed(0)} ms  p99 ${percentile(sorted, 99).toFixed(0)} ms  max ${sorted.at(-1).toFixed(0)} ms`
@@ -614,8 +624,10 @@ async function main() {
         const v = [...values].sort((a, b) => a - b);
         return v.length > 0 ? `p50 ${percentile(v, 50).toFixed(0)} p99 ${percentile(v, 99).toFixed(0)}` : '-';
       };
+      const slowest = times.map((ms, i) => [ms, sentAt[i]]).sort((a, b) => b[0] - a[0]).slice(0, 3)
+        .map(([ms, at]) => `${ms.toFixed(0)} ms at ${(at / 1000).toFixed(1)} s`).join(', ');
       console.log(`    key → page ${p5099(steps.arrived)}   page → parsed ${p5099(steps.parsed)}   parsed → next frame ${p5099(steps.nextFrame)}`
-        + `   frame intervals ${p5099(frames)} ms (n=${frames.length})`);
+        + `   frame intervals ${p5099(frames)} ms (n=${frames.length})   slowest ${slowest} after the first key`);
     }
     if (mem) {
       const { withOne, withSixteen } = mem;
