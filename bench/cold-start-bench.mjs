@@ -15,17 +15,15 @@
 // painted a click into the program's top-left pane, whose cursor then
 // blinks, before its memory is read.
 
-import { execFile } from 'node:child_process';
 import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { availableParallelism, tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { setTimeout as delay } from 'node:timers/promises';
-import { promisify } from 'node:util';
 import { descendantsOf } from '../tests/e2e/lib/processes.js';
 import { waitFor } from '../tests/e2e/lib/wait.js';
 import { startWindowManager } from '../tests/e2e/lib/windowManager.js';
-import { geometry, mainWindowOf } from '../tests/e2e/lib/x11.js';
-import { buildReference, seedHome, SEEDED_PANES, shellsBelow, startDriverless as start } from './lib/driverlessStart.mjs';
+import { mainWindowOf } from '../tests/e2e/lib/x11.js';
+import { buildReference, clickPane, seedHome, SEEDED_PANES, shellsBelow, startDriverless as start, USER_DESKTOP_ENV } from './lib/driverlessStart.mjs';
 import { summary } from './lib/figures.mjs';
 
 const quick = process.env.ZARN_BENCH_QUICK === '1';
@@ -37,19 +35,7 @@ const release = process.env.ZARN_RELEASE_BINARY;
 // same turns on the same home, to see a change's effect within one run.
 const compared = process.env.ZARN_BENCH_COMPARE || null;
 const managed = process.env.ZARN_BENCH_WM === '1';
-// As a user's desktop starts them: the window tests' display turns the
-// engine's DMA-BUF renderer off, which a user's session does not.
-const startEnv = managed ? { WEBKIT_DISABLE_DMABUF_RENDERER: null } : {};
-const xdotool = (...args) => promisify(execFile)('xdotool', args.map(String), { env: process.env, timeout: 10_000 });
-
-// A click into the top-left pane of the 2×2 grid (below the 36 px title
-// bar, above the 32 px status bar), as a user gives a terminal the focus.
-async function clickIntoPane(pid) {
-  const window = await mainWindowOf(pid);
-  const { width, height } = await geometry(window);
-  await xdotool('mousemove', '--window', window, Math.round(width * 0.25), Math.round(36 + (height - 68) * 0.4));
-  await xdotool('click', 1);
-}
+const startEnv = managed ? USER_DESKTOP_ENV : {};
 
 const load = () => readFileSync('/proc/loadavg', 'utf8').split(' ').slice(0, 3).join(' ');
 const ms = (v) => `${v.toFixed(0)} ms`;
@@ -111,7 +97,7 @@ async function idlePss(pid) {
 async function measureProgram(seed, program = release) {
   const run = await start(program, seed, { env: startEnv });
   try {
-    if (managed) await clickIntoPane(run.pid);
+    if (managed) await clickPane(await mainWindowOf(run.pid));
     await waitFor(`${settings.panes} shells below the program`, () => shellsBelow(run.pid) >= settings.panes, { timeout: 60_000 });
     const memory = await idlePss(run.pid);
     if (mappings) printMappings(program === release ? 'program' : 'compared build', run.pid);

@@ -13,29 +13,20 @@
 // - minimised: the same window minimised through the window manager.
 // Started by bench/idle, which provides the display, the bus and the paths.
 
-import { execFile } from 'node:child_process';
 import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { availableParallelism, tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { setTimeout as delay } from 'node:timers/promises';
-import { promisify } from 'node:util';
 import { descendantsOf } from '../tests/e2e/lib/processes.js';
 import { waitFor } from '../tests/e2e/lib/wait.js';
 import { startWindowManager } from '../tests/e2e/lib/windowManager.js';
-import { geometry, mainWindowOf } from '../tests/e2e/lib/x11.js';
-import { buildReference, seedHome, SEEDED_PANES, shellsBelow, startDriverless } from './lib/driverlessStart.mjs';
+import { mainWindowOf } from '../tests/e2e/lib/x11.js';
+import { buildReference, clickPane, seedHome, SEEDED_PANES, shellsBelow, startDriverless, USER_DESKTOP_ENV, xdotool } from './lib/driverlessStart.mjs';
 
 const quick = process.env.ZARN_BENCH_QUICK === '1';
 const settings = { seconds: quick ? 8 : 30, settle: quick ? 3 : 6, rounds: quick ? 1 : 2 };
 const program = process.env.ZARN_IDLE_BINARY;
-const run = promisify(execFile);
-const xdotool = (...args) => run('xdotool', args.map(String), { env: process.env, timeout: 10_000 });
 const load = () => readFileSync('/proc/loadavg', 'utf8').split(' ').slice(0, 3).join(' ');
-// As a user's desktop starts them: the window tests' display turns the web
-// engine's DMA-BUF renderer off, which a user's session does not. The bare
-// window keeps it on and composites with GL (the software rasteriser here);
-// the program turns it off itself on a machine without a GPU.
-const USER_ENV = { WEBKIT_DISABLE_DMABUF_RENDERER: null };
 
 const TICK_MS = 10; // USER_HZ is 100
 function cpuMs(pid) {
@@ -69,21 +60,13 @@ async function idleShare(pid, seconds) {
   return { own: share('own'), web: share('web'), helpers: share('helpers') };
 }
 
-// A click into the top-left pane of the 2×2 grid (below the 36 px title bar,
-// above the 32 px status bar), as a user gives a terminal the focus.
-async function clickIntoPane(window) {
-  const { width, height } = await geometry(window);
-  await xdotool('mousemove', '--window', window, Math.round(width * 0.25), Math.round(36 + (height - 68) * 0.4));
-  await xdotool('click', 1);
-}
-
 async function measureProgram(seed) {
-  const app = await startDriverless(program, seed, { env: USER_ENV });
+  const app = await startDriverless(program, seed, { env: USER_DESKTOP_ENV });
   try {
     await waitFor(`${SEEDED_PANES} shells below the program`, () => shellsBelow(app.pid) >= SEEDED_PANES, { timeout: 60_000 });
     const window = await mainWindowOf(app.pid);
     await delay(settings.settle * 1000); // the prompts, the first gauges
-    await clickIntoPane(window);
+    await clickPane(window);
     // The start's last work, fetching the first-opened screens' chunks,
     // waits for the page to be left alone and so comes after the click; it
     // is not what an idle window costs.
@@ -106,11 +89,11 @@ async function measureProgram(seed) {
 // The bare window clicked; with `field`, its page holds one focused text
 // field whose caret blinks, as a focused terminal's input field does.
 async function measureReference(reference, field = false) {
-  const app = await startDriverless(reference, null, { env: { ...USER_ENV, ...(field ? { BARE_WEBKIT_FIELD: '1' } : {}) } });
+  const app = await startDriverless(reference, null, { env: { ...USER_DESKTOP_ENV, ...(field ? { BARE_WEBKIT_FIELD: '1' } : {}) } });
   try {
     const window = await mainWindowOf(app.pid);
     await delay(settings.settle * 1000);
-    await clickIntoPane(window);
+    await clickPane(window);
     await delay(2000);
     return { focused: await idleShare(app.pid, settings.seconds) };
   } finally {

@@ -7,25 +7,20 @@
 // minutes within 10 % of its PSS after 1 minute.
 // Started by bench/idle-memory, which provides the display, the bus and the paths.
 
-import { execFile } from 'node:child_process';
 import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { availableParallelism, tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { setTimeout as delay } from 'node:timers/promises';
-import { promisify } from 'node:util';
 import { descendantsOf } from '../tests/e2e/lib/processes.js';
 import { waitFor } from '../tests/e2e/lib/wait.js';
 import { startWindowManager } from '../tests/e2e/lib/windowManager.js';
-import { geometry, mainWindowOf } from '../tests/e2e/lib/x11.js';
-import { buildReference, seedHome, SEEDED_PANES, shellsBelow, startDriverless } from './lib/driverlessStart.mjs';
+import { mainWindowOf } from '../tests/e2e/lib/x11.js';
+import { buildReference, clickPane, seedHome, SEEDED_PANES, shellsBelow, startDriverless, USER_DESKTOP_ENV } from './lib/driverlessStart.mjs';
 
 const quick = process.env.ZARN_BENCH_QUICK === '1';
 const minutes = Number(process.env.ZARN_IDLE_MINUTES) || (quick ? 2 : 10);
 const program = process.env.ZARN_IDLE_BINARY;
-const run = promisify(execFile);
-const xdotool = (...args) => run('xdotool', args.map(String), { env: process.env, timeout: 10_000 });
 const load = () => readFileSync('/proc/loadavg', 'utf8').split(' ').slice(0, 3).join(' ');
-const USER_ENV = { WEBKIT_DISABLE_DMABUF_RENDERER: null }; // as bench/idle
 const mib = (kib) => `${(kib / 1024).toFixed(1)} MiB`;
 
 // The PSS of process `pid` and its private memory (what only it holds: the
@@ -51,14 +46,6 @@ function memoryParts(pid) {
   };
 }
 
-// As bench/idle gives a terminal the focus: a click into the top-left pane.
-async function clickIntoPane(pid) {
-  const window = await mainWindowOf(pid);
-  const { width, height } = await geometry(window);
-  await xdotool('mousemove', '--window', window, Math.round(width * 0.25), Math.round(36 + (height - 68) * 0.4));
-  await xdotool('click', 1);
-}
-
 async function main() {
   console.log(`idle memory benchmark: ${program}, ${minutes} minutes${quick ? ' (quick)' : ''}`);
   console.log(`machine: ${availableParallelism()} cores, load average ${load()}`);
@@ -69,14 +56,14 @@ async function main() {
     const referenceProgram = buildReference(work);
     const seed = await seedHome();
     try {
-      const app = await startDriverless(program, seed, { env: USER_ENV });
+      const app = await startDriverless(program, seed, { env: USER_DESKTOP_ENV });
       started.push(app);
       await waitFor(`${SEEDED_PANES} shells below the program`, () => shellsBelow(app.pid) >= SEEDED_PANES, { timeout: 60_000 });
-      const reference = await startDriverless(referenceProgram, null, { env: USER_ENV });
+      const reference = await startDriverless(referenceProgram, null, { env: USER_DESKTOP_ENV });
       started.push(reference);
       await delay(3000);
-      await clickIntoPane(reference.pid);
-      await clickIntoPane(app.pid); // last, so it is the window with the focus
+      await clickPane(await mainWindowOf(reference.pid));
+      await clickPane(await mainWindowOf(app.pid)); // last, so it is the window with the focus
       const startedAt = Date.now();
       console.log(`each minute since the click: web process PSS (its private part) / own process PSS, load average at each:`);
       const samples = [];

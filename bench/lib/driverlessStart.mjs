@@ -4,19 +4,40 @@
 // test bridge) with one workspace of terminal panes, and a start of either
 // on a copy of that home that resolves once its first main view is painted.
 
-import { spawn, execFileSync } from 'node:child_process';
+import { spawn, execFile, execFileSync } from 'node:child_process';
 import { cpSync, mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { createInterface } from 'node:readline';
 import { setTimeout as delay } from 'node:timers/promises';
+import { promisify } from 'node:util';
 import { freshEnvironment, launchApp, makeHomeFolder } from '../../tests/e2e/lib/app.js';
 import { waitForTestBridge } from '../../tests/e2e/lib/page.js';
 import { descendantsOf, stopProcess } from '../../tests/e2e/lib/processes.js';
 import { dismissWelcome, leaf, showWorkspace, split, terminal } from '../../tests/e2e/lib/ui.js';
 import { waitFor } from '../../tests/e2e/lib/wait.js';
+import { geometry } from '../../tests/e2e/lib/x11.js';
 
 const here = new URL('..', import.meta.url).pathname;
+
+export const xdotool = (...args) => promisify(execFile)('xdotool', args.map(String), { env: process.env, timeout: 10_000 });
+
+// As a user's desktop starts them: the window tests' display turns the web
+// engine's DMA-BUF renderer off, which a user's session does not. The bare
+// window keeps it on and composites with GL (the software rasteriser here);
+// the program turns it off itself on a machine without a GPU.
+export const USER_DESKTOP_ENV = { WEBKIT_DISABLE_DMABUF_RENDERER: null };
+
+// A click into pane `index` of the seeded 2×2 grid (0 top-left, 1 top-right,
+// 2 and 3 below; below the 36 px title bar, above the 32 px status bar), as
+// a user gives a terminal the focus.
+export async function clickPane(window, index = 0) {
+  const { width, height } = await geometry(window);
+  const x = index % 2 === 0 ? 0.25 : 0.75;
+  const y = index < 2 ? 0.4 : 0.9;
+  await xdotool('mousemove', '--window', window, Math.round(width * x), Math.round(36 + (height - 68) * y));
+  await xdotool('click', 1);
+}
 
 // The bare window, built into `work` from bench/cold-start-refs/bare-webkit.c.
 export function buildReference(work) {

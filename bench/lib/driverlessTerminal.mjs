@@ -25,9 +25,9 @@ import { setTimeout as delay } from 'node:timers/promises';
 import { promisify } from 'node:util';
 import { waitFor } from '../../tests/e2e/lib/wait.js';
 import { startWindowManager } from '../../tests/e2e/lib/windowManager.js';
-import { geometry, mainWindowOf } from '../../tests/e2e/lib/x11.js';
+import { mainWindowOf } from '../../tests/e2e/lib/x11.js';
 import { programCpuMs } from './cpuTime.mjs';
-import { seedHome, SEEDED_PANES, shellsBelow, startDriverless } from './driverlessStart.mjs';
+import { clickPane, seedHome, SEEDED_PANES, shellsBelow, startDriverless } from './driverlessStart.mjs';
 
 const run = promisify(execFile);
 const xdotool = (...args) => run('xdotool', args.map(String), { env: process.env, timeout: 30_000 });
@@ -37,14 +37,9 @@ const xdotool = (...args) => run('xdotool', args.map(String), { env: process.env
 export const dmabufKeptOn = process.env.ZARN_BENCH_DMABUF === 'on';
 const USER_ENV = { WEBKIT_DISABLE_DMABUF_RENDERER: dmabufKeptOn ? '0' : null };
 
-// The 2×2 grid's panes by position: below the 36 px title bar, above the
-// 32 px status bar.
-async function clickPane(window, index) {
-  const { width, height } = await geometry(window);
-  const x = index % 2 === 0 ? 0.25 : 0.75;
-  const y = index < 2 ? 0.4 : 0.9;
-  await xdotool('mousemove', '--window', window, Math.round(width * x), Math.round(36 + (height - 68) * y));
-  await xdotool('click', 1);
+// A pane of the 2×2 grid given the focus, and a moment for it to take it.
+async function focusPane(window, index) {
+  await clickPane(window, index);
   await delay(300);
 }
 
@@ -120,7 +115,7 @@ export async function driverlessTerminal({ program, files, samples, keySamples }
     await waitFor(`${SEEDED_PANES} shells below the program`, () => shellsBelow(app.pid) >= SEEDED_PANES, { timeout: 60_000 });
     const window = await mainWindowOf(app.pid);
     await delay(3000); // the prompts and the shells' start-up lines
-    await clickPane(window, 0);
+    await focusPane(window, 0);
     for (const [kind, { path, chars }] of Object.entries(files)) {
       const out = join(work, `throughput-${kind}`);
       const cpuBefore = programCpuMs(app.pid);
@@ -168,14 +163,14 @@ export async function driverlessTerminal({ program, files, samples, keySamples }
 
     // Three panes flooding, the round trips in the first.
     for (const index of [1, 2, 3]) {
-      await clickPane(window, index);
+      await focusPane(window, index);
       await typeLine(`yes "$(printf '%.0s#' {1..120})"`);
     }
-    await clickPane(window, 0);
+    await focusPane(window, 0);
     await delay(1000);
     await roundTrips('3 panes flooding');
     for (const index of [1, 2, 3]) {
-      await clickPane(window, index);
+      await focusPane(window, index);
       await xdotool('key', 'ctrl+c');
     }
     await delay(2000);
