@@ -12,6 +12,9 @@
 //   every status effect draws.
 //
 // performance.now() ticks in whole milliseconds in this web engine.
+// ZARN_BENCH_PROFILE=<prefix> records where the program's processes spend
+// their time during the drag and the star map (perf, <prefix>-drag.data and
+// <prefix>-vr.data).
 
 import { launchApp } from '../tests/e2e/lib/app.js';
 import { inPage, setScriptTimeout, waitForTestBridge } from '../tests/e2e/lib/page.js';
@@ -21,6 +24,7 @@ import { startWindowManager } from '../tests/e2e/lib/windowManager.js';
 import { stopProcess } from '../tests/e2e/lib/processes.js';
 import { mainWindowOf } from '../tests/e2e/lib/x11.js';
 import { summary } from './lib/figures.mjs';
+import { profiled } from './lib/cpuTime.mjs';
 
 const quick = process.env.ZARN_BENCH_QUICK === '1';
 const FRAMES = quick ? 60 : 600;
@@ -136,9 +140,9 @@ async function main() {
     await dismissWelcome(app.browser);
     const windowId = await mainWindowOf(app.pid);
     const idle = await idleFrames(app.browser);
-    const drag = await desktopDrag(app.browser, windowId);
+    const drag = await profiled(app.pid, 'drag', () => desktopDrag(app.browser, windowId));
     const idleFull = await idleFrames(app.browser); // full screen, desktop shown, nothing moving
-    const vr = await vrFrames(app.browser);
+    const vr = await profiled(app.pid, 'vr', () => vrFrames(app.browser));
     console.log('frame time, ms between animation frames (same run):');
     console.log(`  idle page, cockpit (reference)                    ${ms(summary(idle))}`);
     console.log(`  desktop, 12 windows, no drag                      ${ms(summary(idleFull))}`);
