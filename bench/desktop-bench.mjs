@@ -9,7 +9,8 @@
 //   small steps (the X server's pointer, as a user's);
 // - VR star map, 16 panes: sixteen terminals in the active workspace with
 //   mixed statuses (thinking, awaiting, speaking, done, error, idle), so
-//   every status effect draws.
+//   every status effect draws; measured from the moment the statuses are
+//   set, while the map still grows in, and once more right after.
 //
 // performance.now() ticks in whole milliseconds in this web engine.
 // ZARN_BENCH_PROFILE=<prefix> records where the program's processes spend
@@ -126,7 +127,9 @@ async function vrFrames(browser) {
   }, ids, STATUSES);
   const gaps = await framesFor(browser);
   const drawn = await page(browser, `async () => Number(document.querySelector('.zarn-vr-canvas').dataset.frames)`);
-  return { gaps, drawn };
+  // The same map once more, long after it grew in and its labels faded in.
+  const grown = await framesFor(browser);
+  return { gaps, drawn, grown };
 }
 
 const ms = (s) => `p50 ${s.p50.toFixed(1).padStart(5)} ms  p99 ${s.p99.toFixed(1).padStart(5)} ms  max ${s.max.toFixed(0).padStart(4)} ms  (n ${s.n})`;
@@ -148,6 +151,7 @@ async function main() {
     console.log(`  desktop, 12 windows, no drag                      ${ms(summary(idleFull))}`);
     console.log(`  desktop, 12 windows, one dragged                  ${ms(summary(drag))}`);
     console.log(`  VR star map, 16 panes, every status effect        ${ms(summary(vr.gaps))}  (${vr.drawn} map frames)`);
+    console.log(`    the same, from the end of that measurement      ${ms(summary(vr.grown))}  (the map grown in, its terminals started)`);
   } finally {
     await app.close();
     await stopProcess(wm.pid, 'openbox');
