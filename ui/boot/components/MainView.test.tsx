@@ -81,7 +81,7 @@ describe('session restore at mount', () => {
 
   it.each([
     // [what, asked by the entry and answered before the mount, restoring text in the first render]
-    ['answered before the mount: the first render has the panes', true, false],
+    ['answered before the mount: the view is built once, with the panes', true, false],
     ['asked at the mount: "RESTORING SESSIONS…" until the answer', false, true],
   ])('live sessions %s', async (_what, early, restoringFirst) => {
     storedWorkspaces({ a: term('a', { ptyId: 'p' }) });
@@ -96,9 +96,22 @@ describe('session restore at mount', () => {
     }
     const { program, element } = await freshMainView();
     previousStores = program;
+    // Every element the view put in the document, even if gone by now.
+    const ever = new Set<Element>();
+    const note = (n: Node) => { if (n instanceof Element) [n, ...n.querySelectorAll('*')].forEach((e) => ever.add(e)); };
+    const observer = new MutationObserver((records) => {
+      for (const r of records) {
+        r.addedNodes.forEach(note);
+        r.removedNodes.forEach(note);
+      }
+    });
+    observer.observe(document.body, { childList: true, subtree: true });
     render(element);
     expect(screen.queryByText('RESTORING SESSIONS…') !== null).toBe(restoringFirst);
     await waitFor(() => expect(document.querySelector('[data-block-id="a"]')).not.toBeNull());
+    observer.disconnect();
+    expect([...ever].some((e) => e.classList.contains('zarn-restoring'))).toBe(restoringFirst);
+    expect([...ever].filter((e) => e.classList.contains('zarn-main'))).toHaveLength(1);
     expect(fake.calls.filter((c) => c.cmd === 'pty_list')).toHaveLength(1);
   });
 

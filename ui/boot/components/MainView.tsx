@@ -75,9 +75,17 @@ const askLocalShells = (): void => {
 };
 
 export function MainView() {
+  const { workspaceStore } = useProgram();
+  const [restore, setRestore] = useSessionRestore(workspaceStore);
+  // Nothing is committed while the restore settles before the first frame.
+  if (restore === null) return null;
+  return <MainViewBody restore={restore} setRestore={setRestore} />;
+}
+
+function MainViewBody({ restore, setRestore }: { restore: RestorePhase; setRestore(phase: RestorePhase): void }) {
   const program = useProgram();
   const { settingsStore, settingsRequest, shortcutStore, themeStore, wallpaperStore, workspaceStore, zoomStore, flags, toasts } = program;
-  const { restore, setRestore, distros, refreshDistros } = useStartup(program);
+  const { distros, refreshDistros } = useStartup(program, restore);
   const [paletteOpen, setPaletteOpen] = useState(false);
   const [perfOpen, setPerfOpen] = useState(false);
   const [backdropPanel, setBackdropPanel] = useState(false);
@@ -151,17 +159,15 @@ export function MainView() {
   );
 }
 
-// The start: the first commit's and frame's marks, the session restore, and
-// the first questions to the native side (the secrets, the shells, the WSL
-// distributions, the extensions).
-function useStartup({ settings, usageEvent, workspaceStore, extensionStore, themeStore, terminals }: ProgramStores) {
-  const [restore, setRestore] = useState<RestorePhase>({ phase: 'restoring' });
+// The start: the first commit's and frame's marks and the first questions
+// to the native side (the secrets, the shells, the WSL distributions, the
+// extensions).
+function useStartup({ settings, usageEvent, extensionStore, themeStore, terminals }: ProgramStores, restore: RestorePhase) {
   const [distros, setDistros] = useState<string[]>([]);
   // In the test-mode program, the window tests read the panes.
   useLayoutEffect(() => void exposeTerminalsToTests(terminals, themeStore), [terminals, themeStore]);
   // The main view's first render is in the document (its frame is not drawn yet).
   useLayoutEffect(() => startupMarks.mark('main-view-commit'), []);
-  useSessionRestore(workspaceStore, useCallback((phase: RestorePhase) => setRestore(phase), []));
   useEffect(() => {
     // Start-up figures read by the benchmark: the main view is interactive.
     performance.mark?.('zarn-interactive');
@@ -178,7 +184,7 @@ function useStartup({ settings, usageEvent, workspaceStore, extensionStore, them
     prefetchFirstOpened();
   }, [restore.phase]);
   const refreshDistros = useCallback(() => void askDistros().then(setDistros), []);
-  return { restore, setRestore, distros, refreshDistros };
+  return { distros, refreshDistros };
 }
 
 // Which of the screen's modes is on, and what each leaves shown.

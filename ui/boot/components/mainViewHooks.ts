@@ -2,7 +2,7 @@
 // at mount, the global keys, the file drop onto terminals, the focus
 // hand-off and the mirror to the agent bridge.
 
-import { useEffect, useLayoutEffect } from 'react';
+import { useEffect, useLayoutEffect, useState } from 'react';
 import type { StoreApi } from 'zustand/vanilla';
 import { invoke, listen, onDragDrop } from '../../ipc';
 import type { SessionTyping } from '../../panes/terminal/model/startQueue';
@@ -24,22 +24,25 @@ import { liveSessionsAtStart } from '../startAnswers';
 
 export type RestorePhase = { phase: 'restoring' } | { phase: 'resume'; count: number } | { phase: 'ready' };
 
-export function useSessionRestore(store: StoreApi<WorkspaceState>, done: (phase: RestorePhase) => void): void {
-  // A layout effect: when the entry's early question is answered by now,
-  // the first frame the user sees already has the workspaces.
+// The restore's phase, and how the resume question moves it on. It is null
+// while the entry's early answer, in by the mount, is being applied: the
+// layout effect settles it before the first frame, so the main view is built
+// once, with its panes, instead of first around "RESTORING SESSIONS…".
+export function useSessionRestore(store: StoreApi<WorkspaceState>): [RestorePhase | null, (phase: RestorePhase) => void] {
+  const [answer] = useState(() => liveSessionsAtStart.take());
+  const [phase, setPhase] = useState<RestorePhase | null>(() => (answer.settled() ? null : { phase: 'restoring' }));
   useLayoutEffect(() => {
     let live = true;
     const restore = (list: unknown) => {
       const ids = Array.isArray(list) ? list.map((p: { id: string }) => p.id) : [];
       store.getState().reconcilePtys(ids);
       const count = ids.length === 0 ? resumeCandidates(store.getState().workspaces).length : 0;
-      if (live) done(count > 0 ? { phase: 'resume', count } : { phase: 'ready' });
+      if (live) setPhase(count > 0 ? { phase: 'resume', count } : { phase: 'ready' });
     };
     const showStored = (e: unknown) => {
       console.warn('pty_list failed; showing the workspaces as stored', e);
-      if (live) done({ phase: 'ready' });
+      if (live) setPhase({ phase: 'ready' });
     };
-    const answer = liveSessionsAtStart.take();
     const now = answer.settled();
     if (now) {
       if (now.ok) restore(now.value);
@@ -48,7 +51,8 @@ export function useSessionRestore(store: StoreApi<WorkspaceState>, done: (phase:
       answer.promise.then(restore, showStored);
     }
     return () => { live = false; };
-  }, [store, done]);
+  }, [store, answer]);
+  return [phase, setPhase];
 }
 
 // An action that answers false did not act: its key goes on to the focused
