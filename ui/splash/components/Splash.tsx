@@ -4,7 +4,7 @@
 // are shown as text, never as markup. It counts as an open overlay so no
 // browser pane draws over it.
 
-import { useEffect, useMemo } from 'react';
+import { useEffect, useMemo, type CSSProperties } from 'react';
 import { useStore } from 'zustand';
 import { checkForUpdate, getVersion, invoke, relaunch } from '../../ipc';
 import { useOverlay } from '../../base/components/useOverlay';
@@ -20,6 +20,9 @@ export const programSplashDeps: Omit<SplashDeps, 'onDone'> = {
   now: () => Date.now(),
 };
 
+// Where the stars behind the logo sit, in % of the window across and down.
+const STARS: readonly (readonly [number, number])[] = [[12, 18], [68, 32], [38, 72], [84, 80], [22, 56], [54, 12], [92, 48], [6, 88]];
+
 export function Splash({ onDone, deps = programSplashDeps }: { onDone(): void; deps?: Omit<SplashDeps, 'onDone'> }) {
   const splash = useMemo(() => createSplash({ ...deps, onDone }), [deps, onDone]);
   useEffect(() => {
@@ -32,7 +35,9 @@ export function Splash({ onDone, deps = programSplashDeps }: { onDone(): void; d
   return (
     <div className={`zarn-splash${s.fading ? ' is-fading' : ''}`} role="dialog" aria-label="Zarn — starting"
       aria-busy={s.phase === 'checking'} data-zarn-drag-region="">
-      <div className="zarn-splash-stars" aria-hidden="true" />
+      <div className="zarn-splash-stars" aria-hidden="true">
+        {STARS.map(([x, y]) => <span key={`${x} ${y}`} className="zarn-splash-star" style={{ '--x': `${x}%`, '--y': `${y}%` } as CSSProperties} />)}
+      </div>
       <div className="zarn-splash-center">
         <ZarnLogo size={48} className="zarn-splash-logo" />
         <div className="zarn-splash-version">{s.version !== null ? `v${s.version}` : '\u00a0'}</div>
