@@ -168,6 +168,7 @@ async function main() {
       console.log(`load average after the starts ${load()}`);
       printStages('bare WebKitGTK window', referenceRuns);
       printStages(`program, home with ${settings.panes} terminal panes`, programRuns);
+      if (compared) printStages(`compared build ${compared}`, comparedRuns);
       const painted = (runs) => summary(runs.map((r) => r.stages['main-view-painted']));
       const p = painted(programRuns);
       const r = painted(referenceRuns);
