@@ -29,7 +29,7 @@ void pty_reader_loop(std::shared_ptr<PtySession> session, std::shared_ptr<PtySes
     if (reading) {
       ssize_t n = master.read(buffer);
       if (n > 0) {
-        stream.append_output({buffer, static_cast<std::size_t>(n)});
+        stream.append_and_send_if_quiet({buffer, static_cast<std::size_t>(n)}, session->id);
         if (writer.has_queued()) writer.drain();
         continue;
       }

@@ -13,16 +13,20 @@ void PtyStream::append_output(std::span<const std::uint8_t> bytes) {
   bool wake;
   {
     std::lock_guard lock(mutex_);
-    scrollback_.append(bytes);
-    if (scrollback_.size() > kScrollbackLimit) scrollback_.keep_newest(kScrollbackKeep);
-    pending_.append(bytes);
-    // Detached output is bounded here rather than by waking the flusher,
-    // which has nothing to do until a channel is attached.
-    if (!channel_) pending_.keep_newest(kDetachedLimit);
-    refresh_full_locked();
+    append_locked(bytes);
     wake = channel_ && flusher_idle_;
   }
   if (wake) wake_flusher_.notify_all();
+}
+
+void PtyStream::append_locked(std::span<const std::uint8_t> bytes) {
+  scrollback_.append(bytes);
+  if (scrollback_.size() > kScrollbackLimit) scrollback_.keep_newest(kScrollbackKeep);
+  pending_.append(bytes);
+  // Detached output is bounded here rather than by waking the flusher,
+  // which has nothing to do until a channel is attached.
+  if (!channel_) pending_.keep_newest(kDetachedLimit);
+  refresh_full_locked();
 }
 
 void PtyStream::close() {

@@ -5,10 +5,12 @@
 //
 // Wake-ups: the flusher sleeps without a deadline while it has nothing it can
 // send (no bytes, only an unfinished character, no channel) and is woken by
-// the next append; output that comes within a window of its last message
+// the next append; output that comes within a window of the last message
 // waits for the window's end (appends do not wake it meanwhile); a flusher
 // held back by a slow page is woken when the page takes some of its
-// messages. The reader is woken through the WakeFd.
+// messages. A read that comes after a quiet window, while the flusher has
+// nothing to send, the reader sends itself: a key's echo then costs no
+// thread wake-up on its way. The reader is woken through the WakeFd.
 #pragma once
 #include <atomic>
 #include <condition_variable>
@@ -31,8 +33,12 @@ class PtyStream : public std::enable_shared_from_this<PtyStream> {
  public:
   explicit PtyStream(std::shared_ptr<WakeFd> wake);
 
-  // Reader: bytes just read, into the scrollback and the pending bytes.
+  // Bytes just read, into the scrollback and the pending bytes; the flusher sends them.
   void append_output(std::span<const std::uint8_t> bytes);
+  // The reader's append: the same, but after a quiet window, with the
+  // flusher idle and the page keeping up, the bytes go out on this thread
+  // before it returns. `id` names the session in the log.
+  void append_and_send_if_quiet(std::span<const std::uint8_t> bytes, const std::string& id);
 
   // Sets closed (never cleared) and wakes both threads.
   void close();
@@ -58,15 +64,20 @@ class PtyStream : public std::enable_shared_from_this<PtyStream> {
 
   // How often the flusher woke up; lets tests see that it does not spin.
   std::uint64_t flusher_wakeups() const { return wakeups_.load(std::memory_order_relaxed); }
+  // Whether the flusher waits for bytes it can send; lets tests start from a quiet stream.
+  bool flusher_idle() const {
+    std::lock_guard lock(mutex_);
+    return flusher_idle_;
+  }
 
  private:
   // Flusher steps (PtyStreamFlusher.cpp).
   void wait_idle(std::unique_lock<std::mutex>& lock);
-  bool send_batch(std::unique_lock<std::mutex>& lock, const std::string& id, std::vector<std::uint8_t>& batch,
-                  std::string& message);
+  bool send_batch(std::unique_lock<std::mutex>& lock, const std::string& id);
   void clear_failed(const ChannelPtr& failed, const std::string& id);
   // The page took some of the channel's messages (any thread).
   void backlog_taken();
+  void append_locked(std::span<const std::uint8_t> bytes);
   // Sets full from pending and the channel; true when a reader held back
   // may read again (its caller wakes it once the lock is let go).
   bool refresh_full_locked();
@@ -80,7 +91,7 @@ class PtyStream : public std::enable_shared_from_this<PtyStream> {
   bool closed_ = false;
   bool flusher_idle_ = false;  // waiting for bytes it can send
   bool taken_ = false;         // the page took some messages since the flusher last looked
-  SendPacer pacer_;            // the flusher's alone
+  SendPacer pacer_;            // when the next message may go (the flusher's and the reader's)
   std::atomic<bool> closed_flag_{false};
   std::atomic<bool> paused_flag_{false};
   std::atomic<bool> full_flag_{false};
@@ -89,6 +100,8 @@ class PtyStream : public std::enable_shared_from_this<PtyStream> {
   // Held from cutting a batch until it is sent, and by a replaying attach:
   // a batch cut before the attach is out before the replay is taken.
   std::mutex send_mutex_;
+  std::vector<std::uint8_t> batch_;  // with send_mutex_ held; swapped with pending, so both keep their room
+  std::string message_;              // with send_mutex_ held
   std::shared_ptr<WakeFd> wake_reader_;
 };
 

@@ -1,6 +1,7 @@
 // The flusher thread: gathers pending output into batches of whole UTF-8 text
 // and sends each as one text message: at once after a quiet window,
-// else at most one per window.
+// else at most one per window. After a quiet window the reader sends a
+// read itself, so a lone key's echo does not wait for this thread to wake.
 #include <vector>
 
 #include "framework/core/Log.hpp"
@@ -17,9 +18,26 @@ void PtyStream::wait_idle(std::unique_lock<std::mutex>& lock) {
   wakeups_.fetch_add(1, std::memory_order_relaxed);
 }
 
+void PtyStream::append_and_send_if_quiet(std::span<const std::uint8_t> bytes, const std::string& id) {
+  std::unique_lock lock(mutex_);
+  append_locked(bytes);
+  if (!channel_) return;
+  auto now = SendPacer::Clock::now();
+  // An idle flusher has nothing it could send, so these bytes are the first
+  // of a batch; the page keeping up and no message for a window is when the
+  // flusher too would send them at once.
+  bool quiet = flusher_idle_ && !closed_ && pacer_.send_at(now) <= now &&
+               channel_->backlog_bytes() <= kChannelBacklogLimit;
+  if (quiet) {
+    send_batch(lock, id);  // an unfinished character alone waits for the next read
+    return;
+  }
+  bool wake = flusher_idle_;
+  lock.unlock();
+  if (wake) wake_flusher_.notify_all();
+}
+
 void PtyStream::flush_loop(const std::string& id) {
-  std::string message;
-  std::vector<std::uint8_t> batch;  // swapped with pending, so both keep their room
   std::unique_lock lock(mutex_);
   while (true) {
     if (pending_.empty() || !channel_) {
@@ -44,12 +62,11 @@ void PtyStream::flush_loop(const std::string& id) {
     }
     // Only an unfinished character is pending: wait for its rest (or the
     // close) with no deadline instead of waking every window.
-    if (!send_batch(lock, id, batch, message)) wait_idle(lock);
+    if (!send_batch(lock, id)) wait_idle(lock);
   }
 }
 
-bool PtyStream::send_batch(std::unique_lock<std::mutex>& lock, const std::string& id, std::vector<std::uint8_t>& batch,
-                           std::string& message) {
+bool PtyStream::send_batch(std::unique_lock<std::mutex>& lock, const std::string& id) {
   lock.unlock();
   std::unique_lock send(send_mutex_);
   lock.lock();
@@ -66,9 +83,9 @@ bool PtyStream::send_batch(std::unique_lock<std::mutex>& lock, const std::string
   // Take the bytes out and encode with the lock free, so the reader is never
   // held up: all of pending by a swap, a part by a copy.
   if (take == view.size()) {
-    pending_.take_all(batch);
+    pending_.take_all(batch_);
   } else {
-    batch.assign(view.begin(), view.begin() + static_cast<std::ptrdiff_t>(take));
+    batch_.assign(view.begin(), view.begin() + static_cast<std::ptrdiff_t>(take));
     pending_.drop_front(take);
   }
   bool wake_reader = refresh_full_locked();
@@ -76,11 +93,11 @@ bool PtyStream::send_batch(std::unique_lock<std::mutex>& lock, const std::string
   lock.unlock();
   if (wake_reader) wake_reader_->signal();
 
-  message.clear();
-  append_terminal_text(batch, message);
+  message_.clear();
+  append_terminal_text(batch_, message_);
   // A failed channel is cleared before the send lock is let go, so an attach
   // waiting for it always comes after the clearing.
-  if (!channel->send_text(std::move(message))) clear_failed(channel, id);
+  if (!channel->send_text(std::move(message_))) clear_failed(channel, id);
   send.unlock();
   channel.reset();
   lock.lock();

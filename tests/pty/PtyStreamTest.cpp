@@ -7,6 +7,7 @@
 
 #include "pty/PtyLimits.hpp"
 #include "pty/PtyStream.hpp"
+#include "support/Eventually.hpp"
 #include "support/FakeChannel.hpp"
 
 namespace zarn::pty {
@@ -31,6 +32,14 @@ class StreamFixture : public ::testing::Test {
     flusher.join();
   }
   void append(std::string_view text) { stream->append_output(as_bytes(text)); }
+  // As the reader thread appends what it read.
+  void read(std::string_view text) { stream->append_and_send_if_quiet(as_bytes(text), "s1"); }
+  std::shared_ptr<FakeChannel> attach_quiet() {
+    auto channel = std::make_shared<FakeChannel>();
+    stream->attach(channel, false);
+    EXPECT_TRUE(zarn::testing::eventually([&] { return stream->flusher_idle(); }));
+    return channel;
+  }
 
   std::shared_ptr<WakeFd> wake = std::make_shared<WakeFd>();
   std::shared_ptr<PtyStream> stream = std::make_shared<PtyStream>(wake);
@@ -111,6 +120,40 @@ TEST_F(PtyStreamFlow, AnUnfinishedCharacterWaitsWithoutWakingTheFlusher) {
   EXPECT_LE(stream->flusher_wakeups() - wakeups, 1u);
   append("\xAC!");
   EXPECT_TRUE(channel->wait_for_text([](const std::string& t) { return t == "a\xE2\x82\xAC!"; }));
+}
+
+// A key's echo: the reader sends a read after a quiet window itself, with no
+// flusher wake-up; what comes inside the window still waits for the flusher.
+TEST_F(PtyStreamFlow, AReadAfterAQuietWindowGoesOutOnTheReadersThread) {
+  auto channel = attach_quiet();
+  auto wakeups = stream->flusher_wakeups();
+  auto started = SendPacer::Clock::now();
+  read("a\xE2\x82");
+  auto sent = channel->messages();
+  ASSERT_EQ(sent.size(), 1u) << "sent before the read returned";
+  EXPECT_EQ(json::parse(sent[0].body).get<std::string>(), "a") << "the unfinished character stays";
+  EXPECT_EQ(sent[0].sender, std::this_thread::get_id());
+  EXPECT_EQ(stream->flusher_wakeups(), wakeups) << "the flusher was not woken";
+
+  read("\xAC!");
+  bool inside_window = SendPacer::Clock::now() - started < kBatchWindow;
+  ASSERT_TRUE(channel->wait_for_text([](const std::string& t) { return t == "a\xE2\x82\xAC!"; })) << channel->text();
+  sent = channel->messages();
+  ASSERT_EQ(sent.size(), 2u);
+  // A test thread held up for a whole window made the second read quiet too.
+  if (inside_window) {
+    EXPECT_NE(sent[1].sender, std::this_thread::get_id()) << "inside the window the flusher sends";
+    EXPECT_GE(sent[1].at - sent[0].at, kBatchWindow - 1ms) << "not before the window ends";
+  }
+}
+
+TEST_F(PtyStreamFlow, AReaderLeavesOutputForAPageThatFellBehindToTheFlusher) {
+  auto channel = attach_quiet();
+  channel->set_backlog(kChannelBacklogLimit + 1);
+  read("held");
+  EXPECT_TRUE(channel->messages().empty()) << "nothing goes to a page that has not taken what it got";
+  channel->set_backlog(0);
+  EXPECT_TRUE(channel->wait_for_text([](const std::string& t) { return t == "held"; }));
 }
 
 TEST_F(PtyStreamFlow, OutputGoesAsTextMessagesWithoutNulBytes) {

@@ -7,6 +7,7 @@
 #include <functional>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "framework/core/Channel.hpp"
@@ -21,6 +22,7 @@ class FakeChannel final : public Channel {
     std::string body;  // the JSON text as sent (a text message as a JSON string)
     Clock::time_point at;
     bool text = false;  // sent as a text message
+    std::thread::id sender = std::this_thread::get_id();  // the thread that sent it
   };
 
   explicit FakeChannel(unsigned long long id = 1) : id_(id) {}
