@@ -187,13 +187,26 @@ async function pageChannelThroughput(browser, folder, file) {
   }, folder, file);
 }
 
+// The same echo on a bare terminal, with no program in the way (what the
+// kernel's terminal, `cat` and this machine's wake-ups take alone), timed
+// to the microsecond by a small C program built here, keys as far apart as
+// the page's.
+function bareTerminalEcho(folder, samples, gapMs) {
+  const program = join(folder, 'pty-echo');
+  execFileSync('cc', ['-O2', '-o', program, join(here, 'terminal-pane-refs/pty-echo.c'), '-lutil']);
+  return execFileSync(program, [String(samples), String(gapMs)], { encoding: 'utf8' }).trim().split('\n').map(Number);
+}
+
 // One byte to `cat` on a session of its own and back on a channel that
 // only looks for it, until it has come: the page's own echo path with no
 // pane. Next to it, in the same turns, a call that only answers (the round
 // trip every echo makes at least). The clock ticks in whole milliseconds, so
-// each figure also gives the mean of all samples.
+// each figure also gives the mean of all samples. The first few echoes of
+// the session are not counted: the first waited up to a second in the web
+// process in some runs, which alone moved the mean by 3 ms.
+const echoWarmUps = 5;
 async function pageEcho(browser, folder, samples) {
-  return reader(browser, async (t, cwd, n) => {
+  return reader(browser, async (t, cwd, n, warmUps) => {
     const { invoke, Channel } = window.__zarnTest;
     const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
     let seen = '';
@@ -211,24 +224,24 @@ async function pageEcho(browser, folder, samples) {
     await sleep(200);
     const echo = [];
     const call = [];
-    for (let i = 0; i < n; i += 1) {
+    for (let i = -warmUps; i < n; i += 1) {
       seen = '';
-      const key = String.fromCharCode(97 + (i % 26));
+      const key = String.fromCharCode(97 + (((i % 26) + 26) % 26));
       const arrived = new Promise((resolve) => { waiting = { marker: key, resolve }; });
       const t0 = performance.now();
       void invoke('pty_write', { id, data: key });
       const at = await Promise.race([arrived, sleep(5000).then(() => null)]);
-      if (at !== null) echo.push(at - t0);
+      if (at !== null && i >= 0) echo.push(at - t0);
       await sleep(20); // quiet again, as between two keys
       const c0 = performance.now();
       await invoke('pty_list', {});
-      call.push(performance.now() - c0);
+      if (i >= 0) call.push(performance.now() - c0);
       await sleep(20);
     }
     await invoke('pty_kill', { id });
     channel.close?.();
     return { echo, call };
-  }, folder, samples);
+  }, folder, samples, echoWarmUps);
 }
 
 // A session of its own printing `file` into a bare widget over the pane
@@ -525,7 +538,8 @@ async function main() {
     let pageEchoRun = null;
     if (parts.has('latency')) {
       progress('echo through the page, idle');
-      pageEchoRun = await pageEcho(app.browser, folder, settings.latencySamples);
+      const bare = bareTerminalEcho(folder, settings.latencySamples, 40);
+      pageEchoRun = { ...await pageEcho(app.browser, folder, settings.latencySamples), bare };
       progress('latency, idle');
       latencies.push(['idle', await latency(app.browser, 't1', settings.latencySamples)]);
       for (const kind of ['webgl', 'dom']) {
@@ -603,14 +617,16 @@ async function main() {
         + `   (${(settings.perPaneOfSixteen / MIB).toFixed(2)} MiB each)`);
     }
     if (pageEchoRun) {
-      const figures = (values) => {
+      // The page's clock ticks in whole ms; the bare terminal's figures are finer.
+      const figures = (values, digits = 0) => {
         const v = [...values].sort((a, b) => a - b);
         const mean = v.reduce((a, b) => a + b, 0) / Math.max(1, v.length);
-        return v.length > 0 ? `p50 ${percentile(v, 50).toFixed(0)} ms  p99 ${percentile(v, 99).toFixed(0)} ms  mean ${mean.toFixed(2)} ms` : 'none';
+        return v.length > 0 ? `p50 ${percentile(v, 50).toFixed(digits)} ms  p99 ${percentile(v, 99).toFixed(digits)} ms  mean ${mean.toFixed(2)} ms` : 'none';
       };
       paneFigures.echo = figures(pageEchoRun.echo);
       console.log(`  echo through the page, idle   ${figures(pageEchoRun.echo)}   a call's round trip ${figures(pageEchoRun.call)}`
         + `  (n=${pageEchoRun.echo.length} of ${settings.latencySamples})`);
+      console.log(`    a bare terminal's echo, cat alone, just before   ${figures(pageEchoRun.bare, 2)}  (n=${pageEchoRun.bare.length})`);
     }
     for (const [name, { times, sentAt, steps, frames, gaveUp, maxBacklog }] of latencies) {
       const sorted = [...times].sort((a, b) => a - b);
