@@ -11,9 +11,12 @@
 // - animated backdrop: the same after the backdrop cycle key turned the
 //   backdrop animation on;
 // - minimised: the same window minimised through the window manager.
+// With each, how often the threads of the program and its web process woke
+// up (their context switches), which load does not inflate as it does CPU
+// time.
 // Started by bench/idle, which provides the display, the bus and the paths.
 
-import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { mkdtempSync, readdirSync, readFileSync, rmSync } from 'node:fs';
 import { availableParallelism, tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { setTimeout as delay } from 'node:timers/promises';
@@ -49,15 +52,51 @@ function cpuParts(pid) {
   return { own: cpuMs(pid), web: sum(web), helpers: sum(others) };
 }
 
-// The share of one core each part used over `seconds` of stillness.
+// Context switches so far of each thread of the process and its web
+// process(es), by thread: how often each woke up, which does not grow with
+// the machine's load as CPU time does.
+function switchesByThread(pid) {
+  const threads = new Map();
+  const pids = [pid, ...descendantsOf(pid).filter((p) => p.comm.startsWith('WebKitWebProces')).map((p) => p.pid)];
+  for (const [i, owner] of pids.entries()) {
+    let tids = [];
+    try { tids = readdirSync(`/proc/${owner}/task`); } catch { continue; }
+    for (const tid of tids) {
+      try {
+        const status = readFileSync(`/proc/${owner}/task/${tid}/status`, 'utf8');
+        const field = (name) => Number(status.match(new RegExp(`^${name}:\\s*(\\d+)`, 'm'))?.[1] ?? 0);
+        const name = status.match(/^Name:\s*(.*)$/m)?.[1] ?? '?';
+        threads.set(tid, { name: `${i === 0 ? 'program' : 'web'}:${name}`, count: field('voluntary_ctxt_switches') + field('nonvoluntary_ctxt_switches') });
+      } catch { /* the thread ended */ }
+    }
+  }
+  return threads;
+}
+
+// Wake-ups per second over the period, in all and by thread name, largest first.
+function wakeupRates(before, after, seconds) {
+  const byName = new Map();
+  for (const [tid, now] of after) {
+    const woke = now.count - (before.get(tid)?.count ?? 0);
+    byName.set(now.name, (byName.get(now.name) ?? 0) + woke / seconds);
+  }
+  const sum = (prefix) => [...byName].filter(([n]) => n.startsWith(prefix)).reduce((t, [, v]) => t + v, 0);
+  const top = [...byName].sort((a, b) => b[1] - a[1]).slice(0, 6);
+  return { program: sum('program:'), web: sum('web:'), top };
+}
+
+// The share of one core each part used over `seconds` of stillness, and
+// how often its threads woke up.
 async function idleShare(pid, seconds) {
   const before = cpuParts(pid);
+  const switchesBefore = switchesByThread(pid);
   const startedAt = performance.now();
   await delay(seconds * 1000);
   const after = cpuParts(pid);
   const elapsed = performance.now() - startedAt;
   const share = (key) => (100 * (after[key] - before[key])) / elapsed;
-  return { own: share('own'), web: share('web'), helpers: share('helpers') };
+  const wakeups = wakeupRates(switchesBefore, switchesByThread(pid), elapsed / 1000);
+  return { own: share('own'), web: share('web'), helpers: share('helpers'), wakeups };
 }
 
 async function measureProgram(seed) {
@@ -143,6 +182,13 @@ async function main() {
       const total = (sample) => sample.web + sample.own + sample.helpers;
       const beyond = median(programRuns.map((r) => total(r.hidden))) - median(referenceRuns.map((r) => total(r.focused)));
       console.log(`  minimised, all its processes beyond the bare window's: ${pct(beyond)}  (goal <= 0.5 %)`);
+      console.log('wake-ups per second over the same periods (the first round), program / web process, and the threads that woke most:');
+      const woke = (label, sample) => console.log(`  ${label.padEnd(34)} ${sample.wakeups.program.toFixed(0).padStart(5)} / ${sample.wakeups.web.toFixed(0).padStart(5)}   ${sample.wakeups.top.map(([n, v]) => `${n} ${v.toFixed(0)}`).join(', ')}`);
+      woke('bare WebKitGTK window, clicked', referenceRuns[0].focused);
+      woke('  with a focused text field', fieldRuns[0].focused);
+      woke(`program, ${SEEDED_PANES} panes, one focused`, programRuns[0].focused);
+      woke('  with the backdrop animation', programRuns[0].animated);
+      woke('  minimised (animation on)', programRuns[0].hidden);
     } finally {
       rmSync(seed, { recursive: true, force: true });
     }
