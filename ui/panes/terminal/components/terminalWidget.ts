@@ -101,7 +101,31 @@ export function fitWidget({ term, fit }: TerminalWidget, element: HTMLElement): 
   if (element.clientWidth < MIN_ELEMENT_PX || element.clientHeight < MIN_ELEMENT_PX) return;
   const size = fit.proposeDimensions();
   if (!size || !Number.isFinite(size.cols) || !Number.isFinite(size.rows) || size.cols < 1 || size.rows < 1) return;
-  if (size.cols !== term.cols || size.rows !== term.rows) term.resize(size.cols, size.rows);
+  if (size.cols === term.cols && size.rows === term.rows) return;
+  if (term.element) keepUnchangedStyleSheets(term.element);
+  term.resize(size.cols, size.rows);
+}
+
+// The DOM renderer writes its style sheets afresh on every resize, with the
+// same text as before; each write restyles the whole page, so a split, a
+// close or a window resize beside a terminal cost a long frame. Its sheets
+// ignore a write that would not change their text. Checked at each resize,
+// since a renderer made anew (a lost WebGL context) brings new sheets.
+const guardedSheets = new WeakSet<Element>();
+const textContent = Object.getOwnPropertyDescriptor(Node.prototype, 'textContent')!;
+
+export function keepUnchangedStyleSheets(widgetElement: HTMLElement): void {
+  for (const sheet of widgetElement.querySelectorAll('.xterm-screen > style')) {
+    if (guardedSheets.has(sheet)) continue;
+    guardedSheets.add(sheet);
+    Object.defineProperty(sheet, 'textContent', {
+      configurable: true,
+      get(this: Node) { return textContent.get!.call(this); },
+      set(this: Node, text: string | null) {
+        if (textContent.get!.call(this) !== text) textContent.set!.call(this, text);
+      },
+    });
+  }
 }
 
 export function bufferText(term: Terminal): string {
