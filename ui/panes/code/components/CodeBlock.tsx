@@ -3,7 +3,7 @@
 // models and unsaved edits in the program's session kept by block id.
 
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
-import { invoke, open } from '../../../ipc';
+import { open } from '../../../ipc';
 import { useSlice } from '../../../base/components/useSlice';
 import { useProgram } from '../../../state/programContext';
 import { matchesShortcut } from '../../../theme/model/shortcuts';
@@ -14,9 +14,13 @@ import { unsavedQuestion } from '../model/codePanes';
 import { useCodePanes } from './codeState';
 import { CodeEditorView, type EditorHandle } from './CodeEditorView';
 import { Explorer } from './Explorer';
+import { homeFolder, knownHomeFolder } from './homeFolder';
 import { EditorTabs } from './EditorTabs';
 import { StatusLine } from './StatusLine';
 import './code.css';
+
+// Asked while the pane's code loads, before a pane needs it.
+void homeFolder();
 
 const clampWidth = (w: number) => Math.min(480, Math.max(160, w));
 
@@ -35,18 +39,19 @@ export default function CodeBlock({ block, active }: PaneBodyProps) {
   const [width, setWidth] = useState(230);
   const [cursor, setCursor] = useState({ line: 1, column: 1 });
   const handle = useMemo<EditorHandle>(() => ({ editor: null }), []);
-  const root = block.rootPath ?? null;
 
   // No folder yet: the home folder becomes the root (a failure leaves the
-  // tree loading).
+  // tree loading). Known already, it shows from the first render.
+  const root = block.rootPath ?? knownHomeFolder();
+  const hasFolder = Boolean(block.rootPath);
   useEffect(() => {
-    if (root) return;
+    if (hasFolder) return;
     let live = true;
-    invoke<string>('editor_home_dir').then((home) => {
-      if (live && typeof home === 'string' && home) workspaces.getState().updateBlock(blockId, { rootPath: home });
-    }, () => {});
+    void homeFolder().then((home) => {
+      if (live && home) workspaces.getState().updateBlock(blockId, { rootPath: home });
+    });
     return () => { live = false; };
-  }, [root, blockId, workspaces]);
+  }, [hasFolder, blockId, workspaces]);
 
   // First mount of this block in the page: its remembered file opens.
   useEffect(() => {
