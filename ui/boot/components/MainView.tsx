@@ -12,6 +12,7 @@ import { invoke } from '../../ipc';
 import { useSlice } from '../../base/components/useSlice';
 import { defaultDistribution } from '../../settings/model/settingsStore';
 import type { ProgramStores } from '../../state/stores';
+import type { SettingsStores } from '../../settings/components/SettingsScreen';
 import { useProgram } from '../../state/programContext';
 import { StatusBar } from '../../chrome/components/StatusBar';
 import { useVrStatus } from '../../vr/components/useVrStatus';
@@ -137,7 +138,7 @@ function MainViewBody({ restore, setRestore }: { restore: RestorePhase; setResto
       {settingsOpen && (
         <Suspense fallback={null}>
           <SettingsScreen request={settingsRequested} onSignIn={(agent, name) => openSignInTerminal(program, agent, name)} onClose={closeSettings} themeEditor={CustomThemeEditor}
-            stores={{ settings: settingsStore, theme: themeStore, shortcuts: shortcutStore, zoom: zoomStore, flags, toasts }} />
+            stores={settingsStoresOf(program)} />
         </Suspense>
       )}
       {needsWelcome && (
@@ -159,10 +160,17 @@ function MainViewBody({ restore, setRestore }: { restore: RestorePhase; setResto
   );
 }
 
+// The stores the settings screen shows.
+const settingsStoresOf = (program: ProgramStores): SettingsStores => ({
+  settings: program.settingsStore, theme: program.themeStore, shortcuts: program.shortcutStore, zoom: program.zoomStore,
+  flags: program.flags, toasts: program.toasts,
+});
+
 // The start: the first commit's and frame's marks and the first questions
 // to the native side (the secrets, the shells, the WSL distributions, the
 // extensions).
-function useStartup({ settings, usageEvent, extensionStore, themeStore, terminals }: ProgramStores, restore: RestorePhase) {
+function useStartup(program: ProgramStores, restore: RestorePhase) {
+  const { settings, usageEvent, extensionStore, themeStore, terminals } = program;
   const [distros, setDistros] = useState<string[]>([]);
   // In the test-mode program, the window tests read the panes.
   useLayoutEffect(() => void exposeTerminalsToTests(terminals, themeStore), [terminals, themeStore]);
@@ -181,8 +189,8 @@ function useStartup({ settings, usageEvent, extensionStore, themeStore, terminal
   useEffect(() => {
     if (restore.phase === 'restoring') return;
     startupMarks.markAfterPaint('main-view-painted');
-    prefetchFirstOpened();
-  }, [restore.phase]);
+    prefetchFirstOpened(settingsStoresOf(program));
+  }, [restore.phase, program]);
   const refreshDistros = useCallback(() => void askDistros().then(setDistros), []);
   return { distros, refreshDistros };
 }

@@ -6,6 +6,7 @@
 
 import { Suspense, type ComponentProps, type ReactNode } from 'react';
 import { preloadable as later } from '../../base/components/preloadable';
+import type { SettingsStores } from '../../settings/components/SettingsScreen';
 
 // Draws nothing while its chunk loads.
 export function Later({ children }: { children: ReactNode }) {
@@ -23,6 +24,9 @@ export const GitManager = later(() => import('../../git/components/GitManager'),
 export const ProgramPalette = later(() => import('../../palette/components/ProgramPalette'), 'default');
 export const ProgramCommandCenter = later(() => import('../../palette/components/ProgramCommandCenter'), 'default');
 export const SettingsScreen = later(() => import('../../settings/components/SettingsScreen'), 'SettingsScreen');
+// Lays the settings screen out once, unseen, so its first opening finds that done.
+export const layOutSettingsOnce = (stores: SettingsStores): Promise<void> =>
+  import('../../settings/components/layOutOnce').then((m) => m.layOutSettingsOnce(stores));
 
 const ThemeEditor = later(() => import('../../theme/components/CustomThemeEditor'), 'CustomThemeEditor');
 type ThemeEditorProps = ComponentProps<typeof import('../../theme/components/CustomThemeEditor').CustomThemeEditor>;

@@ -10,11 +10,13 @@ import { DebuggerBody } from '../../panes/debug';
 import { prefetchInTurn } from '../model/prefetch';
 import { whenQuiet } from '../model/quietTurn';
 import { startupMarks } from '../programStartupMarks';
-import { ExtensionsMenu, GitManager, LibraryDialog, ProgramPalette, SettingsScreen } from './lazyScreens';
+import type { SettingsStores } from '../../settings/components/SettingsScreen';
+import { ExtensionsMenu, GitManager, layOutSettingsOnce, LibraryDialog, ProgramPalette, SettingsScreen } from './lazyScreens';
 
-const FIRST_OPENED: readonly (() => Promise<unknown>)[] = [
+const firstOpened = (settings: SettingsStores): readonly (() => Promise<unknown>)[] => [
   ProgramPalette.preload,
   SettingsScreen.preload,
+  () => layOutSettingsOnce(settings),
   GitManager.preload,
   LibraryDialog.preload,
   ExtensionsMenu.preload,
@@ -48,12 +50,13 @@ const quietDeps = {
 
 let started = false;
 
-export function prefetchFirstOpened(): void {
+// `settings`: the stores the settings screen shows, for its unseen layout.
+export function prefetchFirstOpened(settings: SettingsStores): void {
   if (started) return;
   started = true;
   noteInput();
   for (const type of ['pointerdown', 'keydown', 'wheel']) window.addEventListener(type, noteInput, { capture: true, passive: true });
-  setTimeout(() => void prefetchInTurn(FIRST_OPENED, {
+  setTimeout(() => void prefetchInTurn(firstOpened(settings), {
     whenIdle: (run) => whenQuiet(run, QUIET_MS, quietDeps),
     isHidden: () => document.hidden,
     onShown: (run) => {

@@ -362,3 +362,14 @@ describe('system and about', () => {
     opened.mockRestore();
   });
 });
+
+describe('laid out once before its first opening', () => {
+  it('asks nothing of the native side, needs no overlay and leaves nothing in the page', async () => {
+    fake = createFakeNative({});
+    const { layOutSettingsOnce } = await import('./layOutOnce');
+    const before = document.body.innerHTML;
+    layOutSettingsOnce(stores());
+    expect(fake.calls).toEqual([]);
+    expect(document.body.innerHTML).toBe(before);
+  });
+});

@@ -65,6 +65,20 @@ export function SettingsScreen({ request, stores, onSignIn, themeEditor, onClose
     return () => window.removeEventListener('keydown', onKey);
   }, [onClose, nested]);
 
+  return <SettingsView section={section} onSection={setSection} version={version} onNested={setNested}
+    stores={stores} onSignIn={onSignIn} themeEditor={themeEditor} onClose={onClose} />;
+}
+
+export interface SettingsViewProps extends Omit<SettingsScreenProps, 'request'> {
+  section: SettingsSection;
+  onSection(section: SettingsSection): void;
+  version: string;
+  // A dialog opened from a section (the theme editor) is open or closed.
+  onNested(open: boolean): void;
+}
+
+// What the screen draws, without what it registers or asks for.
+export function SettingsView({ section, onSection, version, onNested, stores, onSignIn, themeEditor, onClose }: SettingsViewProps) {
   return (
     <div className="zarn-settings-backdrop" onMouseDown={(e) => { if (e.target === e.currentTarget) onClose(); }}>
       <div className="zarn-settings" role="dialog" aria-modal="true" aria-label="Settings">
@@ -72,7 +86,7 @@ export function SettingsScreen({ request, stores, onSignIn, themeEditor, onClose
           <div className="zarn-settings-kicker">◆ SETTINGS</div>
           {SETTINGS_SECTIONS.map((s) => (
             <button type="button" key={s.id} className={s.id === section ? 'is-current' : ''}
-              aria-current={s.id === section ? 'page' : undefined} onClick={() => setSection(s.id)}>{s.label}</button>
+              aria-current={s.id === section ? 'page' : undefined} onClick={() => onSection(s.id)}>{s.label}</button>
           ))}
           <div className="zarn-settings-version">{version ? `v${version}` : ''}</div>
         </nav>
@@ -82,7 +96,7 @@ export function SettingsScreen({ request, stores, onSignIn, themeEditor, onClose
             <button type="button" className="zarn-settings-close" title="Close (Esc)" aria-label="Close settings" onClick={onClose}>×</button>
           </header>
           <div className="zarn-settings-content">
-            {section === 'appearance' && <AppearanceSection theme={stores.theme} zoom={stores.zoom} onNested={setNested} ThemeEditor={themeEditor} />}
+            {section === 'appearance' && <AppearanceSection theme={stores.theme} zoom={stores.zoom} onNested={onNested} ThemeEditor={themeEditor} />}
             {section === 'shortcuts' && <ShortcutsSection shortcuts={stores.shortcuts} flags={stores.flags} />}
             {section === 'harnesses' && <HarnessesSection onSignIn={(id, name) => { onSignIn(id, name); onClose(); }} pushToast={stores.toasts.getState().push} />}
             {section === 'apikeys' && <ApiKeysSection settings={stores.settings} />}
