@@ -44,6 +44,10 @@ const MIB = 1024 * 1024;
 const settings = {
   bytes: (quick ? 4 : 64) * MIB, variantBytes: (quick ? 2 : 16) * MIB, perPaneOfSixteen: (quick ? 0.25 : 4) * MIB,
   latencySamples: quick ? 40 : 300,
+  // The widget and stage rows run this many times, in turns, in one order and
+  // then the other: on a shared machine one run of a row can be 3 × slower
+  // than the next of the same row, so each prints its best and its median.
+  rounds: Number(process.env.ZARN_BENCH_ROUNDS ?? (quick ? 1 : 3)),
 };
 const here = dirname(fileURLToPath(import.meta.url));
 // ZARN_BENCH_ONLY=widget,latency (any of memory, sixteen, widget, stages,
@@ -138,6 +142,8 @@ async function memory(app, folder) {
 // From the keystroke until the widget has parsed `expected` characters more.
 async function paneThroughput(browser, id, file, expected) {
   return reader(browser, async (t, blockId, command, chars) => {
+    // The keyboard in the pane, as it is for someone who typed the command.
+    document.querySelector(`.zarn-pane[data-block-id="${blockId}"] .zarn-terminal-host textarea`)?.focus();
     const start = t.outputLength(blockId);
     const t0 = performance.now();
     t.input(blockId, command);
@@ -154,7 +160,8 @@ async function paneThroughput(browser, id, file, expected) {
       if (got > 0 && pending === 0) emptyMs += now - last;
       last = now;
     }
-    return { ms: performance.now() - t0, received: t.outputLength(blockId) - start, emptyMs };
+    const pane = document.querySelector(`.zarn-pane[data-block-id="${blockId}"]`);
+    return { ms: performance.now() - t0, received: t.outputLength(blockId) - start, emptyMs, focused: Boolean(pane?.contains(document.activeElement)) };
   }, id, `cat '${file}'\r`, expected);
 }
 
@@ -249,14 +256,22 @@ async function pageEcho(browser, folder, samples) {
 // FeedStages in the page): from the command until the widget has parsed the
 // end marker. The pane's other work (its status, parser hooks, scrolling)
 // is what this leaves out.
-async function stagedThroughput(browser, id, folder, file, stages) {
-  return reader(browser, async (t, blockId, cwd, path, feedStages) => {
+async function stagedThroughput(browser, id, folder, file, stages, inPane = false) {
+  return reader(browser, async (t, blockId, cwd, path, feedStages, inPane) => {
     const { invoke, Channel } = window.__zarnTest;
-    const pane = document.querySelector(`.zarn-pane[data-block-id="${blockId}"] .zarn-terminal-host`).getBoundingClientRect();
+    const paneHost = document.querySelector(`.zarn-pane[data-block-id="${blockId}"] .zarn-terminal-host`);
     const host = document.createElement('div');
-    Object.assign(host.style, { position: 'fixed', left: `${pane.left}px`, top: `${pane.top}px`, width: `${pane.width}px`, height: `${pane.height}px`, zIndex: 9999 });
-    document.body.append(host);
-    const bare = await t.bareWidget(host, { options: { smoothScrollDuration: 0 } });
+    if (inPane) {
+      // In the pane's body, over its own (idle) widget: in its place in the page.
+      const { top, right, bottom, left } = getComputedStyle(paneHost);
+      Object.assign(host.style, { position: 'absolute', top, right, bottom, left, zIndex: 1 });
+      paneHost.after(host);
+    } else {
+      const pane = paneHost.getBoundingClientRect();
+      Object.assign(host.style, { position: 'fixed', left: `${pane.left}px`, top: `${pane.top}px`, width: `${pane.width}px`, height: `${pane.height}px`, zIndex: 9999 });
+      document.body.append(host);
+    }
+    const bare = await t.bareWidget(host, { streaming: true });
     let id = null;
     const feed = bare.feed(feedStages, {
       pause: () => void invoke('pty_pause', { id }).catch(() => {}),
@@ -295,20 +310,29 @@ async function stagedThroughput(browser, id, folder, file, stages) {
     bare.dispose();
     host.remove();
     return { ms, chars: chars - before, emptyMs };
-  }, id, folder, file, stages);
+  }, id, folder, file, stages, inPane);
 }
 
-// The same characters into a bare widget over the pane, in pieces of the
-// size the pane's messages have (512 KiB), with no more than 4 MiB waiting
-// (the widget drops writes past 50 MB).
-async function floorThroughput(browser, id, kind, bytes, how = {}, writeSize = 524288) {
-  return reader(browser, async (t, blockId, makeSource, textKind, size, bareHow, pieceSize) => {
+// The same characters into a bare widget over the pane (or with `inPane`,
+// in the pane's body over its own widget), in pieces of the size the pane's
+// messages have (512 KiB), with no more than 4 MiB waiting (the widget drops
+// writes past 50 MB).
+async function floorThroughput(browser, id, kind, bytes, how = {}, writeSize = 524288, inPane = false) {
+  return reader(browser, async (t, blockId, makeSource, textKind, size, bareHow, pieceSize, inPane) => {
     const make = new Function(`return (${makeSource})`)();
     const { text, count } = make(textKind, size, '\r\n');
-    const pane = document.querySelector(`.zarn-pane[data-block-id="${blockId}"] .zarn-terminal-host`).getBoundingClientRect();
+    const paneHost = document.querySelector(`.zarn-pane[data-block-id="${blockId}"] .zarn-terminal-host`);
     const host = document.createElement('div');
-    Object.assign(host.style, { position: 'fixed', left: `${pane.left}px`, top: `${pane.top}px`, width: `${pane.width}px`, height: `${pane.height}px`, zIndex: 9999 });
-    document.body.append(host);
+    if (inPane) {
+      // In the pane's body, over its own (idle) widget: in its place in the page.
+      const { top, right, bottom, left } = getComputedStyle(paneHost);
+      Object.assign(host.style, { position: 'absolute', top, right, bottom, left, zIndex: 1 });
+      paneHost.after(host);
+    } else {
+      const pane = paneHost.getBoundingClientRect();
+      Object.assign(host.style, { position: 'fixed', left: `${pane.left}px`, top: `${pane.top}px`, width: `${pane.width}px`, height: `${pane.height}px`, zIndex: 9999 });
+      document.body.append(host);
+    }
     const bare = await t.bareWidget(host, bareHow);
     const chunk = text.repeat(Math.max(1, Math.floor(pieceSize / text.length)));
     const chunkLines = chunk.length / text.length;
@@ -328,7 +352,7 @@ async function floorThroughput(browser, id, kind, bytes, how = {}, writeSize = 5
     bare.dispose();
     host.remove();
     return { ms, chars: written };
-  }, id, makeText.toString(), kind, bytes, how, writeSize);
+  }, id, makeText.toString(), kind, bytes, how, writeSize, inPane);
 }
 
 // Key-to-echo samples in the page; with `flooders`, those panes run `yes`
@@ -409,6 +433,45 @@ async function manyPanesThroughput(browser, ids, file, expected) {
 
 const progress = (text) => process.stderr.write(`  … ${text}\n`);
 
+// The order of `count` rows in round `round`: forward, then backward, so that
+// where a row comes in a round does not favour it.
+const inTurns = (count, round) => {
+  const order = Array.from({ length: count }, (_, i) => i);
+  return round % 2 === 0 ? order : order.reverse();
+};
+
+const rateOf = (r) => (r.chars / MIB) / (r.ms / 1000);
+const median = (values) => [...values].sort((a, b) => a - b)[Math.floor((values.length - 1) / 2)];
+
+// Runs each row `settings.rounds` times, each run right next to one of the
+// reference row (the first), by turns which of the two comes first: the
+// machine's load drifts over tens of seconds, so a row is judged by its
+// rate over that of the reference run beside it. Gives, for each row, its
+// fastest run, the median rate and the median of those ratios.
+async function pairedRows(rows, measure, label) {
+  const runsOf = rows.map(() => []);
+  const ratiosOf = rows.map(() => []);
+  for (let round = 0; round < settings.rounds; round += 1) {
+    for (const i of inTurns(rows.length, round)) {
+      progress(`${label}, round ${round + 1}, ${rows[i].name}`);
+      if (i === 0) {
+        runsOf[0].push(await measure(rows[0]));
+        continue;
+      }
+      const pair = [];
+      for (const j of round % 2 === 0 ? [0, i] : [i, 0]) pair[j === 0 ? 0 : 1] = await measure(rows[j]);
+      runsOf[0].push(pair[0]);
+      runsOf[i].push(pair[1]);
+      ratiosOf[i].push(rateOf(pair[1]) / rateOf(pair[0]));
+    }
+  }
+  return rows.map((row, i) => {
+    const runs = [...runsOf[i]].sort((a, b) => rateOf(b) - rateOf(a));
+    return { ...row, run: runs[0], median: median(runs.map(rateOf)), count: runs.length, paired: i === 0 ? 1 : median(ratiosOf[i]) };
+  });
+}
+const medianOf = ({ median: m, count }) => (count > 1 ? `  (median ${m.toFixed(1)} of ${count})` : '');
+
 async function main() {
   const folder = mkdtempSync(join(tmpdir(), 'zarn-term-bench-'));
   const floorProgram = buildPtyFloor(folder);
@@ -450,30 +513,44 @@ async function main() {
     await showTerminals(app.browser, folder, 'bench', ids, root);
     const rendererState = await panesRenderer(app.browser);
 
-    // The widget alone: renderers, write sizes and options, on a smaller run.
+    // The widget alone, on a smaller run: the pane's settings as it runs them
+    // while output streams (smooth scrolling off), with the write sizes the
+    // pane's path makes; then each of its settings back to the widget's own
+    // default, one at a time, and all of them at once; the other renderer;
+    // smooth scrolling on, as the pane has it while idle.
+    const paneKind = rendererState.inUse;
+    const otherKind = paneKind === 'dom' ? 'webgl' : 'dom';
+    const asItStreams = (options = {}, more = {}) => ({ streaming: true, options, ...more });
+    const widgetDefaults = {
+      fontSize: 15, lineHeight: 1, scrollback: 1000, cursorBlink: false, cursorStyle: 'block', allowTransparency: false,
+      fontFamily: 'courier-new, courier, monospace', theme: {},
+    };
     const variants = [
-      { name: `the pane's (${rendererState.inUse}), 512 KiB writes`, how: {}, size: 524288 },
-      { name: 'WebGL, 512 KiB writes', how: { renderer: 'webgl' }, size: 524288 },
-      { name: 'WebGL, 32 KiB writes (the pane\'s slices)', how: { renderer: 'webgl' }, size: 32768 },
-      { name: 'DOM renderer, 512 KiB writes', how: { renderer: 'dom' }, size: 524288 },
-      { name: 'DOM renderer, 32 KiB writes', how: { renderer: 'dom' }, size: 32768 },
-      { name: 'WebGL, no smooth scrolling', how: { renderer: 'webgl', options: { smoothScrollDuration: 0 } }, size: 524288 },
-      { name: 'WebGL, opaque background', how: { renderer: 'webgl', options: { allowTransparency: false } }, size: 524288 },
-      { name: 'WebGL, no smooth scrolling, opaque', how: { renderer: 'webgl', options: { smoothScrollDuration: 0, allowTransparency: false } }, size: 524288 },
-      { name: 'WebGL, no smooth scrolling, 128 KiB writes', how: { renderer: 'webgl', options: { smoothScrollDuration: 0 } }, size: 131072 },
-      { name: 'DOM renderer, no smooth scrolling', how: { renderer: 'dom', options: { smoothScrollDuration: 0 } }, size: 524288 },
-      { name: 'DOM renderer, no smooth scrolling, opaque', how: { renderer: 'dom', options: { smoothScrollDuration: 0, allowTransparency: false } }, size: 524288 },
-      // The first row again, last: what the order of the runs alone does.
-      { name: `the pane's (${rendererState.inUse}) again, last`, how: {}, size: 524288 },
+      { name: `the pane's (${paneKind}) as it streams, 512 KiB writes`, how: asItStreams(), size: 524288, look: true },
+      { name: 'the same, 256 KiB writes (the pane\'s slices)', how: asItStreams(), size: 262144, look: true },
+      { name: 'the same, smooth scrolling on (the pane idle)', how: {}, size: 524288, look: true },
+      { name: 'the same, cursor not blinking', how: asItStreams({ cursorBlink: false }), size: 524288 },
+      { name: 'the same, block cursor', how: asItStreams({ cursorStyle: 'block' }), size: 524288 },
+      { name: 'the same, font size 15', how: asItStreams({ fontSize: 15 }), size: 524288 },
+      { name: 'the same, line height 1', how: asItStreams({ lineHeight: 1 }), size: 524288 },
+      { name: 'the same, 1000 lines of scrollback', how: asItStreams({ scrollback: 1000 }), size: 524288 },
+      { name: 'the same, no transparency', how: asItStreams({ allowTransparency: false }), size: 524288 },
+      { name: 'the same, the widget\'s font', how: asItStreams({ fontFamily: widgetDefaults.fontFamily }), size: 524288 },
+      { name: 'the same, the widget\'s colours', how: asItStreams({ theme: {} }), size: 524288 },
+      { name: 'the same, no clickable links', how: asItStreams({}, { links: false }), size: 524288 },
+      { name: 'none of them: the widget\'s defaults', how: asItStreams(widgetDefaults, { links: false }), size: 524288 },
+      { name: `${otherKind === 'webgl' ? 'WebGL' : 'DOM renderer'}, the pane's as it streams, 512 KiB`, how: asItStreams({}, { renderer: otherKind }), size: 524288, look: true },
+      { name: `${otherKind === 'webgl' ? 'WebGL' : 'DOM renderer'}, the pane's as it streams, 256 KiB`, how: asItStreams({}, { renderer: otherKind }), size: 262144, look: true },
+      { name: 'the pane\'s as it streams, in the pane\'s place', how: asItStreams(), size: 524288, inPane: true },
     ];
     const widgetRuns = [];
     for (const kind of parts.has('widget') ? ['plain', 'escape'] : []) {
       // A first widget of a kind runs slower than the rest: warm up uncounted.
       await floorThroughput(app.browser, 't1', kind, settings.variantBytes / 4, variants[0].how, variants[0].size);
-      for (const variant of variants) {
-        progress(`bare widget, ${kind}, ${variant.name}`);
-        widgetRuns.push({ kind, variant, run: await withCpu(app.pid, () => floorThroughput(app.browser, 't1', kind, settings.variantBytes, variant.how, variant.size)) });
-      }
+      const rows = await pairedRows(variants,
+        (variant) => withCpu(app.pid, () => floorThroughput(app.browser, 't1', kind, settings.variantBytes, variant.how, variant.size, variant.inPane)),
+        `bare widget, ${kind}`);
+      for (const row of rows) widgetRuns.push({ kind, variant: row, ...row });
     }
 
     // The pane's output path piece by piece, on a smaller run: the bare
@@ -486,10 +563,13 @@ async function main() {
       { name: 'flow control alone', stages: { scheduler: false } },
       { name: 'flow control + scheduler', stages: {} },
       // The pane's own work, one piece more each: what is left to the pane
-      // after these is its React tree and stores.
+      // after these is its React tree and stores, and its place in the page.
       { name: '+ status detector', stages: { status: true } },
       { name: '+ scroll handling', stages: { status: true, scrolling: true } },
       { name: '+ parser hooks', stages: { status: true, scrolling: true, parserHooks: true } },
+      { name: '+ focused, as the active pane', stages: { status: true, scrolling: true, parserHooks: true, focused: true } },
+      { name: '+ the pane\'s host (cursor timer, resting input)', stages: { status: true, scrolling: true, parserHooks: true, focused: true, paneHost: true } },
+      { name: '+ in the pane\'s place in the page', stages: { status: true, scrolling: true, parserHooks: true, focused: true, paneHost: true }, inPane: true },
       { name: 'the same, resume below 2M, pause above 4M', stages: { limits: { pauseAbove: 4_000_000, resumeBelow: 2_000_000, widgetLimit: 4_000_000 } } },
       { name: 'the same, resume below 4M, pause above 8M', stages: { limits: { pauseAbove: 8_000_000, resumeBelow: 4_000_000, widgetLimit: 8_000_000 } } },
     ];
@@ -499,18 +579,21 @@ async function main() {
       const file = join(folder, `${kind}-stages.txt`);
       writeFileSync(file, text.repeat(count));
       const expected = (text.length + 1) * count;
-      progress(`the output path by stages, ${kind}`);
-      const runs = [];
-      runs.push({ name: 'bare widget, text in the page', run: await withCpu(app.pid, () => floorThroughput(app.browser, 't1', kind, settings.variantBytes, { options: { smoothScrollDuration: 0 } })) });
-      for (const { name, stages } of stageVariants) {
-        runs.push({ name, run: await withCpu(app.pid, () => stagedThroughput(app.browser, 't1', folder, file, stages)) });
-      }
-      const pane = await withCpu(app.pid, () => paneThroughput(app.browser, 't1', file, expected));
-      runs.push({ name: 'the pane', run: { ...pane, chars: expected } });
-      await waitForPrompt(app.browser, 't1');
-      await typeCommand(app.browser, 't1', 'clear');
-      await waitForPrompt(app.browser, 't1');
-      stageRuns.push({ kind, runs });
+      const steps = [
+        { name: 'bare widget, text in the page', run: () => floorThroughput(app.browser, 't1', kind, settings.variantBytes, { streaming: true }) },
+        ...stageVariants.map(({ name, stages, inPane }) => ({ name, run: () => stagedThroughput(app.browser, 't1', folder, file, stages, inPane) })),
+        {
+          name: 'the pane',
+          async run() {
+            const pane = await paneThroughput(app.browser, 't1', file, expected);
+            await waitForPrompt(app.browser, 't1');
+            await typeCommand(app.browser, 't1', 'clear');
+            await waitForPrompt(app.browser, 't1');
+            return { ...pane, chars: expected };
+          },
+        },
+      ];
+      stageRuns.push({ kind, runs: await pairedRows(steps, (step) => withCpu(app.pid, step.run), `the output path by stages, ${kind}`) });
       rmSync(file);
     }
 
@@ -526,7 +609,7 @@ async function main() {
       const pane = await withCpu(app.pid, () => profiled(app.pid, `pane-${kind}`, () => paneThroughput(app.browser, 't1', file, expected)));
       await waitForPrompt(app.browser, 't1');
       // The pane turns smooth scrolling off while output streams: so does its reference.
-      const bare = await withCpu(app.pid, () => floorThroughput(app.browser, 't1', kind, settings.bytes, { options: { smoothScrollDuration: 0 } }));
+      const bare = await withCpu(app.pid, () => profiled(app.pid, `bare-${kind}`, () => floorThroughput(app.browser, 't1', kind, settings.bytes, { streaming: true })));
       throughput.push({ kind, chars: expected, fileBytes: text.length * count, floor, page, pane, bare });
       paneFigures[kind] = { chars: expected, ms: pane.ms, cpuMs: pane.cpuMs };
       rmSync(file);
@@ -576,6 +659,16 @@ async function main() {
 
     const load = readFileSync('/proc/loadavg', 'utf8').trim().split(' ').slice(0, 3).join(' ');
     const ratio = (a, b) => (a / b).toFixed(2);
+    // The fastest widget run of a kind among those that draw what the pane draws.
+    const widgetBest = {};
+    for (const kind of ['plain', 'escape']) {
+      const drawnAsThePane = widgetRuns.filter((r) => r.kind === kind && r.variant.look);
+      if (drawnAsThePane.length > 0) widgetBest[kind] = drawnAsThePane.reduce((a, b) => (b.run.chars / b.run.ms > a.run.chars / a.run.ms ? b : a));
+    }
+    const againstBest = (kind, chars, ms) => {
+      const best = widgetBest[kind];
+      return best ? `   pane/widget at its best ${ratio(chars / ms, best.run.chars / best.run.ms)} (${mbps(best.run.chars, best.run.ms)}, below)` : '';
+    };
     console.log(`terminal pane benchmark${quick ? ' (quick)' : ''}: ${settings.bytes / MIB} MiB per run (load average ${load})`);
     const { gl, facts } = rendererState;
     const gpu = facts.gpu === null ? 'not known' : facts.gpu ? 'yes' : 'none';
@@ -586,29 +679,32 @@ async function main() {
         + `   bytes into the page ${mbps(fileBytes, page.ms).padStart(12)} (${ratio(rate(fileBytes, page.ms), rate(fileBytes, floor.ms))} of the floor)`);
       console.log(`  ${kind.padEnd(6)} pane ${mbps(chars, pane.ms).padStart(12)} (${(pane.ms / 1000).toFixed(2)} s)`
         + `   bare widget ${mbps(bare.chars, bare.ms).padStart(12)}   pane/bare ${ratio(bare.ms, pane.ms)}`
-        + `   pane/floor ${ratio(floor.ms, pane.ms)}   widget without text ${(pane.emptyMs / pane.ms * 100).toFixed(0)}% of the run`);
+        + `   pane/floor ${ratio(floor.ms, pane.ms)}${againstBest(kind, chars, pane.ms)}   widget without text ${(pane.emptyMs / pane.ms * 100).toFixed(0)}% of the run${pane.focused ? '' : ', the pane not focused'}`);
       console.log(`  ${kind.padEnd(6)} CPU of the program per MiB: pane ${cpuPerMib(pane.cpuMs, chars)}   bare widget ${cpuPerMib(bare.cpuMs, bare.chars)}   bare/pane ${ratio(bare.cpuMs / bare.chars, pane.cpuMs / chars)}`
         + `   bytes into the page ${cpuPerMib(page.cpuMs, fileBytes)}`);
       console.log(`  ${kind.padEnd(6)} CPU of the page's main thread per MiB: pane ${cpuPerMib(pane.pageThreadMs, chars)}   bare widget ${cpuPerMib(bare.pageThreadMs, bare.chars)}`
         + `   bytes into the page ${cpuPerMib(page.pageThreadMs, fileBytes)}`);
     }
-    if (stageRuns.length > 0) console.log(`  the pane's output path by stages, ${settings.variantBytes / MIB} MiB each:`);
+    if (stageRuns.length > 0) console.log(`  the pane's output path by stages, ${settings.variantBytes / MIB} MiB each, each the fastest of its runs, and its rate over that of the reference run beside it (the median of ${settings.rounds}):`);
     for (const { kind, runs } of stageRuns) {
-      const reference = runs[0].run;
-      for (const { name, run } of runs) {
+      for (const row of runs) {
+        const { name, run } = row;
         const empty = run.emptyMs === undefined ? '' : `   widget without text ${(run.emptyMs / run.ms * 100).toFixed(0).padStart(3)}%`;
-        console.log(`    ${kind.padEnd(6)} ${name.padEnd(42)} ${mbps(run.chars, run.ms).padStart(12)}   ${ratio(reference.ms / reference.chars, run.ms / run.chars)} of the bare widget`
+        console.log(`    ${kind.padEnd(6)} ${name.padEnd(50)} ${mbps(run.chars, run.ms).padStart(12)}${medianOf(row)}   ${row.paired.toFixed(2)} of the bare widget beside it`
           + `   CPU ${cpuPerMib(run.cpuMs, run.chars)}   page thread ${cpuPerMib(run.pageThreadMs, run.chars)}${empty}`);
       }
     }
-    if (widgetRuns.length > 0) console.log(`  the widget alone, ${settings.variantBytes / MIB} MiB each:`);
+    if (widgetRuns.length > 0) console.log(`  the widget alone, ${settings.variantBytes / MIB} MiB each, each the fastest of its runs, and its rate over that of the reference run beside it (the median of ${settings.rounds}):`);
     for (const kind of widgetRuns.length > 0 ? ['plain', 'escape'] : []) {
       const runs = widgetRuns.filter((r) => r.kind === kind);
       const reference = runs[0].run;
-      for (const { variant, run } of runs) {
-        console.log(`    ${kind.padEnd(6)} ${variant.name.padEnd(44)} ${mbps(run.chars, run.ms).padStart(12)}   ${ratio(reference.ms, run.ms)} of the first`
+      for (const row of runs) {
+        const { variant, run } = row;
+        console.log(`    ${kind.padEnd(6)} ${variant.name.padEnd(50)} ${mbps(run.chars, run.ms).padStart(12)}${medianOf(row)}   ${row.paired.toFixed(2)} of the first beside it`
           + `   CPU ${cpuPerMib(run.cpuMs, run.chars)}   ${ratio(reference.cpuMs / reference.chars, run.cpuMs / run.chars)} of the first's CPU per MiB`);
       }
+      const best = widgetBest[kind];
+      console.log(`    ${kind.padEnd(6)} the widget at its best (with the pane's look): ${mbps(best.run.chars, best.run.ms)}, ${best.variant.name}`);
     }
     if (many) {
       const { onePane, allPanes } = many;

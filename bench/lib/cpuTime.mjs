@@ -50,7 +50,10 @@ export async function profiled(pid, name, work) {
   const pids = [pid, ...descendantsOf(pid).filter((p) => p.comm.startsWith('WebKit')).map((p) => p.pid)];
   // ZARN_BENCH_CALL_GRAPH=dwarf unwinds through code built without frame pointers (libc).
   const callGraph = process.env.ZARN_BENCH_CALL_GRAPH ?? 'fp';
-  const perf = spawn('perf', ['record', '-F', '499', '--call-graph', callGraph, '-o', `${prefix}-${name}.data`, '-p', pids.join(',')], { stdio: 'ignore' });
+  // With JSC_useJITDump=1 the page's engine writes its compiled scripts' names
+  // for `perf inject --jit`, which needs perf's clock to be the monotonic one.
+  const clock = process.env.JSC_useJITDump ? ['-k', 'mono'] : [];
+  const perf = spawn('perf', ['record', '-F', '499', ...clock, '--call-graph', callGraph, '-o', `${prefix}-${name}.data`, '-p', pids.join(',')], { stdio: 'ignore' });
   await new Promise((resolve) => setTimeout(resolve, 500)); // perf attaches
   try {
     return await work();

@@ -26,9 +26,11 @@ export interface TerminalWidget {
   fit: FitAddon;
 }
 
+// Without `openLink` the widget has no clickable links (the benchmark's
+// widget, to weigh that add-on).
 export function createTerminalWidget(
   look: { theme: ITheme; fontFamily: string },
-  openLink: (event: MouseEvent, uri: string) => void,
+  openLink?: (event: MouseEvent, uri: string) => void,
 ): TerminalWidget {
   const term = new Terminal({
     fontSize: 13,
@@ -43,7 +45,7 @@ export function createTerminalWidget(
   });
   const fit = new FitAddon();
   term.loadAddon(fit);
-  term.loadAddon(new WebLinksAddon(openLink));
+  if (openLink) term.loadAddon(new WebLinksAddon(openLink));
   return { term, fit };
 }
 

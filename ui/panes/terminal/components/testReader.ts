@@ -11,12 +11,17 @@ import { FlowControl, type FlowLimits } from '../model/flowControl';
 import { terminalOutput } from './pageOutput';
 import { pageScrollTimers } from './pageScrollTimers';
 import type { GraphicsFacts, GlReport, RendererKind } from '../model/rendererChoice';
+import type { Terminal } from '@xterm/xterm';
 
 // How the benchmark's bare widget draws: with the panes' renderer unless
-// told, with some of the pane's options changed.
+// told, with some of the pane's options changed; `streaming` turns smooth
+// scrolling off on the scroll area after opening, as the pane does while
+// output streams; `links: false` leaves out the clickable links add-on.
 export interface BareWidgetOptions {
   renderer?: RendererKind;
   options?: Record<string, unknown>;
+  streaming?: boolean;
+  links?: boolean;
 }
 
 // The pane's output path rebuilt around a bare widget, each stage on or off,
@@ -30,6 +35,10 @@ export interface FeedStages {
   status?: boolean; // the status detector reads each message
   scrolling?: boolean; // smooth scrolling off while output streams
   parserHooks?: boolean; // the pane's escape-sequence handlers
+  focused?: boolean; // the widget has the keyboard, as the active pane's has
+  // The pane's host element and what it adds once open: its style rules,
+  // the cursor blinking on the page's timer and the input field resting.
+  paneHost?: boolean;
 }
 
 export interface WidgetFeed {
@@ -91,14 +100,17 @@ async function bareWidget(theme: StoreApi<ThemeState>, element: HTMLElement, how
   const { paneRenderer } = await import('./terminalRenderer');
   const drawWith = how.renderer ?? (await paneRenderer());
   const { themeId, customThemes } = theme.getState();
-  const widget = createTerminalWidget(lookOf(themeId, customThemes), () => {});
+  const widget = createTerminalWidget(lookOf(themeId, customThemes), how.links === false ? undefined : () => {});
   Object.assign(widget.term.options, how.options ?? {});
   widget.term.open(element);
+  if (how.streaming) setSmoothScroll(widget.term, 0);
   const dropWebgl = drawWith === 'dom' ? () => {} : loadWebgl(widget.term);
   widget.fit.fit();
   const { StatusDetector } = await import('../model/statusDetector');
   const { ScrollWhileStreaming } = await import('../model/scrollWhileStreaming');
   const { installParserHooks } = await import('../model/parserHooks');
+  const blinking = await import('./cursorBlink');
+  const resting = await import('./restingInput');
   return {
     write: (text) => new Promise<void>((resolve) => widget.term.write(text, resolve)),
     feed(stages, session) {
@@ -113,6 +125,9 @@ async function bareWidget(theme: StoreApi<ThemeState>, element: HTMLElement, how
         ? installParserHooks(widget.term.parser, { folderChanged: () => {}, copyToClipboard: () => {} })
         : () => {};
       const status = stages.status ? new StatusDetector(undefined, () => {}) : null;
+      const dropPaneHost = stages.paneHost ? asInPaneHost(blinking, resting, element, widget.term) : () => {};
+      const focusedBefore = document.activeElement;
+      if (stages.focused) widget.term.focus();
       const scheduled = stages.scheduler === false ? null : terminalOutput.add({ write });
       const flow = new FlowControl({
         write: (text, drawn) => (scheduled ? scheduled.push(text, drawn) : write(text, drawn)),
@@ -131,6 +146,8 @@ async function bareWidget(theme: StoreApi<ThemeState>, element: HTMLElement, how
           status?.stop();
           scrolling?.dispose();
           dropHooks();
+          dropPaneHost();
+          if (stages.focused && focusedBefore instanceof HTMLElement) focusedBefore.focus();
         },
       };
     },
@@ -138,6 +155,24 @@ async function bareWidget(theme: StoreApi<ThemeState>, element: HTMLElement, how
       dropWebgl();
       widget.term.dispose();
     },
+  };
+}
+
+// What the pane's open step adds to its widget's element (see mountTerminal).
+function asInPaneHost(
+  { blinkCursorOnTimer }: typeof import('./cursorBlink'),
+  { restWhileIdle }: typeof import('./restingInput'),
+  element: HTMLElement,
+  term: Terminal,
+): () => void {
+  element.classList.add('zarn-terminal-host');
+  const stopBlinking = blinkCursorOnTimer(element, term);
+  const input = term.textarea;
+  const stopResting = input ? restWhileIdle(element, input, { enabled: () => true }) : () => {};
+  return () => {
+    stopResting();
+    stopBlinking();
+    element.classList.remove('zarn-terminal-host');
   };
 }
 
