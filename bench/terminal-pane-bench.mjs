@@ -55,12 +55,16 @@ const here = dirname(fileURLToPath(import.meta.url));
 // one change quickly.
 const parts = new Set((process.env.ZARN_BENCH_ONLY ?? 'memory,sixteen,widget,stages,throughput,latency,typing,driverless').split(',').map((p) => p.trim()));
 
-// The floor program, built for this run.
-function buildPtyFloor(folder) {
-  const program = join(folder, 'pty-floor');
-  execFileSync('cc', ['-O2', '-o', program, join(here, 'terminal-pane-refs/pty-floor.c'), '-lutil']);
+// One of the small C reference programs in terminal-pane-refs, built into
+// `folder` for this run.
+function buildReference(folder, name) {
+  const program = join(folder, name);
+  execFileSync('cc', ['-O2', '-o', program, join(here, `terminal-pane-refs/${name}.c`), '-lutil']);
   return program;
 }
+
+// The floor program, built for this run.
+const buildPtyFloor = (folder) => buildReference(folder, 'pty-floor');
 
 function ptyFloor(program, file) {
   const [bytes, seconds] = execFileSync(program, [file], { encoding: 'utf8' }).trim().split(' ').map(Number);
@@ -199,8 +203,7 @@ async function pageChannelThroughput(browser, folder, file) {
 // to the microsecond by a small C program built here, keys as far apart as
 // the page's.
 function bareTerminalEcho(folder, samples, gapMs) {
-  const program = join(folder, 'pty-echo');
-  execFileSync('cc', ['-O2', '-o', program, join(here, 'terminal-pane-refs/pty-echo.c'), '-lutil']);
+  const program = buildReference(folder, 'pty-echo');
   return execFileSync(program, [String(samples), String(gapMs)], { encoding: 'utf8' }).trim().split('\n').map(Number);
 }
 
@@ -251,26 +254,33 @@ async function pageEcho(browser, folder, samples) {
   }, folder, samples, echoWarmUps);
 }
 
+// Where a bare widget's host goes, in the page (passed to it as source):
+// fixed over the pane `blockId`, on top of everything, or with `inPane` in
+// the pane's body over its own (idle) widget, in its place in the page.
+function placeBareHost(blockId, inPane) {
+  const paneHost = document.querySelector(`.zarn-pane[data-block-id="${blockId}"] .zarn-terminal-host`);
+  const host = document.createElement('div');
+  if (inPane) {
+    const { top, right, bottom, left } = getComputedStyle(paneHost);
+    Object.assign(host.style, { position: 'absolute', top, right, bottom, left, zIndex: 1 });
+    paneHost.after(host);
+  } else {
+    const pane = paneHost.getBoundingClientRect();
+    Object.assign(host.style, { position: 'fixed', left: `${pane.left}px`, top: `${pane.top}px`, width: `${pane.width}px`, height: `${pane.height}px`, zIndex: 9999 });
+    document.body.append(host);
+  }
+  return host;
+}
+
 // A session of its own printing `file` into a bare widget over the pane
 // through the pane's output path with only some of its stages (see
 // FeedStages in the page): from the command until the widget has parsed the
 // end marker. The pane's other work (its status, parser hooks, scrolling)
 // is what this leaves out.
 async function stagedThroughput(browser, id, folder, file, stages, inPane = false) {
-  return reader(browser, async (t, blockId, cwd, path, feedStages, inPane) => {
+  return reader(browser, async (t, blockId, cwd, path, feedStages, placeSource, inPane) => {
     const { invoke, Channel } = window.__zarnTest;
-    const paneHost = document.querySelector(`.zarn-pane[data-block-id="${blockId}"] .zarn-terminal-host`);
-    const host = document.createElement('div');
-    if (inPane) {
-      // In the pane's body, over its own (idle) widget: in its place in the page.
-      const { top, right, bottom, left } = getComputedStyle(paneHost);
-      Object.assign(host.style, { position: 'absolute', top, right, bottom, left, zIndex: 1 });
-      paneHost.after(host);
-    } else {
-      const pane = paneHost.getBoundingClientRect();
-      Object.assign(host.style, { position: 'fixed', left: `${pane.left}px`, top: `${pane.top}px`, width: `${pane.width}px`, height: `${pane.height}px`, zIndex: 9999 });
-      document.body.append(host);
-    }
+    const host = new Function(`return (${placeSource})`)()(blockId, inPane);
     const bare = await t.bareWidget(host, { streaming: true });
     let id = null;
     const feed = bare.feed(feedStages, {
@@ -310,7 +320,7 @@ async function stagedThroughput(browser, id, folder, file, stages, inPane = fals
     bare.dispose();
     host.remove();
     return { ms, chars: chars - before, emptyMs };
-  }, id, folder, file, stages, inPane);
+  }, id, folder, file, stages, placeBareHost.toString(), inPane);
 }
 
 // The same characters into a bare widget over the pane (or with `inPane`,
@@ -318,21 +328,10 @@ async function stagedThroughput(browser, id, folder, file, stages, inPane = fals
 // messages have (512 KiB), with no more than 4 MiB waiting (the widget drops
 // writes past 50 MB).
 async function floorThroughput(browser, id, kind, bytes, how = {}, writeSize = 524288, inPane = false) {
-  return reader(browser, async (t, blockId, makeSource, textKind, size, bareHow, pieceSize, inPane) => {
+  return reader(browser, async (t, blockId, makeSource, textKind, size, bareHow, pieceSize, placeSource, inPane) => {
     const make = new Function(`return (${makeSource})`)();
     const { text, count } = make(textKind, size, '\r\n');
-    const paneHost = document.querySelector(`.zarn-pane[data-block-id="${blockId}"] .zarn-terminal-host`);
-    const host = document.createElement('div');
-    if (inPane) {
-      // In the pane's body, over its own (idle) widget: in its place in the page.
-      const { top, right, bottom, left } = getComputedStyle(paneHost);
-      Object.assign(host.style, { position: 'absolute', top, right, bottom, left, zIndex: 1 });
-      paneHost.after(host);
-    } else {
-      const pane = paneHost.getBoundingClientRect();
-      Object.assign(host.style, { position: 'fixed', left: `${pane.left}px`, top: `${pane.top}px`, width: `${pane.width}px`, height: `${pane.height}px`, zIndex: 9999 });
-      document.body.append(host);
-    }
+    const host = new Function(`return (${placeSource})`)()(blockId, inPane);
     const bare = await t.bareWidget(host, bareHow);
     const chunk = text.repeat(Math.max(1, Math.floor(pieceSize / text.length)));
     const chunkLines = chunk.length / text.length;
@@ -352,7 +351,7 @@ async function floorThroughput(browser, id, kind, bytes, how = {}, writeSize = 5
     bare.dispose();
     host.remove();
     return { ms, chars: written };
-  }, id, makeText.toString(), kind, bytes, how, writeSize, inPane);
+  }, id, makeText.toString(), kind, bytes, how, writeSize, placeBareHost.toString(), inPane);
 }
 
 // Key-to-echo samples in the page; with `flooders`, those panes run `yes`
