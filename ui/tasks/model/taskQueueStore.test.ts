@@ -120,6 +120,40 @@ describe('stored queues', () => {
   });
 });
 
+describe('a damaged stored queue', () => {
+  const task = { id: 'a', text: 'x', status: 'queued', createdAt: 1 };
+  it.each([
+    // [what, stored state (version 3), expected members (subset)]
+    ['a fleet that is not a list', { fleet: 'b1' }, { fleet: [] }],
+    ['fleet members that are not ids', { fleet: ['b1', 7, null] }, { fleet: ['b1'] }],
+    ['policy and dispatch of the wrong type', { fleetPolicy: 3, fleetDispatch: 'yes' }, { fleetPolicy: 'most-idle', fleetDispatch: true }],
+    ['panes that are not a record', { panes: [task] }, { panes: {} }],
+    ['a queue that is not a record is dropped', { panes: { q: 5, r: { tasks: [task], workers: [], autoDispatch: false } } },
+      { panes: { r: { tasks: [task], workers: [], autoDispatch: false } } }],
+    ['a queue without tasks, workers or its switch', { panes: { q: { tasks: 'x', workers: { w: 1 } } } },
+      { panes: { q: { tasks: [], workers: [], autoDispatch: true } } }],
+    ['tasks without id, text or a known status are dropped', {
+      panes: { q: { tasks: [null, { ...task, id: 3 }, { ...task, text: null }, { ...task, status: 'paused' }, task], workers: ['w', 2], autoDispatch: true } },
+    }, { panes: { q: { tasks: [task], workers: ['w'], autoDispatch: true } } }],
+    ['a task member of the wrong type is left out', {
+      panes: { q: { tasks: [{ ...task, createdAt: 'now', finishedAt: 'x', filter: { shell: 'fish', agent: 5 }, returned: 4 }], workers: [], autoDispatch: true } },
+    }, { panes: { q: { tasks: [{ id: 'a', text: 'x', status: 'queued', createdAt: 0 }] } } }],
+    ['settings of the wrong shape', { settings: { ws: { graceMs: 'x', submitOnSend: 1 }, other: 4, low: { graceMs: 10, submitOnSend: false } } },
+      { settings: { ws: { graceMs: 3500, submitOnSend: true }, low: { graceMs: 500, submitOnSend: false } } }],
+  ])('%s', (_what, state, expected) => {
+    const { s, storage } = makeStore({ state, version: 3 });
+    expect(s()).toMatchObject(expected);
+    expect(JSON.parse(storage.getItem('zarn-task-queue')!).state).toMatchObject(expected);
+  });
+
+  it('a repaired queue works: the fleet takes members and tasks are claimed', () => {
+    const { s } = makeStore({ state: { fleet: { b: 1 }, panes: { q: { tasks: [{ id: 'a', text: 'x', status: 'queued' }], workers: 'w' } } }, version: 3 });
+    s().toggleFleet('b1');
+    expect(s().fleet).toEqual(['b1']);
+    expect(s().claimNext('q', 'w')).toMatchObject({ id: 'a', status: 'running' });
+  });
+});
+
 describe('the requirement prefix of a fleet text', () => {
   it.each([
     ['@claude #wsl fix the tests', { agent: 'claude', shell: 'wsl' }, ['fix the tests']],
