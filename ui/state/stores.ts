@@ -9,6 +9,7 @@ import { createDebouncedStorage } from '../base/model/debouncedStorage';
 import { pageStorage } from '../base/model/storage';
 import { createToastStore, type PushToast } from '../base/model/toasts';
 import { createWriteFailures } from '../base/model/writeFailures';
+import { createStoreResets } from '../base/model/storeResets';
 import { createOverlayStore, type OverlayStore } from '../base/model/overlays';
 import type { PersistDeps } from '../base/model/persisted';
 import { createSettingsStore, sendUsageEvent } from '../settings/model/settingsStore';
@@ -76,8 +77,9 @@ export function createProgramStores({ overlays = createOverlayStore() }: { overl
   paneRegistry.addLeaveGuard(unsavedLeaveGuard(codePanes.sessions, (question) => window.confirm(question)));
   const { reportWriteFailure, reportWriteSuccess } = createWriteFailures(pushToast);
   const storage = pageStorage();
+  const { onReset } = createStoreResets(pushToast, (run) => queueMicrotask(run));
   const syncDeps: PersistDeps = {
-    storage, logError, logWarn, onWriteFailure: reportWriteFailure, onWriteSuccess: reportWriteSuccess,
+    storage, logError, logWarn, onWriteFailure: reportWriteFailure, onWriteSuccess: reportWriteSuccess, onReset,
   };
   const workspaceStorage = storage
     ? createDebouncedStorage(storage, 300, { onWriteFailure: reportWriteFailure, onWriteSuccess: reportWriteSuccess })
@@ -91,7 +93,7 @@ export function createProgramStores({ overlays = createOverlayStore() }: { overl
       listen: (event, handler) => listen(event, (e) => handler(e.payload)),
       now: () => Date.now(),
     },
-    { storage, logError, logWarn },
+    { storage, logError, logWarn, onReset },
   ).store;
 
   // Everything the page types into a terminal goes through its start queue.
@@ -125,7 +127,7 @@ export function createProgramStores({ overlays = createOverlayStore() }: { overl
       usageEvent,
       clearAllStatus: () => paneStatus.getState().clearAll(),
     },
-    { storage: workspaceStorage, logError, logWarn },
+    { storage: workspaceStorage, logError, logWarn, onReset },
   );
   const workspaceStore = workspaces.store;
 

@@ -3,6 +3,7 @@
 
 import { describe, expect, it, vi } from 'vitest';
 import { createPersistedStore, type PersistSpec, type StoredState } from './persisted';
+import { createStoreResets } from './storeResets';
 import { memoryStorage } from './storage';
 import { STORE_KEYS } from './storeKeys';
 import { migrateBookmarks, repairBookmarks } from '../../bookmarks/model/bookmarkMigrations';
@@ -82,6 +83,108 @@ describe('migrations of the other stores', () => {
     const store = createShortcutStore({ storage, logError });
     expect(store.getState().overrides).toEqual({});
     expect(logError).toHaveBeenCalledOnce();
+  });
+});
+
+describe('stored text that cannot be used', () => {
+  type Counter = { n: number; bump(): void };
+  const counter = (set: (f: (s: Counter) => Partial<Counter>) => void): Counter => ({ n: 0, bump: () => set((s) => ({ n: s.n + 1 })) });
+  const open = (text: string, spec: Partial<PersistSpec<Counter>> = {}, initial: Record<string, string> = {}) => {
+    const storage = memoryStorage({ ...initial, 'zarnholt-test': text });
+    const errors: string[] = [];
+    const resets: [string, string][] = [];
+    const { store } = createPersistedStore<Counter>({ key: 'zarnholt-test', version: 2, ...spec }, counter, {
+      storage, logError: (m) => errors.push(m), onReset: (key, side) => resets.push([key, side]),
+    });
+    return { store, storage, errors, resets };
+  };
+  const throwing = { migrate: () => { throw new Error('no such field'); } };
+
+  it.each([
+    // [what, stored text, spec]
+    ['truncated', '{"state":{"n":4},"vers', {}],
+    ['a newer version and no migration', stored({ n: 4 }, 3), {}],
+    ['a migration that throws', stored({ n: 4 }, 1), throwing],
+    ['a state that is not an object', stored([4], 2), {}],
+    ['a version that is not a number', JSON.stringify({ state: { n: 4 }, version: '2' }), {}],
+    ['text that is not an object', '[4]', {}],
+  ] as const)('%s: defaults, the old text kept aside and still there after a change', (_what, text, spec) => {
+    const { store, storage, errors, resets } = open(text, spec as Partial<PersistSpec<Counter>>);
+    expect(store.getState().n).toBe(0);
+    expect(errors).toHaveLength(1);
+    expect(errors[0]).toContain('"zarnholt-test"');
+    expect(resets).toEqual([['zarnholt-test', 'zarnholt-test.unreadable']]);
+    store.getState().bump();
+    expect(JSON.parse(storage.getItem('zarnholt-test')!)).toEqual({ state: { n: 1 }, version: 2 });
+    expect(storage.getItem('zarnholt-test.unreadable')).toBe(text);
+    expect(resets).toHaveLength(1);
+  });
+
+  it('usable text, a migrated one or none at all is not kept aside', () => {
+    for (const [text, spec] of [[stored({ n: 4 }, 2), {}], [stored({ n: 4 }, 1), { migrate: (s: StoredState) => s }]] as const) {
+      const { storage, resets } = open(text, spec);
+      expect(resets).toEqual([]);
+      expect(storage.dump()).not.toHaveProperty('zarnholt-test.unreadable');
+    }
+    const empty = memoryStorage();
+    createPersistedStore<Counter>({ key: 'zarnholt-test', version: 2 }, counter, { storage: empty });
+    expect(empty.dump()).toEqual({});
+  });
+
+  it('an earlier reset\'s text is never replaced; the same text is not kept twice', () => {
+    const { storage, resets } = open('{"trunc', {}, { 'zarnholt-test.unreadable': '{"older' });
+    expect(resets).toEqual([['zarnholt-test', 'zarnholt-test.unreadable.2']]);
+    expect(storage.getItem('zarnholt-test.unreadable')).toBe('{"older');
+    expect(storage.getItem('zarnholt-test.unreadable.2')).toBe('{"trunc');
+    const again = open('{"older', {}, { 'zarnholt-test.unreadable': '{"older' });
+    expect(again.resets).toEqual([['zarnholt-test', 'zarnholt-test.unreadable']]);
+  });
+
+  it('while the copy cannot be stored, nothing is written over the old text', () => {
+    const base = memoryStorage({ 'zarnholt-test': '{"trunc' });
+    let full = true;
+    const storage = {
+      ...base,
+      setItem: (k: string, v: string) => {
+        if (full) throw Object.assign(new Error('quota'), { name: 'QuotaExceededError' });
+        base.setItem(k, v);
+      },
+    };
+    const failures: string[] = [];
+    const { store } = createPersistedStore<Counter>({ key: 'zarnholt-test', version: 2 }, counter, {
+      storage, onWriteFailure: (key) => failures.push(key),
+    });
+    store.getState().bump();
+    expect(base.getItem('zarnholt-test')).toBe('{"trunc');
+    expect(failures.length).toBeGreaterThan(0);
+    full = false;
+    store.getState().bump();
+    expect(base.getItem('zarnholt-test.unreadable')).toBe('{"trunc');
+    expect(JSON.parse(base.getItem('zarnholt-test')!).state).toEqual({ n: 2 });
+  });
+
+  it('the resets of one start make one notification that names each side key', () => {
+    const toasts: string[] = [];
+    const queued: (() => void)[] = [];
+    const { onReset } = createStoreResets((m) => toasts.push(m), (run) => queued.push(run));
+    for (const key of ['zarnholt-theme', 'zarn-zoom']) {
+      createPersistedStore<Counter>({ key, version: 2 }, counter, { storage: memoryStorage({ [key]: '{"x' }), onReset });
+    }
+    queued.forEach((run) => run());
+    expect(toasts).toHaveLength(1);
+    expect(toasts[0]).toContain('"zarnholt-theme" (old text kept under "zarnholt-theme.unreadable")');
+    expect(toasts[0]).toContain('"zarn-zoom.unreadable"');
+  });
+
+  it('a truncated workspace text is kept aside before the blank "Default" is written', () => {
+    const text = stored({ workspaces: [{ id: 'a', name: 'Mine' }] }, 2).slice(0, 30);
+    const storage = memoryStorage({ 'zarnholt-workspaces': text });
+    const { store } = createPersistedWorkspaceStore(
+      { newId: () => 'w1', now: () => 0, stopPane: () => {}, usageEvent: () => {}, clearAllStatus: () => {} }, { storage });
+    expect(store.getState().workspaces).toMatchObject([{ name: 'Default' }]);
+    store.getState().renameWorkspace('w1', 'New');
+    expect(JSON.parse(storage.getItem('zarnholt-workspaces')!).state.workspaces[0].name).toBe('New');
+    expect(storage.getItem('zarnholt-workspaces.unreadable')).toBe(text);
   });
 });
 

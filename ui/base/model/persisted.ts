@@ -6,6 +6,12 @@
 // migrated or repaired state is written back at once; after that every
 // change that alters the persisted part is written.
 //
+// Stored text that cannot be used (unparseable, of the wrong shape, of
+// another version with no migration, or one whose migration throws) is
+// copied to a side key before anything is written over it, and the store
+// starts from its defaults; the log names the store and `onReset` tells the
+// caller where the old text is.
+//
 // A write that fails (storage full) is never taken as saved: the failure is
 // reported, the state stays in memory and the next change tries again.
 
@@ -31,6 +37,8 @@ export interface PersistDeps {
   onWriteSuccess?: (key: string) => void;
   logError?: (message: string) => void;
   logWarn?: (message: string) => void;
+  // The stored text of `key` could not be used; it is kept under `keptUnder`.
+  onReset?: (key: string, keptUnder: string) => void;
 }
 
 export interface LoadResult<S> {
@@ -38,6 +46,18 @@ export interface LoadResult<S> {
   // What was under the key, when it was usable (same version or migrated).
   usableText: string | null;
   migrated: boolean;
+  // What was under the key when it could not be used.
+  unusableText?: string;
+}
+
+// Where unusable text of `key` is kept: the first side key that is free or
+// already holds this very text, so an earlier reset's text is never replaced.
+export function sideKeyFor(storage: KeyValueStorage, key: string, text: string): string {
+  for (let n = 1; ; n++) {
+    const side = n === 1 ? `${key}.unreadable` : `${key}.unreadable.${n}`;
+    const held = storage.getItem(side);
+    if (held === null || held === text) return side;
+  }
 }
 
 const isRecord = (v: unknown): v is Record<string, unknown> =>
@@ -71,32 +91,35 @@ export function loadState<S>(defaults: S, spec: PersistSpec<S>, deps: PersistDep
   let text: string | null;
   try {
     text = deps.storage.getItem(spec.key);
-  } catch {
+  } catch (e) {
+    deps.logError?.(`stored state of "${spec.key}" cannot be read: ${String(e)}; using defaults`);
     return fallback();
   }
   if (text === null) return fallback();
+  const unusable = (why: string): LoadResult<S> => {
+    deps.logError?.(`stored state of "${spec.key}" ${why}; using defaults`);
+    return { ...fallback(), unusableText: text };
+  };
   let parsed: unknown;
   try {
     parsed = JSON.parse(text);
   } catch {
-    return fallback();
+    return unusable('is not whole JSON text');
   }
-  if (!isRecord(parsed)) return fallback();
+  if (!isRecord(parsed)) return unusable('is not an object');
+  if (parsed.state !== undefined && !isRecord(parsed.state)) return unusable('has a state that is not an object');
+  if (parsed.version !== undefined && !Number.isInteger(parsed.version)) return unusable('has a version that is not a number');
   const state = isRecord(parsed.state) ? parsed.state : {};
   const version = typeof parsed.version === 'number' ? parsed.version : 0;
   if (version === spec.version) {
     return { state: repair(mergeOver(defaults, state)), usableText: text, migrated: false };
   }
-  if (!spec.migrate) {
-    deps.logError?.(`stored state of "${spec.key}" has version ${version}, expected ${spec.version}, and cannot be migrated; using defaults`);
-    return fallback();
-  }
+  if (!spec.migrate) return unusable(`has version ${version}, expected ${spec.version}, and cannot be migrated`);
   let migrated: StoredState;
   try {
     migrated = spec.migrate(state, version);
   } catch (e) {
-    deps.logError?.(`migrating "${spec.key}" from version ${version} failed: ${String(e)}; using defaults`);
-    return fallback();
+    return unusable(`could not be migrated from version ${version}: ${String(e)}`);
   }
   return { state: repair(mergeOver(defaults, isRecord(migrated) ? migrated : {})), usableText: text, migrated: true };
 }
@@ -119,6 +142,22 @@ export function attachPersistence<S>(
 ): Persistence {
   let last: string | null = loaded.usableText;
   let warned = false;
+  // The unusable text still to be copied aside; nothing is written over it
+  // until the copy is stored.
+  let toKeep = loaded.unusableText ?? null;
+  const keepAside = (storage: KeyValueStorage): void => {
+    const side = sideKeyFor(storage, spec.key, toKeep!);
+    storage.setItem(side, toKeep!);
+    toKeep = null;
+    deps.onReset?.(spec.key, side);
+  };
+  if (toKeep !== null && deps.storage) {
+    try {
+      keepAside(deps.storage);
+    } catch (e) {
+      deps.onWriteFailure?.(spec.key, e);
+    }
+  }
   const write = (text: string): boolean => {
     if (!deps.storage) {
       if (!warned) deps.logWarn?.(`local storage unavailable; "${spec.key}" is kept in memory only`);
@@ -126,6 +165,7 @@ export function attachPersistence<S>(
       return false;
     }
     try {
+      if (toKeep !== null) keepAside(deps.storage);
       deps.storage.setItem(spec.key, text);
     } catch (e) {
       deps.onWriteFailure?.(spec.key, e);
