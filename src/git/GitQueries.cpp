@@ -4,13 +4,18 @@
 #include "git/GitListParsers.hpp"
 #include "git/GitRunner.hpp"
 #include "git/GitStatusParser.hpp"
+#include "git/ReadOnlyGit.hpp"
 
 namespace zarn::git {
 
 namespace {
 
-std::optional<std::string> current_branch(const PaneLocation& location) {
-  auto name = run_git_text(location, "rev-parse", "--abbrev-ref", "HEAD");
+// A submodule's status is asked of a git running in it, under its own
+// config; only the commit it is at is compared here.
+constexpr const char* kOnlySubmoduleCommits = "--ignore-submodules=dirty";
+
+std::optional<std::string> current_branch(ReadOnlyGit& git) {
+  auto name = git.text({"rev-parse", "--abbrev-ref", "HEAD"});
   if (name && *name == "HEAD") return std::nullopt;
   return name;
 }
@@ -18,41 +23,47 @@ std::optional<std::string> current_branch(const PaneLocation& location) {
 }  // namespace
 
 json git_branch(const PaneLocation& location) {
-  auto name = run_git_text(location, "rev-parse", "--abbrev-ref", "HEAD");
+  ReadOnlyGit git(location);
+  auto name = git.text({"rev-parse", "--abbrev-ref", "HEAD"});
   if (!name) return nullptr;
   if (*name != "HEAD") return *name;
-  auto hash = run_git_text(location, "rev-parse", "--short", "HEAD");
+  auto hash = git.text({"rev-parse", "--short", "HEAD"});
   if (!hash) return nullptr;
   return "detached @ " + *hash;
 }
 
 GitReply git_status(const PaneLocation& location) {
-  auto outcome = run_git(location, kStatusArgs);
+  auto args = kStatusArgs;
+  args.emplace_back(kOnlySubmoduleCommits);
+  auto outcome = ReadOnlyGit(location).run(args);
   if (!outcome) return std::unexpected(outcome.error());
   return to_json(parse_git_status(*outcome));
 }
 
 GitReply git_log(const PaneLocation& location, std::uint32_t limit) {
-  auto outcome = run_git(location, log_args(limit));
+  auto args = log_args(limit);
+  args.emplace_back("--no-show-signature");
+  auto outcome = ReadOnlyGit(location).run(args);
   if (!outcome) return std::unexpected(outcome.error());
   return to_json(parse_log(*outcome));
 }
 
 GitReply git_file_diff(const PaneLocation& location, const std::string& file, bool staged) {
-  std::vector<std::string> args{"diff"};
+  std::vector<std::string> args{"diff", "--no-ext-diff", "--no-textconv", kOnlySubmoduleCommits};
   if (staged) args.emplace_back("--cached");
   args.emplace_back("--");
   args.push_back(literal_pathspec(file));
-  auto outcome = run_git(location, args);
+  auto outcome = ReadOnlyGit(location).run(args);
   if (!outcome) return std::unexpected(outcome.error());
   return *outcome;
 }
 
 GitReply git_branches(const PaneLocation& location) {
-  auto outcome = run_git(location, {"branch", "--format=%(refname:short)"});
+  ReadOnlyGit git(location);
+  auto outcome = git.run({"branch", "--format=%(refname:short)"});
   if (!outcome) return std::unexpected(outcome.error());
   GitBranches branches{std::nullopt, parse_branch_list(*outcome)};
-  branches.current = current_branch(location);
+  branches.current = current_branch(git);
   return to_json(branches);
 }
 

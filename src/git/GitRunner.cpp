@@ -17,7 +17,8 @@ std::string run_failure_text(const process::SpawnError& error) {
   return "couldn't run git: " + process::os_error_text(error.error);
 }
 
-GitOutcome run_git(const PaneLocation& location, const std::vector<std::string>& args) {
+std::expected<process::Captured, std::string> capture_git(const PaneLocation& location,
+                                                          const std::vector<std::string>& args) {
   process::SpawnOptions options;
   options.argv = git_command_line(location, args);
   options.env = {{"GIT_TERMINAL_PROMPT", "0"}};
@@ -25,16 +26,13 @@ GitOutcome run_git(const PaneLocation& location, const std::vector<std::string>&
   options.in = process::Stdio::null();
   auto run = process::run_capture(std::move(options));
   if (!run) return std::unexpected(run_failure_text(run.error()));
-  return outcome_of(*run);
+  return std::move(*run);
 }
 
-std::optional<std::string> run_git_text(const PaneLocation& location, std::string first, std::string second,
-                                        std::string third) {
-  auto outcome = run_git(location, {std::move(first), std::move(second), std::move(third)});
-  if (!outcome) return std::nullopt;
-  auto text = text::trim_white(*outcome);
-  if (text.empty()) return std::nullopt;
-  return std::string(text);
+GitOutcome run_git(const PaneLocation& location, const std::vector<std::string>& args) {
+  auto run = capture_git(location, args);
+  if (!run) return std::unexpected(run.error());
+  return outcome_of(*run);
 }
 
 }  // namespace zarn::git

@@ -20,10 +20,9 @@ using GitOutcome = std::expected<std::string, std::string>;
 
 GitOutcome run_git(const PaneLocation& location, const std::vector<std::string>& args);
 
-// Present only when the run succeeded and printed more than white space;
-// trimmed at both ends.
-std::optional<std::string> run_git_text(const PaneLocation& location, std::string first, std::string second,
-                                        std::string third);
+// The finished child as it ran, for a caller that reads its exit code.
+std::expected<process::Captured, std::string> capture_git(const PaneLocation& location,
+                                                          const std::vector<std::string>& args);
 
 // The outcome of a finished child, decoded and trimmed as above.
 GitOutcome outcome_of(const process::Captured& run);

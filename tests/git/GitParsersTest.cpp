@@ -8,6 +8,7 @@
 #include "git/GitListParsers.hpp"
 #include "git/GitRunner.hpp"
 #include "git/GitStatusParser.hpp"
+#include "git/ReadOnlyGit.hpp"
 
 namespace zarn::git {
 namespace {
@@ -198,6 +199,35 @@ TEST(RunOutcome, SuccessAndErrorTexts) {
   }
   EXPECT_EQ(run_failure_text({process::SpawnStep::Lookup, ENOENT}),
             "couldn't run git: No such file or directory (os error 2)");
+}
+
+TEST(RepositoryFilterDrivers, OnlyTheRepositorysOwnAreTurnedOff) {
+  using Names = std::vector<std::string>;
+  struct Row {
+    const char* why;
+    std::string listing;
+    bool with_scope;
+    std::expected<Names, std::string> drivers;
+  } rows[] = {
+      {"nothing listed", "", true, Names{}},
+      {"the user's, the system's and the command line's stay",
+       "global\0filter.lfs.clean\0system\0filter.sys.process\0command\0filter.cli.smudge\0"s, true, Names{}},
+      {"local and worktree settings, each name once",
+       "local\0filter.zap.clean\0worktree\0filter.tree.process\0local\0filter.zap.required\0"s, true,
+       Names{"zap", "tree"}},
+      {"a dotted name keeps its dots, a key without a setting is no driver",
+       "local\0filter.a.b.clean\0local\0filter.bare\0"s, true, Names{"a.b"}},
+      {"a scope git doesn't name is not trusted", "unknown\0filter.odd.clean\0"s, true, Names{"odd"}},
+      {"an old git names no scopes: every driver is turned off", "filter.lfs.clean\0filter.zap.smudge\0"s, false,
+       Names{"lfs", "zap"}},
+      {"a name that -c would split", "local\0filter.a=b.clean\0"s, true,
+       std::unexpected("refusing to run git here: the repository's config defines filter \"a=b\", whose name git "
+                       "cannot be told to skip")},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.why);
+    EXPECT_EQ(repository_filter_drivers(row.listing, row.with_scope), row.drivers);
+  }
 }
 
 }  // namespace

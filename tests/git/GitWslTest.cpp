@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include "git/GitCallFixture.hpp"
+#include "git/ReadOnlyGit.hpp"
 
 namespace zarn::testing {
 namespace {
@@ -68,6 +69,13 @@ class GitWsl : public GitCallTest {
     prefix.insert(prefix.end(), args.begin(), args.end());
     return prefix;
   }
+  // A read-only query: the listing of the repository's filter drivers, then
+  // the query with the options that turn off what the repository names.
+  std::vector<Argv> query_argvs(const Argv& prefix, Argv args) const {
+    auto guarded = git::read_only_options({});
+    guarded.insert(guarded.end(), args.begin(), args.end());
+    return {git_argv(prefix, git::filter_listing_args(true)), git_argv(prefix, guarded)};
+  }
 };
 
 TEST_F(GitWsl, CommandLinesGoThroughWslExe) {
@@ -77,13 +85,13 @@ TEST_F(GitWsl, CommandLinesGoThroughWslExe) {
     std::vector<Argv> calls;
   } rows[] = {
       {"no distribution: no -d", {{"shell", "wsl"}},
-       {git_argv({"--exec"}, {"rev-parse", "--abbrev-ref", "HEAD"})}},
+       query_argvs({"--exec"}, {"rev-parse", "--abbrev-ref", "HEAD"})},
       {"null distribution: no -d", {{"shell", "wsl"}, {"distro", nullptr}},
-       {git_argv({"--exec"}, {"rev-parse", "--abbrev-ref", "HEAD"})}},
+       query_argvs({"--exec"}, {"rev-parse", "--abbrev-ref", "HEAD"})},
       {"an empty distribution is passed as an empty argument", {{"shell", "wsl"}, {"distro", ""}},
-       {git_argv({"-d", "", "--exec"}, {"rev-parse", "--abbrev-ref", "HEAD"})}},
+       query_argvs({"-d", "", "--exec"}, {"rev-parse", "--abbrev-ref", "HEAD"})},
       {"a named distribution", {{"shell", "wsl"}, {"distro", "Debian"}},
-       {git_argv({"-d", "Debian", "--exec"}, {"rev-parse", "--abbrev-ref", "HEAD"})}},
+       query_argvs({"-d", "Debian", "--exec"}, {"rev-parse", "--abbrev-ref", "HEAD"})},
       {"upper-case WSL runs git on the host", {{"shell", "WSL"}, {"distro", "Debian"}}, {}},
       {"a trailing space runs git on the host", {{"shell", "wsl "}}, {}},
   };
@@ -115,7 +123,9 @@ TEST_F(GitWsl, ChangesAndQueriesCarryTheirArguments) {
   EXPECT_TRUE(fs::exists(root / "untracked.txt"));
 
   ASSERT_TRUE(call("git_status", at("sub", wsl)).ok);
-  EXPECT_EQ(take_calls(), (std::vector<Argv>{with({"status", "--porcelain=v1", "-b", "-z"})}));
+  auto guarded = git::read_only_options({});
+  guarded.insert(guarded.end(), {"status", "--porcelain=v1", "-b", "-z", "--ignore-submodules=dirty"});
+  EXPECT_EQ(take_calls(), (std::vector<Argv>{with(git::filter_listing_args(true)), with(guarded)}));
 }
 
 TEST_F(GitWsl, CmakeProbeRunsTestInsideTheDistribution) {
