@@ -13,14 +13,23 @@ std::string choose_catalog_address(std::string_view built, const char* from_envi
   return std::string(built);
 }
 
-std::string catalog_address() {
+namespace {
+
 #ifdef ZARN_EXTENSION_TEST_CATALOG
-  constexpr bool test_mode = true;
+constexpr bool kTestMode = true;
 #else
-  constexpr bool test_mode = false;
+constexpr bool kTestMode = false;
 #endif
+
+}  // namespace
+
+std::string catalog_address() {
   return choose_catalog_address(ZARN_EXTENSION_CATALOG_URL,
-                                std::getenv(std::string(kCatalogAddressVariable).c_str()), test_mode);
+                                std::getenv(std::string(kCatalogAddressVariable).c_str()), kTestMode);
+}
+
+std::string test_store_authority() {
+  return choose_catalog_address("", std::getenv(std::string(kStoreAuthorityVariable).c_str()), kTestMode);
 }
 
 }  // namespace zarn::extensions

@@ -1,5 +1,6 @@
-// Every request is http or https only (redirects too) with verified TLS, and
-// the bodies are capped. Log lines name URLs without their query, which may
+// Every request is https only (redirects too) with verified TLS: over http
+// anyone on the network could swap an archive and the digest it is checked
+// against. The bodies are capped. Log lines name URLs without their query, which may
 // carry a signature or token.
 #include "extensions/ExtensionStore.hpp"
 
@@ -15,6 +16,7 @@
 #include "framework/core/Log.hpp"
 #include "base/text/Utf8Text.hpp"
 #include "base/url/AbsoluteUrl.hpp"
+#include "extensions/CatalogAddress.hpp"
 
 namespace zarn::extensions {
 
@@ -75,11 +77,18 @@ class InstallSlot {
   bool held_ = false;
 };
 
+bool is_plain_http(const std::string& url) {
+  auto parsed = url::parse_absolute_url(url);
+  return parsed && parsed->scheme == "http";
+}
+
 }  // namespace
 
 StoreLimits store_limits(AppHandle& app) {
   if (auto record = app.state().get<StoreLimits>()) return *record;
-  return StoreLimits{};
+  StoreLimits limits;
+  limits.ca_file = test_store_authority();
+  return limits;
 }
 
 std::string sha256_hex(std::string_view bytes) {
@@ -102,11 +111,17 @@ std::expected<http::Client, std::string> store_client(const StoreLimits& limits,
   options.follow_redirects = true;
   options.max_body_bytes = max_bytes;
   options.ca_file = limits.ca_file;
+  options.https_only = true;
   return http::Client::build(options);
 }
 
 std::expected<std::string, std::string> fetch_catalog(AppHandle& app, const std::string& url) {
   log::info(kLogTarget, "ext catalog fetch: {}", url::url_for_log(url));
+  if (is_plain_http(url)) {
+    log::warn(kLogTarget, "ext catalog fetch refused: not https");
+    return std::unexpected(std::string(
+        "fetch failed: the catalog is fetched over https only (over http anyone on the network could change it)"));
+  }
   auto limits = store_limits(app);
   auto client = store_client(limits, limits.catalog_timeout_ms, limits.catalog_max_bytes);
   if (!client) return std::unexpected(client.error());
@@ -137,6 +152,11 @@ std::expected<ExtensionInfo, std::string> install_extension(AppHandle& app, cons
   if (!slot.held()) return std::unexpected("an install of " + id + " is already in progress");
 
   log::info(kLogTarget, "ext install: downloading {} from {}", id, url::url_for_log(url));
+  if (is_plain_http(url)) {
+    log::warn(kLogTarget, "ext install: download refused for {}: not https", id);
+    return std::unexpected(std::string("download failed: extensions are downloaded over https only (over http anyone "
+                                       "on the network could change the archive)"));
+  }
   auto limits = store_limits(app);
   auto client = store_client(limits, limits.download_timeout_ms, limits.archive_max_bytes);
   if (!client) return std::unexpected(client.error());

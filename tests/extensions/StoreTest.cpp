@@ -1,4 +1,4 @@
-// Catalog, install and removal against a loopback server that serves
+// Catalog, install and removal against a loopback https server that serves
 // archives made by the test; every case looks at the disk afterwards.
 #include <gtest/gtest.h>
 
@@ -41,6 +41,7 @@ class StoreTest : public ::testing::Test {
     limits->connect_timeout_ms = 30'000;
     limits->download_timeout_ms = 30'000;
     limits->catalog_timeout_ms = 30'000;
+    limits->ca_file = authority.ca_file();
     limits_ = limits;
     harness.app().state().manage(limits);
   }
@@ -70,6 +71,9 @@ class StoreTest : public ::testing::Test {
     } else if (r.target == "/redirect-file") {
       reply.status = 302, reply.reason = "Found";
       reply.headers = {{"Location", "file:///etc/passwd"}};
+    } else if (r.target == "/redirect-http") {
+      reply.status = 302, reply.reason = "Found";
+      reply.headers = {{"Location", plain.url("/catalog.json")}};
     } else if (r.target == "/hold") {
       hold_.wait();
       reply.body = held_body_;
@@ -93,7 +97,10 @@ class StoreTest : public ::testing::Test {
   std::promise<void> release_;
   std::shared_future<void> hold_ = release_.get_future().share();
   std::string held_body_;
-  testing::LoopbackServer server{[this](const testing::RecordedRequest& r) { return route(r); }};
+  testing::TestAuthority authority{scratch.path(), "store"};
+  testing::LoopbackServer server{[this](const testing::RecordedRequest& r) { return route(r); }, &authority};
+  // Plain http: no request may ever reach it.
+  testing::LoopbackServer plain{[](const testing::RecordedRequest&) { return ScriptedReply{}; }};
 };
 
 TEST_F(StoreTest, UnsafeIdsAreRefusedBeforeAnyRequest) {
@@ -344,20 +351,53 @@ TEST_F(StoreTest, Catalog) {
   }
 }
 
-TEST_F(StoreTest, HttpsInstallTrustsOnlyTheConfiguredAuthority) {
-  testing::TestAuthority authority(scratch.path(), "store");
+TEST_F(StoreTest, TrustsOnlyTheConfiguredAuthority) {
   auto bytes = make_zip(demo_entries("com.x.tls"));
-  testing::LoopbackServer secure([&](const testing::RecordedRequest&) {
-    ScriptedReply r;
-    r.body = bytes;
-    return r;
-  }, &authority);
-  auto refused = install(secure.url("/a.zip"), sha256_hex(bytes), "com.x.tls");
+  auto url = serve("tls.zip", bytes);
+  limits_->ca_file.clear();
+  auto refused = install(url, sha256_hex(bytes), "com.x.tls");
   EXPECT_FALSE(refused.ok);
   EXPECT_TRUE(refused.error().starts_with("download failed: ")) << refused.error();
   limits_->ca_file = authority.ca_file();
-  auto accepted = install(secure.url("/a.zip"), sha256_hex(bytes), "com.x.tls");
+  auto accepted = install(url, sha256_hex(bytes), "com.x.tls");
   EXPECT_TRUE(accepted.ok) << accepted.error();
+}
+
+TEST_F(StoreTest, PlainHttpIsRefusedBeforeAnyRequest) {
+  const std::string catalog_refusal =
+      "fetch failed: the catalog is fetched over https only (over http anyone on the network could change it)";
+  const std::string archive_refusal =
+      "download failed: extensions are downloaded over https only (over http anyone on the network could change "
+      "the archive)";
+  auto bytes = make_zip(demo_entries("com.x.http"));
+  struct Row {
+    const char* why;
+    const char* command;
+    std::string url;
+    std::string error;  // exact, or a prefix when it ends in ": "
+  } rows[] = {
+      {"a catalog address", "ext_fetch_catalog", plain.url("/catalog.json"), catalog_refusal},
+      {"a catalog address in capitals", "ext_fetch_catalog", "HTTP" + plain.url("/catalog.json").substr(4),
+       catalog_refusal},
+      {"an archive address", "ext_install", plain.url("/a.zip"), archive_refusal},
+      {"a catalog redirected to http", "ext_fetch_catalog", server.url("/redirect-http"), "fetch failed: "},
+      {"an archive redirected to http", "ext_install", server.url("/redirect-http"), "download failed: "},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.why);
+    json args{{"url", row.url}};
+    if (std::string(row.command) == "ext_install") args.update(json{{"sha256", sha256_hex(bytes)}, {"id", "com.x.http"}});
+    auto answer = harness.call(table, row.command, args);
+    ASSERT_TRUE(answer);
+    EXPECT_FALSE(answer->ok);
+    if (row.error.ends_with(": ")) {
+      EXPECT_TRUE(answer->error().starts_with(row.error)) << answer->error();
+    } else {
+      EXPECT_EQ(answer->error(), row.error);
+    }
+  }
+  EXPECT_EQ(plain.request_count(), 0u);
+  EXPECT_FALSE(fs::exists(user_root / "com.x.http"));
 }
 
 TEST_F(StoreTest, Removal) {

@@ -6,12 +6,13 @@
 // newer version and removes it again.
 
 import { createHash } from 'node:crypto';
-import { once } from 'node:events';
-import { existsSync, mkdirSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
-import { createServer } from 'node:http';
+import { existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { createServer } from 'node:https';
+import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, afterEach, before, describe, it } from 'node:test';
 import { launchApp, makeHomeFolder } from '../lib/app.js';
+import { listenOnLoopback, makeTestAuthority, stopServer } from '../lib/loopbackTls.js';
 import { inPage, waitForTestBridge } from '../lib/page.js';
 import { savePicture } from '../lib/pictures.js';
 import { assertRows } from '../lib/rows.js';
@@ -131,20 +132,22 @@ const notesArchive = (version) => zipOf({
   'index.html': `<!doctype html><meta charset="utf-8"><body style="color:#ddd"><h1 id="heading">Notes ${version}</h1></body>`,
 });
 
-// The loopback catalog: index.json plus the archives it names.
+// The loopback catalog over https: index.json plus the archives it names.
+// The test-mode program trusts its authority through ZARN_EXTENSION_CA_FILE.
 async function startCatalog() {
   const files = new Map();
-  const server = createServer((request, response) => {
+  const work = mkdtempSync(join(tmpdir(), 'zarn-e2e-catalog-'));
+  const tls = makeTestAuthority(work);
+  const server = createServer(tls.serverOptions, (request, response) => {
     const body = files.get(new URL(request.url, 'http://x').pathname);
     if (!body) { response.writeHead(404); response.end(); return; }
     response.writeHead(200, { 'content-type': request.url.endsWith('.json') ? 'application/json' : 'application/zip' });
     response.end(body);
   });
-  server.listen(0, '127.0.0.1');
-  await once(server, 'listening');
-  const base = `http://127.0.0.1:${server.address().port}`;
+  const base = `https://127.0.0.1:${await listenOnLoopback(server)}`;
   const catalog = {
     base,
+    caFile: tls.caFile,
     url: `${base}/index.json`,
     // Serves the given notes version, and a broken entry whose digest is wrong.
     publish(notesVersion) {
@@ -164,7 +167,10 @@ async function startCatalog() {
         ],
       }));
     },
-    close: () => server.close(),
+    close: async () => {
+      await stopServer(server);
+      rmSync(work, { recursive: true, force: true });
+    },
   };
   catalog.publish('1.0.0');
   return catalog;
@@ -204,7 +210,7 @@ describe('extensions', () => {
   async function start(prepare = () => {}) {
     const home = makeHomeFolder();
     prepare(home);
-    app = await launchApp({ home, env: { ZARN_EXTENSION_CATALOG_URL: catalog.url } });
+    app = await launchApp({ home, env: { ZARN_EXTENSION_CATALOG_URL: catalog.url, ZARN_EXTENSION_CA_FILE: catalog.caFile } });
     await waitForTestBridge(app.browser);
     await dismissWelcome(app.browser);
     return app;
