@@ -119,11 +119,16 @@ std::vector<ExtensionInfo> list_roots(const std::optional<fs::path>& resource_ro
   return sorted;
 }
 
+ServedFolder served_folder(const ExtensionInfo& info) {
+  bool embeds = std::find(info.permissions.begin(), info.permissions.end(), "embeds") != info.permissions.end();
+  return ServedFolder{info.dir, embeds};
+}
+
 std::vector<ExtensionInfo> list_all_extensions(AppHandle& app) {
   auto list = list_roots(resource_extensions_dir(app.paths()), user_extensions_dir(app.paths()));
-  std::map<std::string, std::string> dirs;
+  std::map<std::string, ServedFolder> dirs;
   for (const auto& info : list)
-    if (info.valid) dirs.emplace(info.id, info.dir);
+    if (info.valid) dirs.emplace(info.id, served_folder(info));
   extension_state(app).replace_dirs(std::move(dirs));
   return list;
 }

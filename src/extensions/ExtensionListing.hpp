@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "extensions/ExtensionInfo.hpp"
+#include "extensions/ExtensionState.hpp"
 #include "framework/core/AppHandle.hpp"
 
 namespace zarn::extensions {
@@ -26,6 +27,9 @@ void load_extensions_dir(const std::filesystem::path& root, std::string_view sou
 // place, so user beats bundled) and sorted stably by lower-cased name.
 std::vector<ExtensionInfo> list_roots(const std::optional<std::filesystem::path>& resource_root,
                                       const std::optional<std::filesystem::path>& user_root);
+
+// What the file scheme keeps of a valid record.
+ServedFolder served_folder(const ExtensionInfo& info);
 
 // Lists both roots of `app` and replaces its id-to-folder map with the valid records.
 std::vector<ExtensionInfo> list_all_extensions(AppHandle& app);

@@ -4,8 +4,8 @@
 
 namespace zarn::extensions {
 
-void ExtensionState::replace_dirs(std::map<std::string, std::string> dirs) {
-  std::optional<std::map<std::string, std::string>> old;
+void ExtensionState::replace_dirs(std::map<std::string, ServedFolder> dirs) {
+  std::optional<std::map<std::string, ServedFolder>> old;
   {
     std::lock_guard lock(mutex_);
     old = std::exchange(dirs_, std::move(dirs));
@@ -17,12 +17,12 @@ void ExtensionState::clear_dirs() {
   dirs_.reset();
 }
 
-ExtensionState::Lookup ExtensionState::lookup(const std::string& id, std::string& dir) const {
+ExtensionState::Lookup ExtensionState::lookup(const std::string& id, ServedFolder& folder) const {
   std::lock_guard lock(mutex_);
   if (!dirs_) return Lookup::NoMap;
   auto it = dirs_->find(id);
   if (it == dirs_->end()) return Lookup::Missing;
-  dir = it->second;
+  folder = it->second;
   return Lookup::Found;
 }
 

@@ -13,15 +13,23 @@
 
 namespace zarn::extensions {
 
+// What the file scheme needs of a valid extension.
+struct ServedFolder {
+  std::string dir;
+  // Its frame runs in the extension's own origin ("embeds"), so its pages
+  // read its files without CORS and no other page may read them.
+  bool own_origin = false;
+};
+
 class ExtensionState {
  public:
   enum class Lookup { NoMap, Missing, Found };
 
   // Replaces the map (the mutex is held only for the swap).
-  void replace_dirs(std::map<std::string, std::string> dirs);
+  void replace_dirs(std::map<std::string, ServedFolder> dirs);
   void clear_dirs();
-  // Looks `id` up; sets `dir` when found.
-  Lookup lookup(const std::string& id, std::string& dir) const;
+  // Looks `id` up; sets `folder` when found.
+  Lookup lookup(const std::string& id, ServedFolder& folder) const;
 
   // Claims `id` for an install; false when one is already running.
   bool begin_install(const std::string& id);
@@ -29,7 +37,7 @@ class ExtensionState {
 
  private:
   mutable std::mutex mutex_;
-  std::optional<std::map<std::string, std::string>> dirs_;
+  std::optional<std::map<std::string, ServedFolder>> dirs_;
   std::set<std::string> installing_;
 };
 

@@ -7,6 +7,7 @@
 #include "extensions/ExtensionListing.hpp"
 #include "extensions/ExtensionPaths.hpp"
 #include "extensions/ExtensionState.hpp"
+#include "extensions/PageHost.hpp"
 #include "framework/core/Log.hpp"
 #include "base/text/Utf8Text.hpp"
 
@@ -54,15 +55,15 @@ SchemeResponse not_found(const std::string& path) {
 
 // The folder of a valid extension `id`: from the map when there is one (a
 // miss is final), else from a fresh listing.
-std::optional<std::string> folder_of(AppHandle& app, const std::string& id) {
-  std::string dir;
-  switch (extension_state(app).lookup(id, dir)) {
-    case ExtensionState::Lookup::Found: return dir;
+std::optional<ServedFolder> folder_of(AppHandle& app, const std::string& id) {
+  ServedFolder folder;
+  switch (extension_state(app).lookup(id, folder)) {
+    case ExtensionState::Lookup::Found: return folder;
     case ExtensionState::Lookup::Missing: return std::nullopt;
     case ExtensionState::Lookup::NoMap: break;
   }
   for (const auto& info : list_all_extensions(app))
-    if (info.id == id && info.valid) return info.dir;
+    if (info.id == id && info.valid) return served_folder(info);
   return std::nullopt;
 }
 
@@ -93,6 +94,13 @@ std::string request_path(std::string_view uri) {
   return rest.empty() ? std::string("/") : std::string(rest);
 }
 
+std::string request_host(std::string_view uri) {
+  auto scheme = uri.find("://");
+  if (scheme == std::string_view::npos) return {};
+  std::string_view rest = uri.substr(scheme + 3);
+  return std::string(rest.substr(0, rest.find_first_of("/?#")));
+}
+
 std::string_view mime_type_for(const fs::path& file) {
   std::string name = file.filename().string();
   auto dot = name.rfind('.');
@@ -117,10 +125,11 @@ SchemeResponse serve_extension_file(AppHandle& app, const SchemeRequest& request
   std::string rel = slash == std::string_view::npos ? std::string() : percent_decode(rest.substr(slash + 1));
   if (rel.empty()) rel = "index.html";
   if (id.empty()) return not_found(path);
+  if (request_host(request.uri) != page_host(id)) return not_found(path);
 
   auto folder = folder_of(app, id);
   if (!folder) return not_found(path);
-  auto file = resolve_inside(*folder, rel);
+  auto file = resolve_inside(folder->dir, rel);
   if (!file) return not_found(path);
   std::ifstream in(*file, std::ios::binary);
   if (!in) return not_found(path);
@@ -129,9 +138,13 @@ SchemeResponse serve_extension_file(AppHandle& app, const SchemeRequest& request
 
   SchemeResponse response;
   response.status = 200;
-  response.headers = {{"Content-Type", std::string(mime_type_for(*file))},
-                      {"Access-Control-Allow-Origin", "null"},
-                      {"X-Content-Type-Options", "nosniff"}};
+  response.headers.emplace_back("Content-Type", std::string(mime_type_for(*file)));
+  // A page in an opaque origin needs CORS to load its own modules and fetch
+  // its own files; any other opaque page (one a page of another extension
+  // makes) passes the same check. A page in its extension's own origin needs
+  // none, so its files are readable by no other origin.
+  if (!folder->own_origin) response.headers.emplace_back("Access-Control-Allow-Origin", "null");
+  response.headers.emplace_back("X-Content-Type-Options", "nosniff");
   response.body = std::move(body);
   log::debug(kLogTarget, "zarnext 200 {} ({} bytes)", path, response.body.size());
   return response;

@@ -94,8 +94,8 @@ TEST(Setup, OpensTheDailyLogAndRegistersTheShellRecords) {
   // The program's own records are made here too, not by their first use.
   auto extensions = app.state().get<zarn::extensions::ExtensionState>();
   ASSERT_NE(extensions, nullptr);
-  std::string dir;
-  EXPECT_EQ(extensions->lookup("any", dir), zarn::extensions::ExtensionState::Lookup::NoMap);
+  zarn::extensions::ServedFolder folder;
+  EXPECT_EQ(extensions->lookup("any", folder), zarn::extensions::ExtensionState::Lookup::NoMap);
   EXPECT_NE(app.state().get<zarn::auth::AuthServices>(), nullptr);
   EXPECT_NE(app.state().get<zarn::analytics::Analytics>(), nullptr);
 }

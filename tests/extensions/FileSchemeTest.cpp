@@ -10,6 +10,7 @@
 #include "extensions/ExtensionState.hpp"
 #include "extensions/ExtensionStore.hpp"
 #include "extensions/FileScheme.hpp"
+#include "extensions/PageHost.hpp"
 #include "framework/core/Log.hpp"
 #include "support/CallHarness.hpp"
 #include "support/ScratchDir.hpp"
@@ -57,6 +58,9 @@ class FileSchemeTest : public ::testing::Test {
     auto broken = user_root / "broken";
     write_file(broken / "extension.json", R"({"id":"com.x.broken","name":"B","version":"1","entry":"index.html"})");
     write_file(broken / "index.html", "never served");
+    auto own = make_extension(user_root, "own", "com.x.Own");
+    write_file(own / "extension.json",
+               R"({"id":"com.x.Own","name":"Own","version":"1.0.0","entry":"index.html","permissions":["embeds"]})");
     log::install(captured);
   }
   void TearDown() override { log::install(nullptr); }
@@ -79,47 +83,62 @@ struct ServeCase {
   const char* body;  // when served
 };
 
+// "com.x.demo" runs in an opaque origin; "com.x.Own" asks for one of its own.
 const ServeCase kServe[] = {
-    {"the bare id serves index.html", "zarnext://localhost/com.x.demo", 200, "text/html; charset=utf-8",
+    {"the bare id serves index.html", "zarnext://com.x.demo/com.x.demo", 200, "text/html; charset=utf-8",
      "<p>com.x.demo</p>"},
-    {"a trailing slash too", "zarnext://localhost/com.x.demo/", 200, "text/html; charset=utf-8", "<p>com.x.demo</p>"},
-    {"extra leading slashes are dropped", "zarnext://localhost//com.x.demo/app.js", 200,
+    {"a trailing slash too", "zarnext://com.x.demo/com.x.demo/", 200, "text/html; charset=utf-8", "<p>com.x.demo</p>"},
+    {"extra leading slashes are dropped", "zarnext://com.x.demo//com.x.demo/app.js", 200,
      "text/javascript; charset=utf-8", "export const x = 1;"},
-    {"the query is ignored", "zarnext://localhost/com.x.demo/index.html?v=1.0.0", 200, "text/html; charset=utf-8",
+    {"the query is ignored", "zarnext://com.x.demo/com.x.demo/index.html?v=1.0.0", 200, "text/html; charset=utf-8",
      "<p>com.x.demo</p>"},
-    {"an escaped blank", "zarnext://localhost/com.x.demo/img%20one.png", 200, "image/png", "PNG"},
-    {"an escaped id", "zarnext://localhost/com%2Ex%2Edemo/app.js", 200, "text/javascript; charset=utf-8",
+    {"an escaped blank", "zarnext://com.x.demo/com.x.demo/img%20one.png", 200, "image/png", "PNG"},
+    {"an escaped id", "zarnext://com.x.demo/com%2Ex%2Edemo/app.js", 200, "text/javascript; charset=utf-8",
      "export const x = 1;"},
-    {"a nested file", "zarnext://localhost/com.x.demo/sub/page.html", 200, "text/html; charset=utf-8", "<p>sub</p>"},
-    {"the extension is lower-cased", "zarnext://localhost/com.x.demo/STYLE.CSS", 200, "text/css; charset=utf-8", "p{}"},
-    {"an unknown extension", "zarnext://localhost/com.x.demo/data.bin", 200, "application/octet-stream",
-     nullptr},
-    {"a name that is only an extension", "zarnext://localhost/com.x.demo/.htaccess", 200,
+    {"a nested file", "zarnext://com.x.demo/com.x.demo/sub/page.html", 200, "text/html; charset=utf-8", "<p>sub</p>"},
+    {"the extension is lower-cased", "zarnext://com.x.demo/com.x.demo/STYLE.CSS", 200, "text/css; charset=utf-8",
+     "p{}"},
+    {"an unknown extension", "zarnext://com.x.demo/com.x.demo/data.bin", 200, "application/octet-stream", nullptr},
+    {"a name that is only an extension", "zarnext://com.x.demo/com.x.demo/.htaccess", 200,
      "application/octet-stream", "deny"},
-    {"a link is typed by its target's name", "zarnext://localhost/com.x.demo/script-link.txt", 200,
+    {"a link is typed by its target's name", "zarnext://com.x.demo/com.x.demo/script-link.txt", 200,
      "text/javascript; charset=utf-8", "export const x = 1;"},
-    {"an empty file", "zarnext://localhost/com.x.demo/empty.txt", 200, "text/plain; charset=utf-8", ""},
-    {"escaped dots leave the folder", "zarnext://localhost/com.x.demo/%2e%2e/outside.txt", 404, nullptr, nullptr},
-    {"plain dots leave the folder", "zarnext://localhost/com.x.demo/../outside.txt", 404, nullptr, nullptr},
-    {"an escaped NUL", "zarnext://localhost/com.x.demo/index.html%00.png", 404, nullptr, nullptr},
-    {"a folder is not a file", "zarnext://localhost/com.x.demo/sub", 404, nullptr, nullptr},
-    {"a missing file", "zarnext://localhost/com.x.demo/nope.js", 404, nullptr, nullptr},
-    {"an unknown id", "zarnext://localhost/com.x.other/index.html", 404, nullptr, nullptr},
-    {"an invalid extension is never served", "zarnext://localhost/com.x.broken/index.html", 404, nullptr, nullptr},
-    {"an empty id", "zarnext://localhost/", 404, nullptr, nullptr},
-    {"an absolute path after the id", "zarnext://localhost/com.x.demo//etc/passwd", 404, nullptr, nullptr},
+    {"an empty file", "zarnext://com.x.demo/com.x.demo/empty.txt", 200, "text/plain; charset=utf-8", ""},
+    {"an upper-case letter is escaped in the host", "zarnext://com.x.%4Fwn/com.x.Own/", 200,
+     "text/html; charset=utf-8", "<p>com.x.Own</p>"},
+    {"escaped dots leave the folder", "zarnext://com.x.demo/com.x.demo/%2e%2e/outside.txt", 404, nullptr, nullptr},
+    {"plain dots leave the folder", "zarnext://com.x.demo/com.x.demo/../outside.txt", 404, nullptr, nullptr},
+    {"an escaped NUL", "zarnext://com.x.demo/com.x.demo/index.html%00.png", 404, nullptr, nullptr},
+    {"a folder is not a file", "zarnext://com.x.demo/com.x.demo/sub", 404, nullptr, nullptr},
+    {"a missing file", "zarnext://com.x.demo/com.x.demo/nope.js", 404, nullptr, nullptr},
+    {"an unknown id", "zarnext://com.x.other/com.x.other/index.html", 404, nullptr, nullptr},
+    {"an invalid extension is never served", "zarnext://com.x.broken/com.x.broken/index.html", 404, nullptr, nullptr},
+    {"an empty id", "zarnext://com.x.demo/", 404, nullptr, nullptr},
+    {"an absolute path after the id", "zarnext://com.x.demo/com.x.demo//etc/passwd", 404, nullptr, nullptr},
+    // A page may name only its own extension's files, so no origin reads
+    // another extension's files as its own.
+    {"another extension's host", "zarnext://com.x.demo/com.x.Own/index.html", 404, nullptr, nullptr},
+    {"the address all extensions once shared", "zarnext://localhost/com.x.demo/index.html", 404, nullptr, nullptr},
+    {"the host lower-cased, as the engine forms the origin", "zarnext://com.x.own/com.x.Own/", 404, nullptr, nullptr},
+    {"an upper-case letter left bare", "zarnext://com.x.Own/com.x.Own/", 404, nullptr, nullptr},
+    {"a host with a user", "zarnext://x@com.x.demo/com.x.demo/", 404, nullptr, nullptr},
+    {"a host with a port", "zarnext://com.x.demo:1/com.x.demo/", 404, nullptr, nullptr},
+    {"no host at all", "/com.x.demo/index.html", 404, nullptr, nullptr},
 };
 
 TEST_F(FileSchemeTest, RequestsFromTheMainView) {
+  using Headers = std::vector<std::pair<std::string, std::string>>;
   for (const auto& c : kServe) {
     SCOPED_TRACE(c.why);
     auto response = get(c.uri);
     EXPECT_EQ(response.status, c.status);
     if (c.status == 200) {
-      using Headers = std::vector<std::pair<std::string, std::string>>;
-      EXPECT_EQ(response.headers, (Headers{{"Content-Type", c.type},
-                                           {"Access-Control-Allow-Origin", "null"},
-                                           {"X-Content-Type-Options", "nosniff"}}));
+      // Only a page in an opaque origin is given CORS, for its own files.
+      bool opaque = std::string_view(c.uri).find("Own") == std::string_view::npos;
+      Headers expected{{"Content-Type", c.type}};
+      if (opaque) expected.emplace_back("Access-Control-Allow-Origin", "null");
+      expected.emplace_back("X-Content-Type-Options", "nosniff");
+      EXPECT_EQ(response.headers, expected);
       if (c.body) {
         EXPECT_EQ(std::string(response.body.begin(), response.body.end()), c.body);
       }
@@ -130,15 +149,28 @@ TEST_F(FileSchemeTest, RequestsFromTheMainView) {
   }
 }
 
+TEST(PageHost, Table) {
+  struct Row {
+    const char* id;
+    const char* host;
+  } rows[] = {{"com.x.demo", "com.x.demo"}, {"my_ext-1.0", "my_ext-1.0"}, {"com.x.Own", "com.x.%4Fwn"},
+              {"AZ", "%41%5A"},             {"localhost", "%6Cocalhost"}, {"Localhost", "%4Cocalhost"},
+              {"localhost2", "localhost2"}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.id);
+    EXPECT_EQ(page_host(row.id), row.host);
+  }
+}
+
 TEST_F(FileSchemeTest, OtherViewsAreNeverAnswered) {
-  auto response = get("zarnext://localhost/com.x.demo/index.html", false);
+  auto response = get("zarnext://com.x.demo/com.x.demo/index.html", false);
   EXPECT_EQ(response.status, 404);
   EXPECT_TRUE(response.body.empty());
 }
 
 TEST_F(FileSchemeTest, LogLines) {
-  get("zarnext://localhost/com.x.demo/empty.txt?v=2");
-  get("zarnext://localhost/com.x.demo/%2e%2e/outside.txt");
+  get("zarnext://com.x.demo/com.x.demo/empty.txt?v=2");
+  get("zarnext://com.x.demo/com.x.demo/%2e%2e/outside.txt");
   auto lines = captured->lines();
   EXPECT_NE(std::find(lines.begin(), lines.end(), "4 zarnholt::ext zarnext 200 /com.x.demo/empty.txt (0 bytes)"),
             lines.end());
@@ -147,14 +179,14 @@ TEST_F(FileSchemeTest, LogLines) {
 }
 
 TEST_F(FileSchemeTest, TheMapIsReusedUntilARemovalClearsIt) {
-  ASSERT_EQ(get("zarnext://localhost/com.x.demo/").status, 200);  // lists: the map now exists
+  ASSERT_EQ(get("zarnext://com.x.demo/com.x.demo/").status, 200);  // lists: the map now exists
   make_extension(user_root, "late", "com.x.late");
-  EXPECT_EQ(get("zarnext://localhost/com.x.late/").status, 404) << "a miss in the map does not list again";
+  EXPECT_EQ(get("zarnext://com.x.late/com.x.late/").status, 404) << "a miss in the map does not list again";
   make_extension(user_root, "gone", "com.x.gone");
   CommandTable table{{extension_commands()}};
   auto removed = harness.call(table, "ext_remove", json{{"id", "com.x.gone"}});
   ASSERT_TRUE(removed && removed->ok) << removed->error();
-  EXPECT_EQ(get("zarnext://localhost/com.x.late/").status, 200) << "after a removal the next request lists again";
+  EXPECT_EQ(get("zarnext://com.x.late/com.x.late/").status, 200) << "after a removal the next request lists again";
 }
 
 TEST(PercentDecode, Table) {

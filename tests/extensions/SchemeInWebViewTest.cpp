@@ -108,7 +108,7 @@ void serve_host(WebKitURISchemeRequest* request, gpointer) {
     addEventListener('message', (e) => { document.title = 'report:' + JSON.stringify(e.data); });
     const f = document.createElement('iframe');
     f.sandbox = 'allow-scripts';
-    f.src = 'zarnext://localhost/com.x.demo/index.html?v=1.0.0';
+    f.src = 'zarnext://com.x.demo/com.x.demo/index.html?v=1.0.0';
     document.body.appendChild(f);
   </script></body>)";
   GInputStream* stream = g_memory_input_stream_new_from_data(kHost, sizeof kHost - 1, nullptr);
@@ -174,7 +174,7 @@ TEST(SchemeInWebView, SandboxedFrameLoadsAModuleAndFetchesJson) {
   gtk_container_add(GTK_CONTAINER(pane_window), GTK_WIDGET(pane));
   gtk_widget_show_all(pane_window);
   webkit_web_view_load_html(pane, R"(<!doctype html><script>
-    fetch('zarnext://localhost/com.x.demo/data.json').then((r) => r.status, (e) => 'failed')
+    fetch('zarnext://com.x.demo/com.x.demo/data.json').then((r) => r.status, (e) => 'failed')
       .then((s) => { document.title = 'pane:' + s; });
   </script>)", "zarnhost://localhost/pane.html");
   auto pane_title = wait_for_title(pane, "pane:", 30000);

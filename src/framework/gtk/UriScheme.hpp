@@ -14,7 +14,7 @@
 namespace zarn::framework {
 
 struct SchemeRequest {
-  std::string uri;     // "zarnext://localhost/media-player/index.html"
+  std::string uri;     // "zarnext://media-player/media-player/index.html"
   std::string path;    // "/media-player/index.html", as the URI carries it (not decoded)
   std::string method;  // "GET", ...
   // Whether a frame of the main web view asked (not another view).

@@ -41,7 +41,7 @@ function probePage() {
       testBridge: typeof window.__zarnTest,
     };
     const tryLoad = (target) => fetch(target).then(() => 'loaded', () => 'refused');
-    Promise.all([tryLoad('zarn-app://localhost/index.html'), tryLoad('zarnext://localhost/com.x.demo/index.html')])
+    Promise.all([tryLoad('zarn-app://localhost/index.html'), tryLoad('zarnext://com.x.demo/com.x.demo/index.html')])
       .then(([app, ext]) => { location = '/report?' + new URLSearchParams({ ...seen, app, ext }); });
   </script></body>`;
 }

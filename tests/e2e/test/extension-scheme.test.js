@@ -52,7 +52,7 @@ describe('the extension scheme', () => {
       });
       frame.src = url;
       document.body.append(frame);
-    }), `zarnext://localhost/${ID}/`);
+    }), `zarnext://${ID}/${ID}/`);
 
     // Whether a frame's load of a URL produced a document with a body.
     const loads = await inPage(app.browser, (urls) => Promise.all(urls.map((url) => new Promise((resolve) => {
@@ -68,10 +68,10 @@ describe('the extension scheme', () => {
       frame.src = url;
       document.body.append(frame);
     }))), [
-      `zarnext://localhost/${ID}/..%2Fsecret.txt`,
-      `zarnext://localhost/${ID}/../secret.txt`,
-      'zarnext://localhost/com.example.missing/index.html',
-      `zarnext://localhost/${ID}/nothing-here.js`,
+      `zarnext://${ID}/${ID}/..%2Fsecret.txt`,
+      `zarnext://${ID}/${ID}/../secret.txt`,
+      'zarnext://com.example.missing/com.example.missing/index.html',
+      `zarnext://${ID}/${ID}/nothing-here.js`,
     ]);
 
     const rows = [

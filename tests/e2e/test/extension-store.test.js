@@ -243,7 +243,7 @@ describe('extensions', () => {
       ['popup lists the user extension', /Probe/.test(menuText), true],
       ['popup leaves the sample out', /Hello Sample/.test(menuText), false],
       ['frame sandbox', frameAttrs, 'allow-scripts allow-same-origin'],
-      ['page ran in the pane', report.origin, 'zarnext://localhost'],
+      ['page ran in the pane, in its own origin', report.origin, 'zarnext://com.zarn.probe'],
       ['main page origin is the app, not the extension scheme', main.value.protocol, 'zarn-app:'],
       ['own bridge', report.ownBridge, 'undefined'],
       ['own test bridge', report.ownTestBridge, 'undefined'],

@@ -249,7 +249,7 @@ TEST_F(BrowserPanes, APaneSeesNoBridgeAndCannotReachTheAppsSchemes) {
   // Subresources of the app's schemes, then a report in the title.
   const std::string probe =
       "<!doctype html><body><iframe src='zarn-app://localhost/index.html'></iframe>"
-      "<img src='zarnext://localhost/com.x.demo/icon.png'><script>"
+      "<img src='zarnext://com.x.demo/com.x.demo/icon.png'><script>"
       "fetch('zarn-app://localhost/probe').then(() => 'fetched', () => 'refused').then((f) => {"
       "document.title = [typeof window.webkit, typeof window.__zarnIpc, f].join(',');});</script></body>";
   webkit_web_view_load_html(pane, probe.c_str(), web_->url("/").c_str());

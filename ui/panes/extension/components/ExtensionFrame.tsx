@@ -1,7 +1,8 @@
 // The one element an extension page runs in: a sandboxed frame on the
 // "zarnext" scheme. Its sandbox never combines scripts with the app's
 // origin: the page runs in an opaque origin, or with "embeds" in the
-// extension scheme's own origin, and the interface's origin is another.
+// extension's own origin (its own host on the scheme, shared with no other
+// extension), and the interface's origin is another.
 
 import { forwardRef } from 'react';
 import { entryAddress } from '../model/addresses';

@@ -44,7 +44,7 @@ describe('ExtensionFrame', () => {
   it('runs the entry page sandboxed with the allowances its permissions ask for', () => {
     renderWithOverlays(<ExtensionFrame extension={listed({ id: 'com.x.demo', name: 'Demo', entry: 'pages\\main.html', permissions: ['embeds', 'clipboard'] })} />);
     const frame = screen.getByTitle('Demo');
-    expect(frame.getAttribute('src')).toBe('zarnext://localhost/com.x.demo/pages/main.html?v=1.0.0');
+    expect(frame.getAttribute('src')).toBe('zarnext://com.x.demo/com.x.demo/pages/main.html?v=1.0.0');
     expect(frame.getAttribute('sandbox')).toBe('allow-scripts allow-same-origin');
     expect(frame.getAttribute('allow')).toBe('clipboard-read; clipboard-write; autoplay; encrypted-media');
   });

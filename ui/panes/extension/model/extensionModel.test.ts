@@ -44,17 +44,20 @@ describe('installState', () => {
 
 describe('extension addresses', () => {
   it.each([
-    [{ id: 'com.x.demo', entry: 'pages\\main.html', version: '1.0.0' }, 'zarnext://localhost/com.x.demo/pages/main.html?v=1.0.0'],
-    [{ id: 'com.x.demo', entry: 'my page.html', version: '1.0.0' }, 'zarnext://localhost/com.x.demo/my%20page.html?v=1.0.0'],
-    [{ id: 'com.x.demo', entry: 'a/b#c?.html', version: '' }, 'zarnext://localhost/com.x.demo/a/b%23c%3F.html?v=0'],
-    [{ id: 'com.x.demo', entry: 'index.html', version: '1.0 beta' }, 'zarnext://localhost/com.x.demo/index.html?v=1.0%20beta'],
+    [{ id: 'com.x.demo', entry: 'pages\\main.html', version: '1.0.0' }, 'zarnext://com.x.demo/com.x.demo/pages/main.html?v=1.0.0'],
+    [{ id: 'com.x.demo', entry: 'my page.html', version: '1.0.0' }, 'zarnext://com.x.demo/com.x.demo/my%20page.html?v=1.0.0'],
+    [{ id: 'com.x.demo', entry: 'a/b#c?.html', version: '' }, 'zarnext://com.x.demo/com.x.demo/a/b%23c%3F.html?v=0'],
+    [{ id: 'com.x.demo', entry: 'index.html', version: '1.0 beta' }, 'zarnext://com.x.demo/com.x.demo/index.html?v=1.0%20beta'],
+    // Hosts of their own that the engine's lower-casing cannot merge.
+    [{ id: 'com.x.Demo', entry: 'index.html', version: '1.0.0' }, 'zarnext://com.x.%44emo/com.x.Demo/index.html?v=1.0.0'],
+    [{ id: 'localhost', entry: 'index.html', version: '1.0.0' }, 'zarnext://%6Cocalhost/localhost/index.html?v=1.0.0'],
     [{ id: 'com.x.demo', entry: '', version: '1.0.0' }, ''],
   ])('%o loads %s', (info, expected) => {
     expect(entryAddress(info)).toBe(expected);
   });
   it('has an icon address only for an icon found on disk', () => {
     expect(iconAddress({ id: 'com.x.demo', icon: 'img\\my icon.png', iconPath: '/ext/img/my icon.png' }))
-      .toBe('zarnext://localhost/com.x.demo/img/my%20icon.png');
+      .toBe('zarnext://com.x.demo/com.x.demo/img/my%20icon.png');
     expect(iconAddress({ id: 'com.x.demo', icon: 'icon.png', iconPath: null })).toBeNull();
     expect(iconAddress({ id: 'com.x.demo', icon: null, iconPath: '/x' })).toBeNull();
   });
