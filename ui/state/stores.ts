@@ -4,7 +4,7 @@
 // the glue; the behaviour is in the model folders, which tests build with
 // fakes instead.
 
-import { exposeStoresToTests, invoke, listen, setWebviewZoom, type CommandName } from '../ipc';
+import { close, exposeStoresToTests, invoke, listen, setWebviewZoom, type CommandName } from '../ipc';
 import { createDebouncedStorage } from '../base/model/debouncedStorage';
 import { pageStorage } from '../base/model/storage';
 import { createToastStore, type PushToast } from '../base/model/toasts';
@@ -174,6 +174,11 @@ export function createProgramStores({ overlays = createOverlayStore() }: { overl
     return workspaceStorage ? workspaceStorage.flush() : true;
   };
 
+  // Whether the window may go (Close, the window manager's close, a
+  // restart): the same question about unsaved edits as a workspace close,
+  // over every workspace.
+  const mayCloseWindow = (): boolean => paneRegistry.mayCloseWorkspaces(workspaceStore.getState().workspaces);
+
   // Desktop mode: whether it is on, its windows and its focus timer.
   const desktopStore = createDesktopStore(syncDeps);
   const desktopWindowStore = createDesktopWindowStore(syncDeps);
@@ -225,6 +230,7 @@ export function createProgramStores({ overlays = createOverlayStore() }: { overl
     // The code pane's file in view, which the AI console follows.
     activeFileStore: createActiveFileStore(),
     flushPendingWrites,
+    mayCloseWindow,
   };
 }
 
@@ -233,6 +239,13 @@ export function createProgramStores({ overlays = createOverlayStore() }: { overl
 export function attachToPage(program: ProgramStores): void {
   window.addEventListener('pagehide', () => void program.flushPendingWrites());
   window.addEventListener('beforeunload', () => void program.flushPendingWrites());
+  // The window manager's close comes here first; the window stays unless
+  // the user lets the unsaved edits go.
+  void listen('zarn://close-requested', () => {
+    if (!program.mayCloseWindow()) return;
+    program.flushPendingWrites();
+    close().catch((e) => console.error('closing the window failed', e));
+  });
   const { themeStore } = program;
   exposeStoresToTests({
     workspaces: program.workspaceStore, settings: program.settingsStore, library: program.libraryStore, theme: themeStore, wallpaper: program.wallpaperStore,

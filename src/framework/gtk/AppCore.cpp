@@ -30,6 +30,9 @@ namespace zarn::framework {
 
 namespace {
 constexpr const char* kLogTarget = "zarn_framework";
+// How long a signal's close may take before the process quits anyway: the
+// window's own wait for its page, and a little for the window to go.
+constexpr guint kSignalQuitWaitMs = 3000;
 
 void mark_descriptors_close_on_exec() {
   DIR* dir = ::opendir("/proc/self/fd");
@@ -170,11 +173,32 @@ void AppCore::on_window_removed(GtkApplication* app, GtkWindow*, gpointer data) 
   if (self->started_ && !gtk_application_get_windows(app)) self->fire(RunEvent::ExitRequested);
 }
 
+// A signal cannot ask about unsaved edits, but the page still saves: the
+// window closes as its Close does (the page's unload handlers write what is
+// pending) and the last window's going ends the loop. A second signal, or
+// the bound, quits at once.
 gboolean AppCore::on_exit_signal(gpointer data) {
   auto* self = static_cast<AppCore*>(data);
-  if (self->started_) self->fire(RunEvent::ExitRequested);
-  g_application_quit(G_APPLICATION(self->gtk_app_));
+  MainWindow* window = self->window_.get();
+  if (self->started_ && !self->signal_quit_ && window && window->window()) {
+    self->signal_quit_ = g_timeout_add(kSignalQuitWaitMs, on_signal_quit_deadline, self);
+    window->close_unasked();
+    return G_SOURCE_CONTINUE;
+  }
+  self->quit_now();
   return G_SOURCE_CONTINUE;
+}
+
+gboolean AppCore::on_signal_quit_deadline(gpointer data) {
+  auto* self = static_cast<AppCore*>(data);
+  log::warn(kLogTarget, "the window did not close within {} ms of the signal; quitting", kSignalQuitWaitMs);
+  self->quit_now();
+  return G_SOURCE_CONTINUE;
+}
+
+void AppCore::quit_now() {
+  if (started_) fire(RunEvent::ExitRequested);
+  g_application_quit(G_APPLICATION(gtk_app_));
 }
 
 void AppCore::start_primary() {

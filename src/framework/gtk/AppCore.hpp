@@ -60,6 +60,8 @@ class AppCore final : public App, public RunningApp {
   static void on_activate(GApplication*, gpointer self);
   static void on_window_removed(GtkApplication* app, GtkWindow*, gpointer self);
   static gboolean on_exit_signal(gpointer self);
+  static gboolean on_signal_quit_deadline(gpointer self);
+  void quit_now();
 
   // Creates "main", runs the setup hook and loads the interface. A failure
   // ends the process with "Failed to setup app: ...".
@@ -84,6 +86,7 @@ class AppCore final : public App, public RunningApp {
   std::unique_ptr<MainWindow> window_;
   RunEventHandler on_event_;
   bool started_ = false;
+  guint signal_quit_ = 0;  // the bound on a signal's close, once one came
   std::optional<guint32> focus_time_;  // the time of the hand-over being handled
 };
 

@@ -18,6 +18,7 @@ namespace zarn::framework {
 namespace {
 constexpr const char* kLogTarget = "zarn_framework::window";
 constexpr const char* kResizeEvent = "zarn://resize";
+constexpr const char* kCloseRequestedEvent = "zarn://close-requested";
 constexpr guint kPageCloseWaitMs = 1500;  // how long a closing page may take to save
 
 #ifdef ZARN_AUTOMATION
@@ -213,12 +214,29 @@ void MainWindow::on_view_close(WebKitWebView*, gpointer data) {
   if (self->window_) gtk_window_close(self->window_);
 }
 
-// Every close (the page's Close button, the window manager, a shortcut) first
-// asks the page to close, so its unload handlers run and save; the page's
-// "close" or the deadline then lets the window go.
+void MainWindow::close_unasked() {
+  close_unasked_ = true;
+  if (window_) gtk_window_close(window_);
+}
+
+// The page of the app that listens for close requests and still answers
+// asks its own questions (unsaved edits) before it closes the window.
+bool MainWindow::page_asks_before_close() const {
+  return view_ && shows_app_origin() && ipc_->page_listens(kCloseRequestedEvent) &&
+         webkit_web_view_get_is_web_process_responsive(view_);
+}
+
+// A close from outside the page (the window manager, Alt+F4) becomes a
+// request to the page, which closes the window itself when the user agrees.
+// Every close then first asks the page to close, so its unload handlers run
+// and save; the page's "close" or the deadline then lets the window go.
 gboolean MainWindow::on_delete(GtkWidget*, GdkEvent*, gpointer data) {
   auto* self = static_cast<MainWindow*>(data);
   if (self->page_let_go_ || !self->view_) return FALSE;
+  if (!self->close_deadline_ && !self->close_unasked_ && self->page_asks_before_close()) {
+    self->events_->emit(kCloseRequestedEvent, json::object());
+    return TRUE;
+  }
   if (!self->close_deadline_) {
     self->close_deadline_ = g_timeout_add(kPageCloseWaitMs, on_close_deadline, self);
     webkit_web_view_try_close(self->view_);

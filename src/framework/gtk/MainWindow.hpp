@@ -70,6 +70,9 @@ class MainWindow {
   int scale_factor() const;
   // Hands one batch to the page (the outbox's sender).
   void send_batch(const std::string& page, Batch batch, BatchDone done);
+  // Closes the window without asking the page first (the page has asked
+  // its questions, or nobody can be asked): the page still gets to save.
+  void close_unasked();
 
  private:
   MainWindow() = default;
@@ -84,6 +87,7 @@ class MainWindow {
   static void on_view_close(WebKitWebView*, gpointer self);
   static gboolean on_delete(GtkWidget*, GdkEvent*, gpointer self);
   static gboolean on_close_deadline(gpointer self);
+  bool page_asks_before_close() const;
   static gboolean on_script_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
                                     gpointer self);
   static void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer self);
@@ -106,6 +110,10 @@ class MainWindow {
   // it has not saved yet), but never longer than a bound.
   bool page_let_go_ = false;
   guint close_deadline_ = 0;
+  // A close from outside the page (the window manager) goes to the page as
+  // a request while it listens and answers; the page's own close, or one
+  // that cannot ask, sets this.
+  bool close_unasked_ = false;
   struct FileDrop* file_drop_ = nullptr;
 };
 

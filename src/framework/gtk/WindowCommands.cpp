@@ -85,7 +85,7 @@ void add_window_commands(CallRouter& router, AppCore& app) {
     if (!main || !main->window()) return no_window();
     // Answer first; the window goes on the next turn of the loop.
     app.handle().main_thread().post([&app] {
-      if (MainWindow* m = app.main_window(); m && m->window()) gtk_window_close(m->window());
+      if (MainWindow* m = app.main_window(); m && m->window()) m->close_unasked();
     });
     return Reply(nullptr);
   });

@@ -95,6 +95,12 @@ void IpcSession::deliver_event(const std::string& event, const json& payload) {
   current_->outbox->push(kEventEntryId, envelope.dump(-1, ' ', false, json::error_handler_t::replace));
 }
 
+bool IpcSession::page_listens(const std::string& event) const {
+  if (!current_) return false;
+  auto it = current_->listeners.find(event);
+  return it != current_->listeners.end() && !it->second.empty();
+}
+
 void IpcSession::add_event_commands() {
   auto page_of = [this](std::string_view token) -> Page* {
     return current_ && current_->token == token ? current_.get() : nullptr;

@@ -42,6 +42,8 @@ class IpcSession {
   // Main thread: an event for the page (the event bus's page sink). Only a
   // page that listens for it gets it.
   void deliver_event(const std::string& event, const json& payload);
+  // Whether the current page listens for `event`.
+  bool page_listens(const std::string& event) const;
 
   std::uint64_t refused_posts() const { return refused_; }
   // The channels of the current page, for tests and the window layer.

@@ -164,6 +164,7 @@ function MainViewBody({ restore, setRestore }: { restore: RestorePhase; setResto
 const settingsStoresOf = (program: ProgramStores): SettingsStores => ({
   settings: program.settingsStore, theme: program.themeStore, shortcuts: program.shortcutStore, zoom: program.zoomStore,
   flags: program.flags, toasts: program.toasts,
+  mayRestart: program.mayCloseWindow, beforeRestart: () => void program.flushPendingWrites(),
 });
 
 // The start: the first commit's and frame's marks and the first questions

@@ -34,11 +34,11 @@ export interface Modes {
 }
 
 export function MainTitleBar({ program, modes, onLogo }: { program: ProgramStores; modes: Modes; onLogo(): void }) {
-  const { flushPendingWrites, workspaceStore, libraryStore, tabActions, bookmarkStore, desktopStore, vrStore, authStore, activePane } = program;
+  const { flushPendingWrites, mayCloseWindow, workspaceStore, libraryStore, tabActions, bookmarkStore, desktopStore, vrStore, authStore, activePane } = program;
   const activeBlockId = useSlice(activePane, (s) => s.activeBlockId);
   const { desktopOn, vrOn, headsetLive } = modes;
   return (
-    <TitleBar onLogo={onLogo} beforeClose={flushPendingWrites}
+    <TitleBar onLogo={onLogo} mayClose={mayCloseWindow} beforeClose={flushPendingWrites}
       tabs={(
         <TabStrip workspaces={workspaceStore} library={libraryStore} actions={tabActions} activeBlockId={activeBlockId}
           onOpenLibrary={() => libraryStore.getState().openLibrary()} onOpenBookmarks={() => bookmarkStore.getState().openManager()} />

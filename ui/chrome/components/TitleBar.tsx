@@ -12,6 +12,8 @@ export interface TitleBarProps {
   buttons?: ReactNode;
   // Without it (the sign-in screen) the logo is only a mark.
   onLogo?(): void;
+  // Asked before the window closes (unsaved edits); false keeps it.
+  mayClose?(): boolean;
   // Runs before the window closes (writes what is still pending).
   beforeClose(): void;
 }
@@ -32,7 +34,7 @@ export function useMaximized(): boolean {
   return maximized;
 }
 
-export function TitleBar({ tabs, center, buttons, onLogo, beforeClose }: TitleBarProps) {
+export function TitleBar({ tabs, center, buttons, onLogo, mayClose, beforeClose }: TitleBarProps) {
   const [version, setVersion] = useState<string | null>(null);
   const maximized = useMaximized();
   useEffect(() => {
@@ -42,6 +44,7 @@ export function TitleBar({ tabs, center, buttons, onLogo, beforeClose }: TitleBa
   }, []);
 
   const onClose = () => {
+    if (mayClose && !mayClose()) return;
     try {
       beforeClose();
     } finally {

@@ -12,7 +12,6 @@ import type { UpdateCheckDeps } from '../model/updateCheck';
 import { Block } from './Block';
 import { UpdatesBlock } from './UpdatesBlock';
 
-const programUpdates: UpdateCheckDeps = { check: checkForUpdate, restart: relaunch };
 
 const openWindow = (url: string) => void window.open(url, '_blank', 'noopener');
 
@@ -21,9 +20,11 @@ async function copyDiagnostics(): Promise<void> {
   await invoke('clipboard_write_text', { text: String(text) });
 }
 
-export function AboutSection({ version, settings, pushToast, onClose }: {
+export function AboutSection({ version, settings, pushToast, onClose, mayRestart, beforeRestart }: {
   version: string; settings: StoreApi<SettingsState>; pushToast: PushToast; onClose(): void;
+  mayRestart?(): boolean; beforeRestart?(): void;
 }) {
+  const [programUpdates] = useState<UpdateCheckDeps>(() => ({ check: checkForUpdate, restart: relaunch, mayRestart, beforeRestart }));
   const [copying, setCopying] = useState(false);
   const copy = async () => {
     setCopying(true);

@@ -32,6 +32,10 @@ export interface SettingsStores {
   flags: FlagStore;
   // Where the sections report copies and installs.
   toasts: ToastStore;
+  // Before "Update & restart": the question about unsaved edits, and the
+  // pending writes.
+  mayRestart?(): boolean;
+  beforeRestart?(): void;
 }
 
 export interface SettingsScreenProps {
@@ -101,7 +105,8 @@ export function SettingsView({ section, onSection, version, onNested, stores, on
             {section === 'harnesses' && <HarnessesSection onSignIn={(id, name) => { onSignIn(id, name); onClose(); }} pushToast={stores.toasts.getState().push} />}
             {section === 'apikeys' && <ApiKeysSection settings={stores.settings} />}
             {section === 'system' && <SystemSection settings={stores.settings} />}
-            {section === 'about' && <AboutSection version={version} settings={stores.settings} pushToast={stores.toasts.getState().push} onClose={onClose} />}
+            {section === 'about' && <AboutSection version={version} settings={stores.settings} pushToast={stores.toasts.getState().push} onClose={onClose}
+              mayRestart={stores.mayRestart} beforeRestart={stores.beforeRestart} />}
           </div>
         </section>
       </div>

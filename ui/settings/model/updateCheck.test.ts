@@ -87,4 +87,24 @@ describe('update check', () => {
     expect(phaseOf(updates.store.getState())).toEqual(['error', text]);
     expect(updates.store.getState().update).toBeNull();
   });
+
+  it.each([
+    ['kept', false, 'available', []],
+    ['let go', true, 'installing', ['download', 'write pending', 'restart']],
+  ] as const)('with unsaved edits %s, "Update & restart" asks first', async (_name, yes, phase, steps) => {
+    const done: string[] = [];
+    const update = offer([]);
+    update.downloadAndInstall = async () => void done.push('download');
+    const updates = createUpdateCheck({
+      check: () => Promise.resolve(update),
+      restart: () => { done.push('restart'); return new Promise<void>(() => {}); },
+      mayRestart: () => yes,
+      beforeRestart: () => void done.push('write pending'),
+    });
+    await updates.check();
+    void updates.install();
+    await vi.waitFor(() => expect(updates.store.getState().phase).toBe(phase));
+    await Promise.resolve();
+    expect(done).toEqual(steps);
+  });
 });

@@ -18,6 +18,10 @@ export interface UpdateCheckState {
 export interface UpdateCheckDeps {
   check(): Promise<Update | null>;
   restart(): Promise<void>;
+  // Asked before anything is fetched (unsaved edits); false keeps all as it is.
+  mayRestart?(): boolean;
+  // Runs just before the restart (writes what is still pending).
+  beforeRestart?(): void;
 }
 
 export interface UpdateCheck {
@@ -52,6 +56,7 @@ export function createUpdateCheck(deps: UpdateCheckDeps): UpdateCheck {
     async install() {
       const { phase, update } = store.getState();
       if (phase !== 'available' || !update) return;
+      if (deps.mayRestart && !deps.mayRestart()) return;
       store.setState({ phase: 'downloading', percent: 0, error: null });
       let total = 0;
       let downloaded = 0;
@@ -68,6 +73,7 @@ export function createUpdateCheck(deps: UpdateCheckDeps): UpdateCheck {
       try {
         await update.downloadAndInstall(onEvent);
         store.setState({ phase: 'installing', percent: 100 });
+        deps.beforeRestart?.();
         // A restart that works never answers: this image is replaced.
         await deps.restart();
       } catch (e) {

@@ -1,0 +1,60 @@
+// The signals a logout or a terminal sends end the program as its Close
+// does: a workspace renamed 30 ms before SIGTERM or SIGHUP, while its write
+// still waits, is there at the next start on the same home. Each launch
+// checks the rename of the launch before it, so ten trials of a signal take
+// eleven launches.
+
+import assert from 'node:assert/strict';
+import { rmSync } from 'node:fs';
+import { setTimeout as delay } from 'node:timers/promises';
+import { describe, it } from 'node:test';
+import { launchApp, makeHomeFolder } from '../lib/app.js';
+import { waitForTestBridge } from '../lib/page.js';
+import { waitForExit } from '../lib/processes.js';
+import { activeWorkspace, dismissWelcome } from '../lib/ui.js';
+
+const TRIALS = 10;
+
+// Renames the active workspace by its tab, as a user does.
+async function renameByTab(browser, name) {
+  const tab = await browser.$('.zarn-tab.is-active .zarn-tab-name');
+  await tab.waitForClickable({ timeout: 20_000 });
+  await tab.doubleClick();
+  const field = await browser.$('.zarn-tab-rename');
+  await field.waitForExist({ timeout: 10_000 });
+  await browser.keys(['Control', 'a']);
+  await browser.keys(name);
+  await browser.keys('Enter');
+}
+
+describe('a signal ends the program as Close does', () => {
+  for (const signal of ['SIGTERM', 'SIGHUP']) {
+    it(`a rename 30 ms before ${signal} is there at the next start, ${TRIALS} trials`, async () => {
+      const home = makeHomeFolder();
+      const lost = [];
+      try {
+        for (let trial = 0; trial <= TRIALS; trial++) {
+          const app = await launchApp({ home });
+          try {
+            await waitForTestBridge(app.browser);
+            if (trial === 0) await dismissWelcome(app.browser);
+            if (trial > 0) {
+              const name = (await activeWorkspace(app.browser))?.name;
+              if (name !== `Trial ${trial}`) lost.push(`trial ${trial}: "${name}"`);
+            }
+            if (trial === TRIALS) break;
+            await renameByTab(app.browser, `Trial ${trial + 1}`);
+            await delay(30);
+            process.kill(app.pid, signal);
+            await waitForExit(app.pid, `the program after ${signal}`, 15_000);
+          } finally {
+            await app.close();
+          }
+        }
+        assert.deepEqual(lost, [], `renames lost after ${signal}`);
+      } finally {
+        rmSync(home, { recursive: true, force: true });
+      }
+    });
+  }
+});
