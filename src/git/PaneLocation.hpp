@@ -3,6 +3,7 @@
 #pragma once
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace zarn {
 class CommandCall;
@@ -19,8 +20,13 @@ struct PaneLocation {
   bool wsl() const { return shell && *shell == "wsl"; }
 };
 
+// A WSL location stays one only where `search_path` holds wsl.exe. Without
+// it, a pane stored with the shell "wsl" runs the local shell in a folder of
+// this machine, so its folder is read here: `shell` and `distro` are dropped.
+PaneLocation reachable_location(PaneLocation location, std::string_view search_path);
+
 // Reads `path`, `shell`, `distro` in that order (ArgumentError on the first
-// missing or ill-typed one).
+// missing or ill-typed one), as reachable through our own PATH.
 PaneLocation read_pane_location(const CommandCall& call);
 
 }  // namespace zarn::git

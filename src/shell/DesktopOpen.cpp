@@ -9,6 +9,8 @@
 
 #include <fmt/format.h>
 
+#include "base/process/Environment.hpp"
+
 namespace zarn::shell {
 namespace {
 
@@ -91,8 +93,8 @@ std::string wsl_windows_path(std::string_view path, std::optional<std::string_vi
 }
 
 std::string open_path_target(std::string_view path, std::optional<std::string_view> shell,
-                             std::optional<std::string_view> distro) {
-  if (shell && *shell == "wsl") return wsl_windows_path(path, distro);
+                             std::optional<std::string_view> distro, std::string_view search_path) {
+  if (shell && *shell == "wsl" && process::find_program("wsl.exe", search_path)) return wsl_windows_path(path, distro);
   return std::string(path);
 }
 
@@ -103,8 +105,9 @@ std::expected<void, std::string> open_external(std::string_view url, const Deskt
 }
 
 std::expected<void, std::string> open_path(std::string_view path, std::optional<std::string_view> shell,
-                                           std::optional<std::string_view> distro, const DesktopOpener& opener) {
-  auto target = open_path_target(path, shell, distro);
+                                           std::optional<std::string_view> distro, std::string_view search_path,
+                                           const DesktopOpener& opener) {
+  auto target = open_path_target(path, shell, distro, search_path);
   std::filesystem::path file(target);
   std::error_code error;
   if (target.empty() || !file.is_absolute() || !std::filesystem::exists(file, error))

@@ -3,7 +3,9 @@
 // they answer their defaults), and opening links and paths with the
 // desktop's handler.
 #include <cmath>
+#include <cstdlib>
 
+#include "base/process/Environment.hpp"
 #include "framework/dispatch/CommandSpec.hpp"
 #include "shell/ShellRecords.hpp"
 #include "shell/DesktopOpen.hpp"
@@ -83,7 +85,9 @@ Reply open_path(CommandCall& call) {
   std::optional<std::string_view> shell_view, distro_view;
   if (shell_name) shell_view = *shell_name;
   if (distro) distro_view = *distro;
-  return answer(shell::open_path(path, shell_view, distro_view, shell::gio_opener()));
+  const char* search_path = std::getenv("PATH");
+  return answer(shell::open_path(path, shell_view, distro_view, search_path ? search_path : process::kDefaultSearchPath,
+                                 shell::gio_opener()));
 }
 
 const CommandSpec kShellCommands[] = {

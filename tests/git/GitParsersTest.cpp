@@ -3,12 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <filesystem>
+#include <fstream>
 
+#include "git/CmakeDetection.hpp"
 #include "git/GitCommandLine.hpp"
 #include "git/GitListParsers.hpp"
 #include "git/GitRunner.hpp"
 #include "git/GitStatusParser.hpp"
 #include "git/ReadOnlyGit.hpp"
+#include "support/ScratchDir.hpp"
 
 namespace zarn::git {
 namespace {
@@ -143,6 +147,44 @@ TEST(CommandLines, HostAndWsl) {
     SCOPED_TRACE(row.why);
     EXPECT_EQ(git_command_line(row.location, {"status"}), row.argv);
   }
+}
+
+// A pane stored with the shell "wsl" on a machine without wsl.exe runs the
+// local shell, so git and the CMake check read its folder here.
+TEST(CommandLines, WslOnlyWhereWslExeIsOnThePath) {
+  using Argv = std::vector<std::string>;
+  testing::ScratchDir bin;
+  std::ofstream(bin / "wsl.exe") << "#!/bin/sh\n";
+  std::filesystem::permissions(bin / "wsl.exe", std::filesystem::perms::owner_all);
+  const std::string with_wsl = bin.path().string() + ":/usr/bin:/bin";
+  const std::string without_wsl = "/usr/bin:/bin";
+  struct Row {
+    const char* why;
+    PaneLocation location;
+    Argv with_wsl_exe;
+    Argv without_wsl_exe;
+  } rows[] = {
+      {"wsl without a distribution", {"/r", "wsl", std::nullopt},
+       {"wsl.exe", "--exec", "git", "-C", "/r", "status"}, {"git", "-C", "/r", "status"}},
+      {"wsl with a distribution", {"/r", "wsl", "Debian"},
+       {"wsl.exe", "-d", "Debian", "--exec", "git", "-C", "/r", "status"}, {"git", "-C", "/r", "status"}},
+      {"a local shell", {"/r", "bash", "Debian"}, {"git", "-C", "/r", "status"}, {"git", "-C", "/r", "status"}},
+      {"upper case is host mode", {"/r", "WSL", "Debian"}, {"git", "-C", "/r", "status"},
+       {"git", "-C", "/r", "status"}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.why);
+    EXPECT_EQ(git_command_line(reachable_location(row.location, with_wsl), {"status"}), row.with_wsl_exe);
+    EXPECT_EQ(git_command_line(reachable_location(row.location, without_wsl), {"status"}), row.without_wsl_exe);
+    EXPECT_EQ(git_command_line(reachable_location(row.location, ""), {"status"}), row.without_wsl_exe);
+  }
+
+  testing::ScratchDir project;
+  std::ofstream(project / "CMakeLists.txt") << "project(p)\n";
+  PaneLocation stored{project.path().string(), "wsl", "Debian"};
+  EXPECT_TRUE(detect_cmake(reachable_location(stored, without_wsl))) << "the folder's own CMakeLists.txt";
+  EXPECT_FALSE(detect_cmake(reachable_location({(project / "sub").string(), "wsl", "Debian"}, without_wsl)));
+  EXPECT_TRUE(reachable_location(stored, with_wsl).wsl()) << "the probe runs inside the distribution";
 }
 
 TEST(CommandLines, FileNamesAreLiteralPathspecs) {

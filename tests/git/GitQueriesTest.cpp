@@ -27,6 +27,17 @@ TEST_F(GitQueries, StatusNamesEveryFileFromTheRootWhereverItIsAsked) {
   }
 }
 
+// A pane stored with the shell "wsl" runs the local shell where there is no
+// wsl.exe (as on this machine), so its folder is read here.
+TEST_F(GitQueries, StoredWslPaneReadsItsFolderHereWithoutWslExe) {
+  write_text(repo / "sub/CMakeLists.txt", "project(x)\n");
+  json wsl{{"shell", "wsl"}, {"distro", "Ubuntu"}};
+  EXPECT_EQ(call("git_branch", at("", wsl)).value, "main");
+  EXPECT_EQ(call("git_status", at("sub", wsl)).value["branch"], "main");
+  EXPECT_EQ(call("detect_cmake", at("sub", wsl)).value, true);
+  EXPECT_EQ(call("detect_cmake", at("", wsl)).value, false);
+}
+
 TEST_F(GitQueries, DiffOfEachKindOfEntry) {
   struct Row {
     const char* why;
@@ -129,8 +140,8 @@ TEST(GitOutsideRepo, AnswersWithGitsOwnTexts) {
       {"branches outside a repository", "git_branches", {{"path", plain.path().string()}}, false,
        "fatal: not a git repository (or any of the parent directories): .git"},
       {"the badge is null, never an error", "git_branch", {{"path", missing}}, true, nullptr},
-      {"WSL mode without wsl.exe", "git_status", {{"path", plain.path().string()}, {"shell", "wsl"}}, false,
-       "couldn't run git: No such file or directory (os error 2)"},
+      {"WSL mode without wsl.exe asks git here", "git_status", {{"path", plain.path().string()}, {"shell", "wsl"}},
+       false, "fatal: not a git repository (or any of the parent directories): .git"},
       {"WSL badge without wsl.exe", "git_branch", {{"path", plain.path().string()}, {"shell", "wsl"}}, true, nullptr},
       {"WSL CMake probe without wsl.exe", "detect_cmake", {{"path", plain.path().string()}, {"shell", "wsl"}}, true,
        false},
