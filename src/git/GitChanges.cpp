@@ -77,7 +77,7 @@ GitReply git_checkout(const PaneLocation& location, const std::string& branch, b
   return as_text(run_git(location, args));
 }
 
-GitReply git_push(const PaneLocation& location) { return as_text(run_git(location, {"push"})); }
+GitReply git_push(const PaneLocation& location) { return as_text(run_git_reporting(location, {"push"})); }
 GitReply git_pull(const PaneLocation& location) { return as_text(run_git(location, {"pull"})); }
 GitReply git_stash(const PaneLocation& location) { return as_text(run_git(location, {"stash", "push"})); }
 GitReply git_stash_pop(const PaneLocation& location) { return as_text(run_git(location, {"stash", "pop"})); }

@@ -17,6 +17,12 @@ std::string run_failure_text(const process::SpawnError& error) {
   return "couldn't run git: " + process::os_error_text(error.error);
 }
 
+GitOutcome reported_outcome_of(const process::Captured& run) {
+  auto outcome = outcome_of(run);
+  if (!outcome || !text::trim_white(*outcome).empty()) return outcome;
+  return std::string(text::trim_white(text::decode_lossy_utf8(run.err)));
+}
+
 std::expected<process::Captured, std::string> capture_git(const PaneLocation& location,
                                                           const std::vector<std::string>& args) {
   process::SpawnOptions options;
@@ -33,6 +39,12 @@ GitOutcome run_git(const PaneLocation& location, const std::vector<std::string>&
   auto run = capture_git(location, args);
   if (!run) return std::unexpected(run.error());
   return outcome_of(*run);
+}
+
+GitOutcome run_git_reporting(const PaneLocation& location, const std::vector<std::string>& args) {
+  auto run = capture_git(location, args);
+  if (!run) return std::unexpected(run.error());
+  return reported_outcome_of(*run);
 }
 
 }  // namespace zarn::git

@@ -24,8 +24,14 @@ GitOutcome run_git(const PaneLocation& location, const std::vector<std::string>&
 std::expected<process::Captured, std::string> capture_git(const PaneLocation& location,
                                                           const std::vector<std::string>& args);
 
+// As run_git, but a success that printed only white space on standard
+// output answers with its standard error trimmed at both ends: git push says
+// what it did ("Everything up-to-date", the refs it sent) there alone.
+GitOutcome run_git_reporting(const PaneLocation& location, const std::vector<std::string>& args);
+
 // The outcome of a finished child, decoded and trimmed as above.
 GitOutcome outcome_of(const process::Captured& run);
+GitOutcome reported_outcome_of(const process::Captured& run);
 
 // The text for a child that could not be run.
 std::string run_failure_text(const process::SpawnError& error);

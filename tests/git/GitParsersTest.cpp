@@ -272,5 +272,25 @@ TEST(RepositoryFilterDrivers, OnlyTheRepositorysOwnAreTurnedOff) {
   }
 }
 
+TEST(RunOutcome, AReportingRunSaysWhatGitSaidOnStandardError) {
+  auto exited = [](int code) { return process::ExitStatus{code, std::nullopt}; };
+  struct Row {
+    const char* why;
+    process::Captured run;
+    GitOutcome outcome;
+  } rows[] = {
+      {"nothing on the output: the error output, trimmed", {exited(0), " \n", "Everything up-to-date\n"},
+       "Everything up-to-date"},
+      {"every line of it", {exited(0), "", "To /r.git\n   a..b  main -> main\n"}, "To /r.git\n   a..b  main -> main"},
+      {"the output wins when there is one", {exited(0), "out\n", "err\n"}, "out"},
+      {"silent on both", {exited(0), "", ""}, ""},
+      {"a failure as ever", {exited(1), "", "\n fatal: no upstream\n"}, std::unexpected("fatal: no upstream")},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.why);
+    EXPECT_EQ(reported_outcome_of(row.run), row.outcome);
+  }
+}
+
 }  // namespace
 }  // namespace zarn::git

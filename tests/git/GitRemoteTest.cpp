@@ -94,9 +94,14 @@ TEST_F(GitRemote, PushSendsLocalCommitsToTheUpstream) {
 
   auto pushed = call("git_push", at());
   ASSERT_TRUE(pushed.ok) << pushed.value;
-  EXPECT_EQ(pushed.value, "") << "git reports a push on standard error only";
+  EXPECT_TRUE(pushed.value.get<std::string>().starts_with("To " + bare().string() + "\n"))
+      << "git reports a push on standard error only: " << pushed.value;
   EXPECT_EQ(head_of(bare(), "main"), head_of(root));
   EXPECT_EQ(call("git_status", at()).value["ahead"], 0);
+
+  auto again = call("git_push", at());
+  ASSERT_TRUE(again.ok) << again.value;
+  EXPECT_EQ(again.value, "Everything up-to-date");
 }
 
 TEST_F(GitRemote, PullBringsInTheUpstreamsCommits) {

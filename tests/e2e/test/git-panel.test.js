@@ -209,6 +209,10 @@ describe('git manager panel', () => {
     await click(app.browser, 'button=↑ Push');
     await waitForToast(app.browser, (t) => t.startsWith('Pushed'), 'the push');
     assert.equal(git(remote, 'log', '-1', '--format=%s', 'main').trim(), 'pick two');
+    // Nothing left to send: said as git says it, not as a push.
+    await app.browser.$('button=↑ Push').waitForEnabled({ timeout: 10_000 });
+    await click(app.browser, 'button=↑ Push');
+    await waitForToast(app.browser, (t) => t === 'Everything up-to-date', 'the push with nothing to send');
 
     const other = join(root, 'other');
     execFileSync('git', ['clone', '-q', remote, other], { stdio: 'ignore' });

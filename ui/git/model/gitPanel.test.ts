@@ -238,15 +238,18 @@ describe('the other actions', () => {
   });
 
   it.each([
-    ['pull', '', 'Pulled'],
-    ['push', 'To /w/remote.git\n   abc..def  main -> main', 'Pushed: To /w/remote.git'],
-    ['stash', 'Saved working directory', 'Stashed: Saved working directory'],
-    ['pop', '', 'Popped stash'],
-  ] as const)('%s toasts its label and the first line of the output', async (action, output, text) => {
+    ['pull', '', 'Pulled', 'success'],
+    ['push', 'To /w/remote.git\n   abc..def  main -> main', 'Pushed: To /w/remote.git', 'success'],
+    ['push', 'Everything up-to-date', 'Everything up-to-date', 'info'],
+    ['push', 'hint: a hint first\nEverything up-to-date', 'Everything up-to-date', 'info'],
+    ['pull', 'Everything up-to-date', 'Pulled: Everything up-to-date', 'success'],
+    ['stash', 'Saved working directory', 'Stashed: Saved working directory', 'success'],
+    ['pop', '', 'Popped stash', 'success'],
+  ] as const)('%s of %j toasts %j', async (action, output, text, kind) => {
     const { panel, toasts } = setup({ [`git_${action === 'pop' ? 'stash_pop' : action}`]: () => output });
     await panel.getState().open(ctx);
     await panel.getState().runRemote(action);
-    expect(toasts).toEqual([[text, 'success']]);
+    expect(toasts).toEqual([[text, kind]]);
   });
 
   it('creates a branch from the trimmed name and closes the menu and the field', async () => {

@@ -29,6 +29,12 @@ export const REMOTE_ACTIONS: Record<RemoteAction, { command: CommandName; label:
   pop: { command: 'git_stash_pop', label: 'Popped stash', button: 'Pop' },
 };
 
+// What git push says (on standard error, which the push answers with) when
+// there was nothing to send: said as such, not as a push.
+export const UP_TO_DATE = 'Everything up-to-date';
+const saysUpToDate = (output: unknown): boolean =>
+  typeof output === 'string' && output.split('\n').some((line) => line.trim() === UP_TO_DATE);
+
 export const UNTRACKED_DIFF = '(untracked — no diff)';
 export const EMPTY_DIFF = '(no changes)';
 
@@ -244,7 +250,8 @@ export function createGitPanel(deps: GitPanelDeps) {
         const { command, label } = REMOTE_ACTIONS[action];
         await busyAction(async (ctx) => {
           const output = await call(ctx, command);
-          deps.toast(outcomeText(label, output), 'success');
+          if (action === 'push' && saysUpToDate(output)) deps.toast(UP_TO_DATE, 'info');
+          else deps.toast(outcomeText(label, output), 'success');
           await refresh();
         });
       },
