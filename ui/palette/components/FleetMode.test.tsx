@@ -2,9 +2,13 @@ import { cleanup, fireEvent, render, screen } from '@testing-library/react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { testProgram, WithProgram } from '../../test-support/testProgram';
 import type { ProgramStores } from '../../state/stores';
+import { localShells } from '../../workspace/model/localShells';
 import { FleetMode } from './FleetMode';
 
-afterEach(cleanup);
+afterEach(() => {
+  cleanup();
+  localShells.getState().set({ distros: [] });
+});
 
 let program: ProgramStores;
 const toastTexts = () => program.toasts.getState().toasts.map((t) => t.message);
@@ -19,6 +23,14 @@ function open(members = 2) {
 }
 
 describe('fleet mode', () => {
+  it.each([
+    [[], 'task for the fleet…  (prefix @claude to require a capability)'],
+    [['Ubuntu'], 'task for the fleet…  (prefix @claude / #wsl to require a capability)'],
+  ])('with WSL distributions %j the placeholder reads %j', (distros, placeholder) => {
+    localShells.getState().set({ distros });
+    expect(open().field.getAttribute('placeholder')).toBe(placeholder);
+  });
+
   it('queues "@codex fix lint" as one task requiring codex', () => {
     const p = open();
     fireEvent.change(p.field, { target: { value: '@codex fix lint' } });

@@ -2,9 +2,11 @@
 // "#shell" requirements), one fleet task per line on Enter.
 
 import { useState, type KeyboardEvent } from 'react';
+import { useSlice } from '../../base/components/useSlice';
 import { useProgram } from '../../state/programContext';
 import { parseFilterPrefix } from '../../tasks/model/filterPrefix';
 import type { TaskFilter } from '../../tasks/model/task';
+import { hasWsl, localShells } from '../../workspace/model/localShells';
 
 export const queuedText = (n: number) => (n === 1 ? 'Queued to fleet' : `Queued ${n} tasks to fleet`);
 
@@ -13,6 +15,8 @@ export function FleetMode({ members, addFleetTask, back, close }: {
 }) {
   const { pushToast } = useProgram();
   const [text, setText] = useState('');
+  // "#wsl" is offered only where there is a WSL distribution to require.
+  const wsl = useSlice(localShells, hasWsl);
   const onKey = (e: KeyboardEvent) => {
     if (e.key === 'Escape') back();
     else if (e.key === 'Enter' && !e.shiftKey) {
@@ -29,7 +33,7 @@ export function FleetMode({ members, addFleetTask, back, close }: {
     <div className="zarn-palette-mode zarn-palette-body" tabIndex={-1} onKeyDown={onKey}>
       <h2>◇ DISPATCH TO FLEET · {members} {members === 1 ? 'member' : 'members'}</h2>
       <textarea autoFocus rows={2} aria-label="Task for the fleet" value={text} onChange={(e) => setText(e.target.value)}
-        placeholder="task for the fleet…  (prefix @claude / #wsl to require a capability)" />
+        placeholder={`task for the fleet…  (prefix @claude${wsl ? ' / #wsl' : ''} to require a capability)`} />
       <p className="zarn-palette-keys">
         ↵ QUEUE · ⇧↵ NEW LINE · ESC BACK{members === 0 ? ' · no members yet — enlist a terminal via its ⛓ picker' : ''}
       </p>

@@ -79,7 +79,7 @@ function Location({ block }: { block: Block }) {
         .catch((e) => pushToast(`Couldn't open folder: ${errorText(e)}`, 'error'));
     };
     return (
-      <button type="button" className="zarn-pane-location is-folder" title={`${cwd}\nOpen in File Explorer`} onClick={openFolder}>
+      <button type="button" className="zarn-pane-location is-folder" title={`${cwd}\nOpen in file manager`} onClick={openFolder}>
         <svg width="11" height="9" viewBox="0 0 11 9" aria-hidden="true" fill="none" stroke="currentColor">
           <path d="M0.5 1.5v6.5h10v-5.5h-5l-1-1.5h-4z" />
         </svg>{cwd}

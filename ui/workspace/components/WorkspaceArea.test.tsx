@@ -261,7 +261,7 @@ describe('header popups and buttons', () => {
     fake.handle('open_path', () => Promise.reject('no file manager'));
     const h = workspaceHarness(leaf('a'), { a: term('a', { cwd: '/srv/a', shell: 'wsl', distro: 'Debian' }) });
     const folder = h.pane('a')!.querySelector<HTMLElement>('.zarn-pane-location')!;
-    expect(folder.title).toBe('/srv/a\nOpen in File Explorer');
+    expect(folder.title).toBe('/srv/a\nOpen in file manager');
     fireEvent.click(folder);
     await vi.waitFor(() => expect(toastTexts(h)).toEqual(["Couldn't open folder: no file manager"]));
     expect(fake.callsOf('open_path')).toEqual([{ path: '/srv/a', shell: 'wsl', distro: 'Debian' }]);

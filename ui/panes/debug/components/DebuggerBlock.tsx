@@ -78,7 +78,7 @@ export default function DebuggerBlock({ block }: PaneBodyProps) {
     <div className="zarn-debug-pane" data-block-id={block.id} data-status={state.status}>
       <div className="zarn-debug-tools">
         <button type="button" title="Choose the executable to debug" onClick={pickProgram}>▸ Exe…</button>
-        <input className="zarn-debug-program" placeholder="path to .exe" value={program} spellCheck={false}
+        <input className="zarn-debug-program" placeholder="path to the program" value={program} spellCheck={false}
           onChange={(e) => setProgram(e.target.value)} />
         <input className="zarn-debug-args" placeholder="args" value={args} spellCheck={false} onChange={(e) => setArgs(e.target.value)} />
         {sessionActive
@@ -108,7 +108,7 @@ export default function DebuggerBlock({ block }: PaneBodyProps) {
             : (
               <div className="zarn-debug-empty">
                 <div className="zarn-debug-empty-title">NATIVE DEBUGGER</div>
-                <div>Pick an .exe, open its source, click the gutter to set breakpoints, then ▶ Debug.</div>
+                <div>Pick a program, open its source, click the gutter to set breakpoints, then ▶ Debug.</div>
                 {state.adapter && <div className="zarn-debug-adapter">adapter: {state.adapter.kind} · {state.adapter.source}</div>}
               </div>
             )}

@@ -85,7 +85,7 @@ export function OptionsTab({ harnesses, distros, windowsHost, openSettings, onAg
       <Section title="WEB">{WEB_ENTRIES.map(entry)}</Section>
       <Section title="TOOLS">
         {TOOL_ENTRIES.map(entry)}
-        <Entry label="▶ Run executable…" line="run a console .exe in a terminal pane" onClick={runExecutable} />
+        <Entry label="▶ Run executable…" line="run a program in a terminal pane" onClick={runExecutable} />
         {entry(CONSOLE_ENTRY)}
       </Section>
     </div>
