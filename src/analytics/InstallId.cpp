@@ -3,16 +3,11 @@
 // start would keep.
 #include "analytics/InstallId.hpp"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <system_error>
 
-#include "base/files/SyncFolder.hpp"
+#include "base/files/ReplaceFile.hpp"
 #include "base/uuid/Uuid.hpp"
 
 namespace zarn::analytics {
@@ -37,23 +32,12 @@ std::string read_file(const fs::path& path) {
   return text.str();
 }
 
-void write_file_atomically(const fs::path& path, const std::string& content) {
-  // Hidden, so that one left by a kill is never taken for a file of ours.
-  std::string temp = (path.parent_path() / ("." + path.filename().string() + ".XXXXXX")).string();
-  int fd = mkostemp(temp.data(), O_CLOEXEC);
-  if (fd < 0) return;
-  bool ok = ::write(fd, content.data(), content.size()) == static_cast<ssize_t>(content.size());
-  ok = (::fchmod(fd, 0644) == 0) && ok;
-  // The bytes reach the disk before the name does, so a power loss cannot
-  // leave a named but empty id file.
-  ok = ok && ::fsync(fd) == 0;
-  ok = (::close(fd) == 0) && ok;
-  if (!ok || std::rename(temp.c_str(), path.c_str()) != 0) {
-    ::unlink(temp.c_str());
-    return;
-  }
-  // And the rename itself.
-  files::sync_folder(path.parent_path());
+// Hidden while it is written, so that one left by a kill is never taken for
+// the id; a failure keeps no id, and the next start makes one again.
+void write_id(const fs::path& path, const std::string& id) {
+  files::ReplaceOptions options;
+  options.mode = 0644;
+  (void)files::replace_file(path, id, options);
 }
 
 }  // namespace
@@ -65,7 +49,7 @@ std::string read_or_make_install_id(const fs::path& dir) {
   auto id = new_uuid_v4();
   std::error_code ec;
   fs::create_directories(dir, ec);
-  write_file_atomically(path, id);
+  write_id(path, id);
   return id;
 }
 

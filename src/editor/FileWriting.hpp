@@ -1,7 +1,9 @@
 // Saving a file from the editor without ever leaving it half-written: the
-// text goes to a temporary file in the same folder, is flushed to disk and
-// then renamed over the target, so a full disk or a crash leaves the old
-// content in place. A link is written through to the file it names.
+// text replaces the file through a flushed temporary beside it, so a full
+// disk or a crash leaves the old content in place. A link is written through
+// to the file it names. Only where the folder refuses new files is the file
+// written in place, after its room is reserved, so a full disk still fails
+// before the first byte changes.
 #pragma once
 #include <string>
 

@@ -11,7 +11,7 @@
 #include <fmt/format.h>
 #include <system_error>
 
-#include "base/files/SyncFolder.hpp"
+#include "base/files/ReplaceFile.hpp"
 #include "base/uuid/Uuid.hpp"
 #include "base/text/Utf8Text.hpp"
 #include "screenshot/PngCodec.hpp"
@@ -119,28 +119,26 @@ std::expected<std::string, std::string> save_capture(const AppPaths& paths, cons
   if (!folder.problem.empty()) return std::unexpected(folder.problem);
   const std::string name = new_shot_name();
   const fs::path final_path = folder.path / name;
-  const fs::path part_path = folder.path / ("." + name + ".part");
-  const mode_t mode = folder.private_temp ? 0600 : 0666;
-  int fd = open(part_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
-  if (fd < 0) return std::unexpected(fmt::format("could not create {}: {}", final_path.string(), os_text(errno)));
-
-  FileWriter writer(fd);
-  auto encoded = encode_png(image, [&writer](const std::uint8_t* data, std::size_t size) { return writer.write(data, size); });
-  std::string failure;
-  if (!encoded) failure = writer.error() ? os_text(writer.error()) : encoded.error();
-  else if (!writer.flush()) failure = os_text(writer.error());
-  // The bytes reach the disk before the name does, so a power loss cannot
-  // leave a named but empty capture.
-  if (failure.empty() && fsync(fd) != 0) failure = os_text(errno);
-  if (close(fd) != 0 && failure.empty()) failure = os_text(errno);
-  if (failure.empty() && renameat2(AT_FDCWD, part_path.c_str(), AT_FDCWD, final_path.c_str(), RENAME_NOREPLACE) != 0)
-    failure = os_text(errno);
-  if (!failure.empty()) {
-    unlink(part_path.c_str());
+  std::string encoder_failure;
+  auto write = [&](int fd) {
+    FileWriter writer(fd);
+    auto encoded = encode_png(image, [&writer](const std::uint8_t* data, std::size_t size) { return writer.write(data, size); });
+    if (!encoded && !writer.error()) encoder_failure = encoded.error();
+    if (encoded && !writer.flush()) return writer.error();
+    return encoded ? 0 : writer.error() ? writer.error() : EINVAL;
+  };
+  // A fresh name is never put over an existing file.
+  files::ReplaceOptions options;
+  options.temporary_prefix = "." + name + ".part-";
+  options.keep_existing = true;
+  if (folder.private_temp) options.mode = 0600;
+  auto saved = files::replace_file(final_path, write, options);
+  if (!saved) {
+    auto failure = !encoder_failure.empty() ? encoder_failure : os_text(saved.error().error);
+    if (saved.error().step == files::ReplaceStep::Create)
+      return std::unexpected(fmt::format("could not create {}: {}", final_path.string(), failure));
     return std::unexpected(fmt::format("could not write {}: {}", final_path.string(), failure));
   }
-  // And the rename itself.
-  files::sync_folder(folder.path);
   return text::decode_lossy_utf8(final_path.string());
 }
 

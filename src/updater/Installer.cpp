@@ -1,14 +1,12 @@
 #include "updater/Installer.hpp"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 #include <system_error>
 
-#include "base/files/SyncFolder.hpp"
+#include "base/files/ReplaceFile.hpp"
 
 namespace zarn::updater {
 
@@ -38,46 +36,34 @@ std::expected<void, std::string> replace_executable(const std::filesystem::path&
   if (::access(dir.c_str(), W_OK) != 0) return std::unexpected("cannot install update: " + dir.string() + " is not writable");
   remove_stale_staging(dir, staging_prefix(target));
 
-  std::string staging = (dir / (staging_prefix(target) + "XXXXXX")).string();
-  int fd = ::mkostemp(staging.data(), O_CLOEXEC);
-  if (fd < 0) {
-    int error = errno;
-    if (error == EACCES || error == EPERM || error == EROFS || error == ENOTDIR || error == ENOENT)
-      return std::unexpected("cannot install update: " + dir.string() + " is not writable");
-    return std::unexpected("cannot install update: " + errno_text(error));
-  }
-  auto fail = [&](const std::string& what, int error) -> std::expected<void, std::string> {
-    ::close(fd);
-    ::unlink(staging.c_str());
-    return std::unexpected("cannot install update: " + what + ": " + errno_text(error));
-  };
-
-  std::uint64_t written = 0;
-  while (written < bytes.size()) {
-    std::size_t piece = std::min<std::size_t>(kPiece, bytes.size() - written);
-    ssize_t n = ::write(fd, bytes.data() + written, piece);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return fail("writing " + staging, errno);
+  // Pieces, so the progress follows the write.
+  auto write = [&](int fd) {
+    std::uint64_t written = 0;
+    while (written < bytes.size()) {
+      std::size_t piece = std::min<std::size_t>(kPiece, bytes.size() - written);
+      if (int error = files::write_all(fd, bytes.substr(written, piece))) return error;
+      written += piece;
+      if (progress) progress(written);
     }
-    written += static_cast<std::uint64_t>(n);
-    if (progress) progress(written);
+    return 0;
+  };
+  files::ReplaceOptions options;
+  options.temporary_prefix = staging_prefix(target);
+  options.mode = 0755;
+  auto replaced = files::replace_file(target, write, options);
+  if (replaced) return {};
+  auto [step, error] = replaced.error();
+  switch (step) {
+    case files::ReplaceStep::Create:
+      if (error == EACCES || error == EPERM || error == EROFS || error == ENOTDIR || error == ENOENT)
+        return std::unexpected("cannot install update: " + dir.string() + " is not writable");
+      return std::unexpected("cannot install update: " + errno_text(error));
+    case files::ReplaceStep::Write: return std::unexpected("cannot install update: writing the new program: " + errno_text(error));
+    case files::ReplaceStep::Flush: return std::unexpected("cannot install update: flushing it to disk: " + errno_text(error));
+    case files::ReplaceStep::Rename:
+      return std::unexpected("cannot install update: replacing " + target.string() + ": " + errno_text(error));
   }
-  if (::fchmod(fd, 0755) != 0) return fail("making it executable", errno);
-  if (::fsync(fd) != 0) return fail("flushing it to disk", errno);
-  if (::close(fd) != 0) {
-    int error = errno;
-    ::unlink(staging.c_str());
-    return std::unexpected("cannot install update: " + errno_text(error));
-  }
-  if (::rename(staging.c_str(), target.c_str()) != 0) {
-    int error = errno;
-    ::unlink(staging.c_str());
-    return std::unexpected("cannot install update: replacing " + target.string() + ": " + errno_text(error));
-  }
-  // The rename itself must reach the disk too.
-  files::sync_folder(dir);
-  return {};
+  return std::unexpected("cannot install update: " + errno_text(error));
 }
 
 }  // namespace zarn::updater

@@ -1,14 +1,21 @@
 // The program's file writes under a kill, a full disk and a read-only folder.
-// A child process performs each write and is killed with SIGKILL at a random
-// point: afterwards the old content is intact or the new content whole, and
-// the program's reader takes it. On a full or read-only file system (a small
+// A traced child performs each write and is killed with SIGKILL on entering
+// its n-th file change (a write, rename, unlink or truncation), for every n
+// in turn: afterwards the old content is intact or the new content whole,
+// and the program's reader takes it. On a full or read-only file system, one
+// with no inode left, or in a folder the writer may not add to (a small
 // tmpfs in the child's own mount namespace) the write fails with the
-// system's text, keeps the old content and leaves no temporary file behind.
+// system's text, keeps the old content and leaves no temporary file behind;
+// only the editor, in a folder it may not add to, writes the file in place.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <grp.h>
 #include <signal.h>
 #include <sched.h>
 #include <sys/mount.h>
+#include <sys/ptrace.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,6 +24,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <optional>
 #include <random>
 #include <set>
 #include <cstring>
@@ -95,6 +103,11 @@ struct WriteCase {
   // with a reference write (a fresh random id every time).
   std::function<bool(const Snapshot&)> new_whole;
   bool needs_room = true;  // false: the change frees room (a removal), so a full disk is no fault
+  // It replaces one file through a temporary beside it: the rows for a file
+  // system with no inode left and a folder the writer may not add to apply.
+  bool replaces = false;
+  // Where the folder takes no new file, it writes the file itself in place.
+  bool writes_in_place = false;
 };
 
 AppPaths paths_in(const fs::path& dir) {
@@ -225,13 +238,15 @@ std::vector<WriteCase> cases() {
          auto r = editor::write_file((d / "notes.txt").string(), random_bytes(3 << 19, 11));
          if (!r) return std::unexpected(r.error());
          return {};
-       }},
+       },
+       [](const fs::path&) { return true; }, true, nullptr, true, true, true},
       {"an update install",
        [](const fs::path& d) {
          write_file(d / "zarn", random_bytes(1 << 20, 20));
          fs::permissions(d / "zarn", fs::perms::owner_all);
        },
-       [](const fs::path& d) { return updater::replace_executable(d / "zarn", random_bytes(2 << 20, 21)); }},
+       [](const fs::path& d) { return updater::replace_executable(d / "zarn", random_bytes(2 << 20, 21)); },
+       [](const fs::path&) { return true; }, true, nullptr, true, true},
       {"an extension install",
        [](const fs::path& d) {
          auto dest = *extensions::user_extensions_dir(paths_in(d)) / "kill";
@@ -260,7 +275,8 @@ std::vector<WriteCase> cases() {
          auto r = screenshot::save_capture(paths_in(d), img);
          if (!r) return std::unexpected(r.error());
          return {};
-       }},
+       },
+       [](const fs::path&) { return true; }, true, nullptr, true, true},
       {"the install id",
        [](const fs::path& d) { fs::create_directories(d / "id"); },
        [](const fs::path& d) -> Outcome {
@@ -268,7 +284,7 @@ std::vector<WriteCase> cases() {
          return {};
        },
        [](const fs::path& d) { return analytics::read_or_make_install_id(d / "id").size() == 36; }, false,
-       [](const Snapshot& s) { return s.files.size() == 1 && s.files.begin()->second.size() == 36; }},
+       [](const Snapshot& s) { return s.files.size() == 1 && s.files.begin()->second.size() == 36; }, true, true},
       {"the log's lines and its rotation",
        [](const fs::path& d) {
          write_file(log_dir(d) / "zarn.log.2026-12-13", kOldDaily);
@@ -325,8 +341,71 @@ std::multiset<std::string> contents(const Snapshot& s) {
   return out;
 }
 
+// A system call that changes files: the points a kill is aimed at.
+bool changes_files(unsigned long nr) {
+  switch (nr) {
+    case SYS_write: case SYS_pwrite64: case SYS_writev: case SYS_pwritev: case SYS_pwritev2:
+    case SYS_rename: case SYS_renameat: case SYS_renameat2:
+    case SYS_unlink: case SYS_unlinkat:
+    case SYS_ftruncate: case SYS_truncate:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Runs `body` in a traced child, killed on entering its `kill_at`-th file
+// change (counted from 0), before that call does anything; without
+// `kill_at` it runs to its end. Answers the number of changes it entered,
+// or none when it cannot be traced here.
+std::optional<int> traced_run(const std::function<int()>& body, std::optional<int> kill_at) {
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    ::ptrace(PTRACE_TRACEME, 0, nullptr, nullptr);
+    ::raise(SIGSTOP);
+    ::_exit(body());
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  if (!WIFSTOPPED(status) || ::ptrace(PTRACE_SETOPTIONS, pid, nullptr, PTRACE_O_TRACESYSGOOD | PTRACE_O_EXITKILL) != 0) {
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
+    return std::nullopt;
+  }
+  int changes = 0, signal = 0;
+  for (;;) {
+    ::ptrace(PTRACE_SYSCALL, pid, nullptr, signal);
+    signal = 0;
+    if (::waitpid(pid, &status, 0) != pid || WIFEXITED(status) || WIFSIGNALED(status)) return changes;
+    if (WSTOPSIG(status) != (SIGTRAP | 0x80)) {
+      signal = WSTOPSIG(status);  // the child's own signal goes on to it
+      continue;
+    }
+    __ptrace_syscall_info info{};
+    if (::ptrace(PTRACE_GET_SYSCALL_INFO, pid, sizeof info, &info) <= 0) continue;
+    if (info.op != PTRACE_SYSCALL_INFO_ENTRY || !changes_files(info.entry.nr)) continue;
+    if (kill_at && changes == *kill_at) {
+      ::kill(pid, SIGKILL);
+      ::waitpid(pid, nullptr, 0);
+      return changes;
+    }
+    ++changes;
+  }
+}
+
+// Which changes to kill at: all of them, or kKills spread evenly from the
+// first to the last.
+std::vector<int> kill_points(int changes) {
+  std::vector<int> points;
+  if (changes <= kKills) {
+    for (int n = 0; n < changes; ++n) points.push_back(n);
+    return points;
+  }
+  for (int k = 0; k < kKills; ++k) points.push_back(static_cast<int>(static_cast<long>(k) * (changes - 1) / (kKills - 1)));
+  return points;
+}
+
 TEST(KillMidWrite, OldOrNewContentSurvivesEveryKill) {
-  std::mt19937 gen(std::random_device{}());
   for (const auto& c : cases()) {
     SCOPED_TRACE(c.name);
     testing::ScratchDir reference;
@@ -335,43 +414,99 @@ TEST(KillMidWrite, OldOrNewContentSurvivesEveryKill) {
     auto after = contents(states.after);
     ASSERT_NE(before, after) << "the write changed nothing";
     auto is_new = [&](const Snapshot& s) { return c.new_whole ? c.new_whole(s) : contents(s) == after; };
-    // Kill points spread over the whole write and a little past it.
-    std::uniform_int_distribution<long> delay(0, states.took.count() * 5 / 4 + 1);
+    testing::ScratchDir counted;
+    c.prepare(counted.path());
+    auto changes = traced_run([&] { return c.write(counted.path()) ? 0 : 1; }, std::nullopt);
+    if (!changes) GTEST_SKIP() << "a child cannot be traced here";
+    ASSERT_GT(*changes, 0) << "the write changed no file";
     int torn = 0, old_kept = 0, new_whole = 0;
-    for (int kill = 0; kill < kKills; ++kill) {
+    for (int at : kill_points(*changes)) {
       testing::ScratchDir dir;
       c.prepare(dir.path());
-      pid_t pid = ::fork();
-      if (pid == 0) ::_exit(c.write(dir.path()) ? 0 : 1);
-      std::this_thread::sleep_for(std::chrono::microseconds(delay(gen)));
-      ::kill(pid, SIGKILL);
-      ::waitpid(pid, nullptr, 0);
+      (void)traced_run([&] { return c.write(dir.path()) ? 0 : 1; }, at);
       auto now = snapshot(dir.path());
       auto seen = contents(now);
       if (seen == before) ++old_kept;
       else if (is_new(now)) ++new_whole;
       else {
         ++torn;
-        ADD_FAILURE() << "kill " << kill << " left " << describe(now) << "; before: " << describe(states.before)
-                      << "; after: " << describe(states.after);
+        ADD_FAILURE() << "a kill at change " << at << " of " << *changes << " left " << describe(now)
+                      << "; before: " << describe(states.before) << "; after: " << describe(states.after);
       }
-      EXPECT_TRUE(c.starts(dir.path())) << "kill " << kill << ": the program does not take what was left";
+      EXPECT_TRUE(c.starts(dir.path())) << "kill at change " << at << ": the program does not take what was left";
     }
-    std::printf("%s: %d kills kept the old content, %d found the new one whole, %d torn (a write takes %lld us)\n",
-                c.name.c_str(), old_kept, new_whole, torn, static_cast<long long>(states.took.count()));
+    std::printf("%s: %d changes; %d kills kept the old content, %d found the new one whole, %d torn\n", c.name.c_str(),
+                *changes, old_kept, new_whole, torn);
   }
 }
 
 // In a child with its own mount namespace: a small tmpfs at `dir`, the old
-// state laid in it, then the folder made full or read-only, and the write.
-// The child checks and reports through its exit code and a pipe.
+// state laid in it, then the fault made, and the write. The child checks and
+// reports through its exit code and a pipe.
+enum class Fault { Full, NoInodeLeft, ReadOnly, FolderRefuses, FolderRefusesAndFull };
+
+const char* fault_name(Fault fault) {
+  switch (fault) {
+    case Fault::Full: return "on a full disk";
+    case Fault::NoInodeLeft: return "with no inode left";
+    case Fault::ReadOnly: return "in a read-only folder";
+    case Fault::FolderRefuses: return "in a folder the writer may not add to";
+    case Fault::FolderRefusesAndFull: return "in a folder the writer may not add to, on a full disk";
+  }
+  return "";
+}
+
+bool applies(const WriteCase& c, Fault fault) {
+  switch (fault) {
+    case Fault::Full: return c.needs_room;
+    case Fault::ReadOnly: return true;
+    default: return c.replaces;
+  }
+}
+
 struct FaultReport {
   bool ran = false;
   std::string skip;     // why the fault could not be made here
   std::string verdict;  // empty when the write behaved
 };
 
-FaultReport write_under_fault(const WriteCase& c, const fs::path& dir, bool read_only) {
+// Fills what is left of the file system: its room, or its inodes.
+void fill_blocks(const fs::path& dir) {
+  std::string block(64 << 10, 'f');
+  if (FILE* f = std::fopen((dir / "filler").c_str(), "wb")) {
+    while (std::fwrite(block.data(), 1, block.size(), f) == block.size()) {
+    }
+    std::fclose(f);
+  }
+}
+
+void fill_inodes(const fs::path& dir) {
+  for (int n = 0;; ++n) {
+    int fd = ::open((dir / ("inode-" + std::to_string(n))).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0) return;
+    ::close(fd);
+  }
+}
+
+// The files become the writer's, the folders stay root's: the writer may
+// change every file but add none. The files are given to "nobody".
+std::string become_writer_of_files_only(const fs::path& dir) {
+  constexpr uid_t kNobody = 65534;
+  std::error_code ec;
+  // The way down to the file system is open to the writer (the scratch
+  // folder above it is private to root).
+  if (::chmod(dir.parent_path().c_str(), 0755) != 0) return std::string("cannot open the way: ") + std::strerror(errno);
+  for (auto it = fs::recursive_directory_iterator(dir, ec); !ec && it != fs::recursive_directory_iterator();
+       it.increment(ec))
+    if (it->is_regular_file() && ::chown(it->path().c_str(), kNobody, kNobody) != 0)
+      return std::string("cannot give a file away: ") + std::strerror(errno);
+  if (::setgroups(0, nullptr) != 0 || ::setresgid(kNobody, kNobody, kNobody) != 0 ||
+      ::setresuid(kNobody, kNobody, kNobody) != 0)
+    return std::string("cannot drop privileges: ") + std::strerror(errno);
+  return {};
+}
+
+FaultReport write_under_fault(const WriteCase& c, const fs::path& dir, Fault fault) {
   int fds[2];
   if (::pipe(fds) != 0) return {false, "no pipe"};
   pid_t pid = ::fork();
@@ -384,31 +519,35 @@ FaultReport write_under_fault(const WriteCase& c, const fs::path& dir, bool read
     if (::unshare(CLONE_NEWNS) != 0) say(std::string("no mount namespace: ") + std::strerror(errno), 2);
     if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) say("cannot make mounts private", 2);
     fs::create_directories(dir);
-    if (::mount("tmpfs", dir.c_str(), "tmpfs", 0, "size=16m,mode=0755") != 0)
+    if (::mount("tmpfs", dir.c_str(), "tmpfs", 0, "size=16m,nr_inodes=256,mode=0755") != 0)
       say(std::string("cannot mount a tmpfs: ") + std::strerror(errno), 2);
     c.prepare(dir);
-    auto before = snapshot(dir);
-    if (read_only) {
+    bool refused = fault == Fault::FolderRefuses || fault == Fault::FolderRefusesAndFull;
+    if (fault == Fault::ReadOnly) {
       if (::mount(nullptr, dir.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) != 0)
         say(std::string("cannot remount read-only: ") + std::strerror(errno), 2);
-    } else {
-      // Fill what is left, so that the write's first block finds no room.
-      std::string block(64 << 10, 'f');
-      auto filler = dir / "filler";
-      if (FILE* f = std::fopen(filler.c_str(), "wb")) {
-        while (std::fwrite(block.data(), 1, block.size(), f) == block.size()) {
-        }
-        std::fclose(f);
-      }
-      before = snapshot(dir);
     }
+    // Full: so that the write's first block finds no room.
+    if (fault == Fault::Full || fault == Fault::FolderRefusesAndFull) fill_blocks(dir);
+    if (fault == Fault::NoInodeLeft) fill_inodes(dir);
+    if (refused)
+      if (auto problem = become_writer_of_files_only(dir); !problem.empty()) say(problem, 2);
+    auto before = snapshot(dir);
     auto outcome = c.write(dir);
     auto now = snapshot(dir);
+    // Only the editor, in a folder it may not add to but on a disk with room,
+    // writes the file itself.
+    bool succeeds = c.writes_in_place && fault == Fault::FolderRefuses;
     std::string verdict;
-    if (c.reports_failure && outcome) verdict += "the write reported success; ";
-    if (!outcome && outcome.error().empty()) verdict += "the error has no text; ";
-    if (!outcome && c.reports_failure) std::printf("  %s: %s\n", read_only ? "read-only" : "full", outcome.error().c_str());
-    if (contents(now) != contents(before)) verdict += "the old content changed: " + describe(now) + "; ";
+    if (succeeds) {
+      if (!outcome) verdict += "the write failed: " + outcome.error() + "; ";
+      if (contents(now) == contents(before)) verdict += "the file kept its old content; ";
+    } else {
+      if (c.reports_failure && outcome) verdict += "the write reported success; ";
+      if (!outcome && outcome.error().empty()) verdict += "the error has no text; ";
+      if (!outcome && c.reports_failure) std::printf("  %s: %s\n", fault_name(fault), outcome.error().c_str());
+      if (contents(now) != contents(before)) verdict += "the old content changed: " + describe(now) + "; ";
+    }
     if (now.hidden.size() > before.hidden.size()) verdict += "a temporary file was left: " + now.hidden.back() + "; ";
     if (!c.starts(dir)) verdict += "the program does not take what is there; ";
     std::fflush(stdout);
@@ -426,13 +565,13 @@ FaultReport write_under_fault(const WriteCase& c, const fs::path& dir, bool read
   return {true, "", text};
 }
 
-TEST(KillMidWrite, FullAndReadOnlyFoldersFailClearlyAndKeepTheOldContent) {
-  for (bool read_only : {false, true}) {
+TEST(KillMidWrite, FaultyFoldersFailClearlyAndKeepTheOldContent) {
+  for (auto fault : {Fault::Full, Fault::NoInodeLeft, Fault::ReadOnly, Fault::FolderRefuses, Fault::FolderRefusesAndFull}) {
     for (const auto& c : cases()) {
-      if (!read_only && !c.needs_room) continue;
-      SCOPED_TRACE(c.name + (read_only ? " in a read-only folder" : " on a full disk"));
+      if (!applies(c, fault)) continue;
+      SCOPED_TRACE(c.name + " " + fault_name(fault));
       testing::ScratchDir dir;
-      auto report = write_under_fault(c, dir.path() / "fs", read_only);
+      auto report = write_under_fault(c, dir.path() / "fs", fault);
       if (!report.ran) GTEST_SKIP() << "a small file system cannot be made here: " << report.skip;
       EXPECT_EQ(report.verdict, "");
     }
