@@ -13,6 +13,7 @@
 #include "editor/DirListing.hpp"
 #include "editor/EntryChanges.hpp"
 #include "editor/FileReading.hpp"
+#include "editor/FileWatcher.hpp"
 #include "editor/FileWriting.hpp"
 #include "editor/HomeDir.hpp"
 
@@ -56,7 +57,20 @@ const CommandSpec kEditorCommands[] = {
      [](CommandCall& c) -> Reply {
        auto path = c.text("path");
        auto contents = c.text("contents");
-       return file_task([&] { return editor::write_file(path, contents); });
+       // With the stamp of its read, the save checks and writes in one step
+       // and answers the stamp of what it wrote.
+       auto expected = c.optional_value("expected");
+       if (!expected) return file_task([&] { return editor::write_file(path, contents); });
+       auto stamp = editor::stamp_from_json(*expected);
+       if (!stamp)
+         throw ArgumentError("invalid args `expected` for command `editor_write_file`: " + describe_json(*expected) +
+                             ", expected a file stamp {size, mtime, hash}");
+       auto overwrite = c.optional_value("overwrite");
+       if (overwrite && !overwrite->is_boolean())
+         throw ArgumentError("invalid args `overwrite` for command `editor_write_file`: " + describe_json(*overwrite) +
+                             ", expected a boolean");
+       bool force = overwrite && overwrite->get<bool>();
+       return file_task([&] { return editor::write_file_checked(path, contents, *stamp, force); });
      }},
     {"editor_create_entry", CommandMode::AsyncBlocking,
      [](CommandCall& c) -> Reply {
@@ -75,6 +89,7 @@ const CommandSpec kEditorCommands[] = {
        auto path = c.text("path");
        return file_task([&] { return editor::delete_entry(path); });
      }},
+    editor::kWatchFilesCommand,
 };
 
 }  // namespace

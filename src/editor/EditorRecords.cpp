@@ -8,10 +8,12 @@ namespace zarn::editor {
 ordered_json to_json(const FileContent& content) {
   return ordered_json{{"path", content.path},
           {"text", content.text},
+          {"invalid_utf8", content.invalid_utf8},
           {"binary", content.binary},
           {"too_large", content.too_large},
           {"partial", content.partial},
-          {"size", content.size}};
+          {"size", content.size},
+          {"stamp", content.stamp ? to_json(*content.stamp) : ordered_json(nullptr)}};
 }
 
 ordered_json to_json(const DirListing& listing) {

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "editor/DiskStamp.hpp"
 #include "framework/core/Json.hpp"
 
 namespace zarn::editor {
@@ -18,10 +19,16 @@ using FileResult = std::expected<T, std::string>;
 struct FileContent {
   std::string path;  // exactly as the call gave it
   std::string text;  // empty when binary or too large
+  // The bytes were not all UTF-8: `text` shows them with U+FFFD in places,
+  // and writing it back would lose them.
+  bool invalid_utf8 = false;
   bool binary = false;
   bool too_large = false;
   bool partial = false;  // only the first lines (see read_file's head)
   std::uint64_t size = 0;
+  // What was read, for a later save to check against; none when the file was
+  // not read whole.
+  std::optional<DiskStamp> stamp;
 };
 
 struct DirEntryInfo {

@@ -15,6 +15,15 @@ namespace zarn::editor {
 
 namespace {
 
+void take_bytes(FileContent& content, const std::string& bytes) {
+  if (looks_binary(bytes)) {
+    content.binary = true;
+    return;
+  }
+  content.invalid_utf8 = !text::is_valid_utf8(bytes);
+  content.text = text::decode_lossy_utf8(bytes);
+}
+
 FileContent too_large(const std::string& path, std::uint64_t size) {
   FileContent content;
   content.path = path;
@@ -41,8 +50,7 @@ FileResult<FileContent> read_head(int fd, const std::string& path, std::uint64_t
   content.path = path;
   content.size = size;
   content.partial = true;
-  if (looks_binary(bytes)) content.binary = true;
-  else content.text = text::decode_lossy_utf8(bytes);
+  take_bytes(content, bytes);
   return content;
 }
 
@@ -88,8 +96,9 @@ FileResult<FileContent> read_file(const std::string& path, std::optional<std::ui
   FileContent content;
   content.path = path;
   content.size = size;
-  if (looks_binary(bytes)) content.binary = true;
-  else content.text = text::decode_lossy_utf8(bytes);
+  take_bytes(content, bytes);
+  content.stamp = stamp_of(opened, bytes);
+  content.stamp->size = bytes.size();
   return content;
 }
 

@@ -92,4 +92,23 @@ FileResult<void> write_file(const std::string& path, const std::string& contents
   return {};
 }
 
+FileResult<DiskStamp> write_file_checked(const std::string& path, const std::string& contents,
+                                         const DiskStamp& expected, bool overwrite) {
+  if (auto problem = nul_problem(path)) return std::unexpected(*problem);
+  if (!overwrite) {
+    auto now = current_stamp(path, expected.size);
+    if (!now) return std::unexpected(failure_text(path, now.error()));
+    if (!*now) return std::unexpected("deleted on disk: " + path_text(path));
+    if (!same_content(**now, expected)) return std::unexpected("changed on disk: " + path_text(path));
+  }
+  if (auto written = write_file(path, contents); !written) return std::unexpected(written.error());
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) info.st_size = static_cast<off_t>(contents.size());
+  // The hash of what this write put there; a program writing right after it
+  // changes the size or the bytes, which the next check sees.
+  auto stamp = stamp_of(info, contents);
+  stamp.size = contents.size();
+  return stamp;
+}
+
 }  // namespace zarn::editor

@@ -5,13 +5,22 @@
 // written in place, after its room is reserved, so a full disk still fails
 // before the first byte changes.
 #pragma once
+#include <optional>
 #include <string>
 
+#include "editor/DiskStamp.hpp"
 #include "editor/EditorRecords.hpp"
 
 namespace zarn::editor {
 
 // Creates missing parent folders, then replaces the file's content.
 FileResult<void> write_file(const std::string& path, const std::string& contents);
+
+// As write_file, but first checks that the file still holds what `expected`
+// stamps, unless `overwrite`: else it refuses with "changed on disk: {path}"
+// or "deleted on disk: {path}" and writes nothing. Answers the stamp of what
+// it wrote.
+FileResult<DiskStamp> write_file_checked(const std::string& path, const std::string& contents,
+                                         const DiskStamp& expected, bool overwrite);
 
 }  // namespace zarn::editor

@@ -118,6 +118,7 @@ const std::map<std::string, CommandMode> kExtras = {
     {"startup_mark", Sync},     // the page's start-up stages, printed for the cold-start benchmark
     {"graphics_info", Sync},    // whether web content has a GPU: the terminals' renderer
     {"local_shells", Sync},     // the user's shell and whether pwsh exists: what the panes' labels name
+    {"editor_watch_files", Sync},  // the code panes' open files, followed when other programs change them
 };
 
 // Contract commands that run on the blocking pool here instead of the worker

@@ -127,7 +127,8 @@ TEST_F(ReplyOrder, RecordsKeepTheirDeclaredMemberOrder) {
        R"(\[true,\[\{"hash":"[0-9a-f]+","subject":"first","author":"T","rel_date":)" + text + R"(\}\]\])"},
       {"git", "git_branches", json{{"path", repo.string()}}, R"(\[true,\{"current":"main","branches":\["main"\]\}\])"},
       {"editor", "editor_read_file", json{{"path", file}},
-       R"(\[true,\{"path":")" + literal(file) + R"(","text":"hi\\n","binary":false,"too_large":false,"partial":false,"size":3\}\])"},
+       R"(\[true,\{"path":")" + literal(file) + R"(","text":"hi\\n","invalid_utf8":false,"binary":false,"too_large":false,"partial":false,"size":3,)"
+       R"("stamp":\{"size":3,"mtime":"[0-9]+","hash":"[0-9a-f]{64}"\}\}\])"},
       {"editor", "editor_list_dir", json{{"path", repo.string()}},
        R"(\[true,\{"dir":")" + literal(repo.string()) + R"(","parent":")" + literal(scratch.path().string()) +
            R"(","entries":\[\{"name":"\.git","path":")" + literal((repo / ".git").string()) +

@@ -223,7 +223,85 @@ TEST_F(EditorCommands, ReadingWhatSitsAtThePath) {
     auto answer = call("editor_read_file", {{"path", row.path}});
     EXPECT_EQ(answer.ok, row.ok);
     EXPECT_EQ(row.ok ? answer.value["text"] : answer.value, row.text_or_error);
-    if (row.ok) EXPECT_EQ(answer.value["path"], row.path);
+    if (!row.ok) continue;
+    EXPECT_EQ(answer.value["path"], row.path);
+    // Bytes the text could not hold are said so: writing the text back would lose them.
+    EXPECT_EQ(answer.value["invalid_utf8"], row.path == tree / "latin1");
+  }
+}
+
+TEST_F(EditorCommands, ReadStampsWhatItRead) {
+  EditorTree tree;
+  auto whole = call("editor_read_file", {{"path", tree / "a"}});
+  EXPECT_EQ(whole.value["stamp"]["size"], 6);
+  EXPECT_EQ(whole.value["stamp"]["hash"], "b6a98d9ce9a2d9149288fa3df42d377c3e42737afdcdaf714e33c0a100b51060");
+  put(tree / "long", "one\ntwo\nthree\n");
+  auto head = call("editor_read_file", {{"path", tree / "long"}, {"head", 5}});
+  EXPECT_EQ(head.value["stamp"], nullptr) << "a part of the file is no stamp of it";
+}
+
+// A save that brings the stamp of its read writes only over what it read,
+// and answers the stamp of what it wrote, ready for the next save.
+TEST_F(EditorCommands, SavingOverWhatWasRead) {
+  struct Row {
+    const char* why;
+    std::function<void(const EditorTree&)> meanwhile;  // another program's change after the read
+    bool overwrite;
+    std::function<std::string(const EditorTree&)> error;  // null: saved
+    std::string left;                                      // "a" afterwards; empty: no file
+  } rows[] = {
+      {"nothing changed", [](auto&) {}, false, nullptr, "mine\n"},
+      {"a line appended", [](auto& t) { put(t / "a", "alpha\nagent\n"); }, false,
+       [](auto& t) { return "changed on disk: " + t / "a"; }, "alpha\nagent\n"},
+      {"other bytes of the same size", [](auto& t) { put(t / "a", "ALPHA\n"); }, false,
+       [](auto& t) { return "changed on disk: " + t / "a"; }, "ALPHA\n"},
+      {"the same bytes written again", [](auto& t) { put(t / "a", "alpha\n"); }, false, nullptr, "mine\n"},
+      {"deleted", [](auto& t) { fs::remove(t / "a"); }, false, [](auto& t) { return "deleted on disk: " + t / "a"; },
+       ""},
+      {"a folder in its place", [](auto& t) { fs::remove(t / "a"), fs::create_directory(t / "a"); }, false,
+       [](auto& t) { return "changed on disk: " + t / "a"; }, ""},
+      {"changed, told to overwrite", [](auto& t) { put(t / "a", "alpha\nagent\n"); }, true, nullptr, "mine\n"},
+      {"deleted, told to write it again", [](auto& t) { fs::remove(t / "a"); }, true, nullptr, "mine\n"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.why);
+    EditorTree tree;
+    auto read = call("editor_read_file", {{"path", tree / "a"}});
+    row.meanwhile(tree);
+    json args{{"path", tree / "a"}, {"contents", "mine\n"}, {"expected", read.value["stamp"]}};
+    if (row.overwrite) args["overwrite"] = true;
+    auto saved = call("editor_write_file", args);
+    EXPECT_EQ(fs::is_regular_file(tree / "a") ? slurp(tree / "a") : "", row.left);
+    if (row.error) {
+      EXPECT_FALSE(saved.ok);
+      EXPECT_EQ(saved.value, row.error(tree));
+      continue;
+    }
+    ASSERT_TRUE(saved.ok) << saved.value;
+    auto again = call("editor_read_file", {{"path", tree / "a"}});
+    EXPECT_EQ(saved.value, again.value["stamp"]) << "the answer is the stamp a read now gives";
+  }
+}
+
+TEST_F(EditorCommands, SaveArgumentsThatAreNoStamp) {
+  EditorTree tree;
+  struct Row {
+    json args;
+    std::string error;
+  } rows[] = {
+      {{{"expected", {{"size", 6}}}},
+       "invalid args `expected` for command `editor_write_file`: map, expected a file stamp {size, mtime, hash}"},
+      {{{"expected", {{"size", 6}, {"mtime", "1"}, {"hash", "x"}}}, {"overwrite", "yes"}},
+       "invalid args `overwrite` for command `editor_write_file`: string \"yes\", expected a boolean"},
+  };
+  for (const auto& row : rows) {
+    json args = row.args;
+    args["path"] = tree / "a";
+    args["contents"] = "x";
+    auto answer = call("editor_write_file", args);
+    EXPECT_FALSE(answer.ok);
+    EXPECT_EQ(answer.value, row.error);
+    EXPECT_EQ(slurp(tree / "a"), "alpha\n");
   }
 }
 

@@ -27,6 +27,7 @@ export const COMMAND_NAMES = [
   'editor_list_dir',
   'editor_read_file',
   'editor_rename',
+  'editor_watch_files',
   'editor_write_file',
   'ext_catalog_url',
   'ext_fetch_catalog',

@@ -1,12 +1,14 @@
 // The code editor pane in the real window, from a fresh home: the explorer
 // starts at the home folder, a folder opens in the tree, a file opens in a
 // tab, typing marks it unsaved and Ctrl+S writes exactly the editor's text;
-// a binary file opens read-only and Ctrl+S leaves it alone. Monaco's
-// workers come from the program itself, so the forwarded log holds no
-// worker or loader error.
+// a binary file opens read-only and Ctrl+S leaves it alone, and so does a
+// file that is not UTF-8. A file another program changed asks before a save
+// writes over it; a tab without edits follows its file. Monaco's workers
+// come from the program itself, so the forwarded log holds no worker or
+// loader error.
 
 import assert from 'node:assert/strict';
-import { mkdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { appendFileSync, mkdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
 import { launchApp, makeHomeFolder } from '../lib/app.js';
@@ -16,6 +18,8 @@ import { dismissWelcome } from '../lib/ui.js';
 import { waitFor } from '../lib/wait.js';
 
 const BINARY = Buffer.from([0x7f, 0x45, 0x4c, 0x46, 0x00, 0x01, 0x02, 0x00, 0x41, 0x42]);
+// "café" in Latin-1: the é is no UTF-8.
+const LATIN1 = Buffer.from([0x63, 0x61, 0x66, 0xe9, 0x0a]);
 
 describe('code editor pane', () => {
   const home = makeHomeFolder();
@@ -43,6 +47,8 @@ describe('code editor pane', () => {
     writeFileSync(join(project, 'notes.txt'), 'first line\nsecond line\n');
     writeFileSync(join(project, 'src', 'main.rs'), 'fn main() {}\n');
     writeFileSync(join(project, 'image.bin'), BINARY);
+    writeFileSync(join(project, 'latin1.txt'), LATIN1);
+    writeFileSync(join(project, 'agent.txt'), 'one\n');
     app = await launchApp({ home });
     await waitForTestBridge(app.browser);
     await dismissWelcome(app.browser);
@@ -95,6 +101,72 @@ describe('code editor pane', () => {
     await toast.waitForExist({ timeout: 10_000 });
     assert.deepEqual(readFileSync(file), BINARY);
     assert.match(await text.getText(), /^\/\/ Binary file — not shown\.$/);
+  });
+
+  it('opens a file that is not UTF-8 read-only, and keys and Ctrl+S leave its bytes alone', async () => {
+    const { browser } = app;
+    const file = join(project, 'latin1.txt');
+    await openInTree('latin1.txt');
+    await clickIntoEditor(file);
+    await waitFor('the status line to say the file is no UTF-8', async () => /NOT UTF-8 · READ-ONLY/.test(await statusText()));
+    await browser.keys(['Control', 'End']);
+    await browser.keys('x');
+    await browser.keys(['Control', 's']);
+    await (await browser.$('.zarn-toast*=latin1.txt is open read-only')).waitForExist({ timeout: 10_000 });
+    assert.deepEqual(readFileSync(file), LATIN1);
+  });
+
+  it('asks before a save over a file changed on disk, and a tab without edits follows its file', async () => {
+    const { browser } = app;
+    const file = join(project, 'agent.txt');
+    const text = async () => (await browser.$(`.zarn-code-editor[data-path="${file}"] .view-lines`)).getText();
+    const prompt = () => browser.$('.zarn-disk-prompt');
+    const choose = async (label) => {
+      const button = await (await prompt()).$(`button=${label}`);
+      await button.waitForClickable({ timeout: 10_000 });
+      await button.click();
+      await (await prompt()).waitForExist({ timeout: 10_000, reverse: true });
+    };
+    await openInTree('agent.txt');
+    await clickIntoEditor(file);
+    await browser.keys(['Control', 'End']);
+    await browser.keys('user');
+    await waitFor('the edit to mark the file unsaved', async () => /● UNSAVED/.test(await statusText()));
+
+    // Another program appends a line; the tab has edits, so it keeps them.
+    appendFileSync(file, 'agent line\n');
+    await browser.keys(['Control', 's']);
+    await (await prompt()).waitForExist({ timeout: 15_000 });
+    assert.match(await (await prompt()).getText(), /agent\.txt was changed on disk/);
+    await choose('Keep editing');
+    assert.equal(readFileSync(file, 'utf8'), 'one\nagent line\n', 'keeping on editing writes nothing');
+    assert.match(await statusText(), /● UNSAVED/);
+
+    // Reload takes the disk's text over the edits.
+    await browser.keys(['Control', 's']);
+    await (await prompt()).waitForExist({ timeout: 15_000 });
+    await choose('Reload (lose my edits)');
+    await waitFor('the tab to show the disk text', async () => /^one\s*agent line\s*$/.test(await text()));
+    await waitFor('the reloaded tab to be saved', async () => /✓ SAVED/.test(await statusText()));
+    assert.equal(readFileSync(file, 'utf8'), 'one\nagent line\n');
+
+    // Now clean, the tab follows the file, the cursor where it was.
+    await browser.keys(['Control', 'Home']);
+    appendFileSync(file, 'second agent line\n');
+    await waitFor('the clean tab to show the new text', async () => /second agent line/.test(await text()), { timeout: 15_000 });
+    assert.match(await statusText(), /Ln 1, Col 1.*✓ SAVED/s);
+
+    // Deleted meanwhile: saving creates it again only on a yes.
+    await browser.keys('mine ');
+    rmSync(file);
+    await browser.keys(['Control', 's']);
+    await (await prompt()).waitForExist({ timeout: 15_000 });
+    assert.match(await (await prompt()).getText(), /agent\.txt was deleted on disk/);
+    await choose('Save again');
+    await waitFor('the file to be written again', () => {
+      try { return readFileSync(file, 'utf8') === 'mine one\nagent line\nsecond agent line\n'; } catch { return false; }
+    }, { timeout: 15_000 });
+    await waitFor('the file to be marked saved', async () => /✓ SAVED/.test(await statusText()));
   });
 
   it('runs Monaco with its own workers: no worker or loader error is logged', async () => {

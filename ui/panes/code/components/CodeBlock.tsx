@@ -9,7 +9,10 @@ import { useProgram } from '../../../state/programContext';
 import { matchesShortcut } from '../../../theme/model/shortcuts';
 import type { PaneBodyProps } from '../../../workspace/components/paneSlots';
 import { useWorkspaceEnv } from '../../../workspace/components/workspaceContext';
-import { openFile, saveFile } from './codeActions';
+import { openFile, saveFile, type ConflictChoice, type DiskConflict } from './codeActions';
+import { DiskChangePrompt } from './DiskChangePrompt';
+import { readDiskText, startFollowingDisk, takeDiskText } from './diskText';
+import { nameOfPath } from '../model/paths';
 import { unsavedQuestion } from '../model/codePanes';
 import { useCodePanes } from './codeState';
 import { CodeEditorView, type EditorHandle } from './CodeEditorView';
@@ -30,6 +33,7 @@ export default function CodeBlock({ block, active }: PaneBodyProps) {
   const codePanes = useCodePanes();
   const codeSessions = codePanes.sessions;
   useEffect(() => codePanes.disposeSessionsOfLeftBlocks(workspaces), [codePanes, workspaces]);
+  useEffect(() => startFollowingDisk(codePanes), [codePanes]);
   const blockId = block.id;
   const session = useSlice(codeSessions.store, (s) => s.sessions[blockId]);
   const tabs = session?.tabs ?? [];
@@ -39,6 +43,8 @@ export default function CodeBlock({ block, active }: PaneBodyProps) {
   const [width, setWidth] = useState(230);
   const [cursor, setCursor] = useState({ line: 1, column: 1 });
   const handle = useMemo<EditorHandle>(() => ({ editor: null }), []);
+  // The question open over a save, with the answer it waits for.
+  const [question, setQuestion] = useState<{ conflict: DiskConflict; name: string; answer(choice: ConflictChoice): void } | null>(null);
 
   // No folder yet: the home folder becomes the root (a failure leaves the
   // tree loading). Known already, it shows from the first render.
@@ -78,10 +84,21 @@ export default function CodeBlock({ block, active }: PaneBodyProps) {
     const shown = tabRef.current;
     const model = editor?.getModel();
     if (!editor || !shown || !model) return;
+    const path = shown.path;
     void saveFile(codeSessions, pushToast, blockId, {
-      path: shown.path, readOnly: shown.readOnly, text: () => model.getValue(), version: () => model.getAlternativeVersionId(),
+      path, readOnly: shown.readOnly, stamp: shown.stamp, text: () => model.getValue(), version: () => model.getAlternativeVersionId(),
+    }, {
+      ask: (conflict, name) => new Promise<ConflictChoice>((resolve) => {
+        setQuestion({ conflict, name, answer: (choice) => { setQuestion(null); handle.editor?.focus(); resolve(choice); } });
+      }),
+      reload: async () => {
+        const disk = await readDiskText(path);
+        if (!disk) return void pushToast(`Couldn't reload ${nameOfPath(path)}: it is no longer a text file the editor can show`, 'error');
+        takeDiskText(codePanes, blockId, path, disk);
+        pushToast(`Reloaded ${nameOfPath(path)} from disk`, 'info');
+      },
     });
-  }, [blockId, handle, pushToast, codeSessions]);
+  }, [blockId, handle, pushToast, codeSessions, codePanes]);
 
   // Only the pane whose editor has the keyboard saves; the key goes no further.
   useEffect(() => {
@@ -143,6 +160,7 @@ export default function CodeBlock({ block, active }: PaneBodyProps) {
         </div>
         <StatusLine tab={tab} cursor={cursor} unsaved={tab ? unsaved.includes(tab.path) : false} />
       </section>
+      {question && <DiskChangePrompt conflict={question.conflict} name={question.name} onChoose={question.answer} />}
     </div>
   );
 }

@@ -15,7 +15,9 @@ export function StatusLine({ tab, cursor, unsaved }: Props) {
       <span className="zarn-code-status-path" title={tab.path}>{tab.path}</span>
       <span>Ln {cursor.line}, Col {cursor.column}</span>
       <span>{tab.language.toUpperCase()}</span>
-      <span>UTF-8</span>
+      {tab.notUtf8
+        ? <span className="zarn-code-not-utf8" title="The file holds bytes that are not UTF-8: it is shown read-only, so saving cannot change them">NOT UTF-8 · READ-ONLY</span>
+        : <span>UTF-8</span>}
       <span>Spaces: 2</span>
       {tab.partial
         ? <span className="zarn-code-loading" title="Reading the rest of the file; it takes edits once it is in">⋯ LOADING</span>

@@ -5,7 +5,7 @@
 // A block's session goes when the block leaves every workspace.
 
 import { createStore, type StoreApi } from 'zustand/vanilla';
-import { currentAfterClose, type EditorTab } from './tabs';
+import { currentAfterClose, type DiskStamp, type EditorTab } from './tabs';
 
 // The part of an editor model this needs: the alternative version id
 // returns to an earlier value when edits are undone back to it.
@@ -37,7 +37,12 @@ export interface CodeSessions<M extends VersionedModel = VersionedModel> {
   closeTab(blockId: string, path: string): void;
   // The whole file for a tab that showed only its first lines; nothing
   // when that tab was closed meanwhile.
-  completeTab(blockId: string, path: string, whole: Pick<EditorTab, 'content' | 'readOnly'>): void;
+  completeTab(blockId: string, path: string, whole: Pick<EditorTab, 'content' | 'readOnly' | 'notUtf8' | 'stamp'>): void;
+  // The tab now stands for what the disk holds under this stamp (and, for a
+  // tab no editor has shown yet, starts from `content`).
+  setStamp(blockId: string, path: string, stamp: DiskStamp | null, content?: string): void;
+  // Every open tab, over all panes.
+  openTabs(): { blockId: string; tab: EditorTab }[];
   modelOf(blockId: string, path: string): M | undefined;
   // An editor shows this model for the path: the first version seen is the
   // saved one.
@@ -98,9 +103,17 @@ export function createCodeSessions<M extends VersionedModel = VersionedModel>():
       if (!sessionOf(blockId).tabs.some((t) => t.path === path && t.partial)) return;
       update(blockId, (s) => ({
         ...s,
-        tabs: s.tabs.map((t) => (t.path === path ? { ...t, content: whole.content, readOnly: whole.readOnly, partial: false } : t)),
+        tabs: s.tabs.map((t) => (t.path === path ? { ...t, ...whole, partial: false } : t)),
       }));
     },
+    setStamp(blockId, path, stamp, content) {
+      if (!sessionOf(blockId).tabs.some((t) => t.path === path)) return;
+      update(blockId, (s) => ({
+        ...s,
+        tabs: s.tabs.map((t) => (t.path === path ? { ...t, stamp, ...(content === undefined ? {} : { content }) } : t)),
+      }));
+    },
+    openTabs: () => Object.entries(store.getState().sessions).flatMap(([blockId, s]) => s.tabs.map((tab) => ({ blockId, tab }))),
     modelOf: (blockId, path) => models.get(blockId)?.get(path)?.model,
     trackModel(blockId, path, model) {
       const entries = entriesOf(blockId);

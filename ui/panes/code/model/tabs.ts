@@ -1,6 +1,11 @@
 // The open files of a code pane, in opening order, and which one becomes
 // current when one closes.
 
+// What the file held when the tab read or last wrote it, as the native side
+// stamps it: a save brings it back so that a file changed since is not
+// written over unasked.
+export interface DiskStamp { size: number; mtime: string; hash: string }
+
 export interface EditorTab {
   path: string;
   name: string;
@@ -11,6 +16,10 @@ export interface EditorTab {
   readOnly: boolean;
   // Only the file's first lines, shown read-only while the rest is read.
   partial?: boolean;
+  // The file's bytes are not all UTF-8: shown with replacement characters,
+  // read-only, since writing that text back would destroy the bytes.
+  notUtf8?: boolean;
+  stamp?: DiskStamp | null;
 }
 
 // The tab now at the closed tab's place, else the one before it, else none.
