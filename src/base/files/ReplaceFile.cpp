@@ -97,6 +97,8 @@ std::expected<void, ReplaceFailure> replace_file(const std::filesystem::path& ta
   int closed = ::close(fd);
   fd = -1;
   if (closed != 0) return fail(ReplaceStep::Flush, errno);
+  if (options.last_check)
+    if (int refused = options.last_check()) return fail(ReplaceStep::Check, refused);
   int renamed = options.keep_existing
                     ? ::renameat2(AT_FDCWD, temporary->path.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE)
                     : ::rename(temporary->path.c_str(), target.c_str());

@@ -15,7 +15,7 @@
 namespace zarn::files {
 
 // The step that failed and the system's error number there.
-enum class ReplaceStep { Create, Write, Flush, Rename };
+enum class ReplaceStep { Create, Write, Flush, Check, Rename };
 struct ReplaceFailure {
   ReplaceStep step;
   int error;
@@ -30,6 +30,10 @@ struct ReplaceOptions {
   std::optional<mode_t> mode;
   // Fail with EEXIST rather than replace a file already at the target.
   bool keep_existing = false;
+  // Asked once the new content is on disk, right before the rename, so that
+  // as little as possible happens between the two: a non-zero answer stops
+  // the replacement (a caller's reason, kept by the caller).
+  std::function<int()> last_check;
 };
 
 // Writes the new content to `fd`: 0, or the errno of the failed write. A

@@ -1,6 +1,6 @@
 // Replacing a file through a temporary beside it: the new file's
-// permissions, a name at the length limit, a refused replacement and a
-// failed write. Whatever fails, the old file is whole and no temporary is
+// permissions, a name at the length limit, a refused replacement, a failed
+// write and the caller's last check before the rename. Whatever fails, the old file is whole and no temporary is
 // left in the folder.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -51,6 +51,9 @@ TEST(ReplaceFile, OldOrNewFileWholeAndNothingLeftBeside) {
       {"a failed write", "f", true, {}, [](int) { return ENOSPC; }, ReplaceFailure{ReplaceStep::Write, ENOSPC}, 0640},
       {"a writer failing for its own reason", "f", true, {}, [](int) { return -1; },
        ReplaceFailure{ReplaceStep::Write, -1}, 0640},
+      {"a last check that lets it go", "f", true, {.last_check = [] { return 0; }}, nullptr, std::nullopt, 0640},
+      {"a last check that refuses", "f", true, {.last_check = [] { return 1; }}, nullptr,
+       ReplaceFailure{ReplaceStep::Check, 1}, 0640},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.why);
