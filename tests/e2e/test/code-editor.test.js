@@ -109,6 +109,7 @@ describe('code editor pane', () => {
     await openInTree('latin1.txt');
     await clickIntoEditor(file);
     await waitFor('the status line to say the file is no UTF-8', async () => /NOT UTF-8 · READ-ONLY/.test(await statusText()));
+    await (await browser.$('.zarn-toast*=latin1.txt is not UTF-8 text')).waitForExist({ timeout: 10_000 });
     await browser.keys(['Control', 'End']);
     await browser.keys('x');
     await browser.keys(['Control', 's']);

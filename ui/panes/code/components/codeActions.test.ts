@@ -45,6 +45,7 @@ describe('openFile', () => {
     expect(fake.callsOf('editor_read_file')).toEqual(
       [{ path: '/f.c', head: FIRST_LINES_BYTES }, ...(replies.length > 1 ? [{ path: '/f.c' }] : [])]);
     expect(codeSessions.sessionOf('b').tabs).toEqual([{ path: '/f.c', name: 'f.c', language: 'c', ...tab }]);
+    expect(told).toEqual('notUtf8' in tab ? ['f.c is not UTF-8 text: it opens read-only, so no save can change its bytes'] : []);
   });
 
   it('shows the first lines read-only while the rest is read', async () => {

@@ -55,8 +55,14 @@ export async function openFile(codeSessions: CodeSessions, pushToast: PushToast,
     return;
   }
   const tab = { path, name: nameOfPath(path), language: languageOfPath(path) };
+  const isOpen = codeSessions.sessionOf(blockId).tabs.some((t) => t.path === path);
+  // Its text shows, so the notice that it is read-only comes apart from it.
+  const tellNotUtf8 = (whole: FileContent) => {
+    if (!isOpen && wholeTab(whole).notUtf8) pushToast(`${tab.name} is not UTF-8 text: it opens read-only, so no save can change its bytes`, 'info');
+  };
   if (!file.partial || file.binary) {
     codeSessions.openTab(blockId, { ...tab, ...wholeTab(file) });
+    tellNotUtf8(file);
     return;
   }
   codeSessions.openTab(blockId, { ...tab, content: file.text, readOnly: true, partial: true });
@@ -71,6 +77,7 @@ export async function openFile(codeSessions: CodeSessions, pushToast: PushToast,
     return;
   }
   codeSessions.completeTab(blockId, path, wholeTab(file));
+  tellNotUtf8(file);
 }
 
 export interface SaveTarget {
