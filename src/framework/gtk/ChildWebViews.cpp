@@ -84,6 +84,16 @@ std::unique_ptr<ChildWebViews> ChildWebViews::attach(GtkWindow* window, WebKitWe
   g_signal_connect(host->overlay_, "destroy", G_CALLBACK(on_overlay_destroy), host.get());
   host->zoom_handler_ = g_signal_connect(main_view, "notify::zoom-level", G_CALLBACK(on_zoom), host.get());
   host->load_handler_ = g_signal_connect(main_view, "load-changed", G_CALLBACK(on_main_load), host.get());
+  ChildWebViews* self = host.get();
+  host->downloads_.label_of = [self](WebKitWebView* view) {
+    for (const auto& [label, child] : self->children_)
+      if (child.view == view) return label;
+    return std::string();
+  };
+  host->downloads_.parent = [self]() -> GtkWindow* {
+    GtkWidget* top = self->overlay_ ? gtk_widget_get_toplevel(GTK_WIDGET(self->overlay_)) : nullptr;
+    return top && GTK_IS_WINDOW(top) ? GTK_WINDOW(top) : nullptr;
+  };
   return host;
 }
 
@@ -105,7 +115,12 @@ WebKitWebContext* ChildWebViews::pane_context() {
   } else {
     context_ = new_web_context(nullptr, nullptr);
   }
+  ask_before_pane_downloads(context_, &downloads_);
   return context_;
+}
+
+void ChildWebViews::report_downloads(std::function<void(const std::string& label, const DownloadOutcome&)> report) {
+  downloads_.report = std::move(report);
 }
 
 bool ChildWebViews::exists(const std::string& label) const { return children_.contains(label); }

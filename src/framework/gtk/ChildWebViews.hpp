@@ -8,6 +8,8 @@
 // manager with no message handler and its own settings, permission requests
 // are denied, a link for a new window opens its web page in the same pane,
 // and only web schemes are navigated; nothing is handed to the desktop.
+// A download asks where to save it (Downloads.hpp) and is reported to the
+// page that placed the pane.
 // Panes are created hidden (the page's next placement shows them), and all
 // of them close when the main view commits a new page.
 #pragma once
@@ -15,12 +17,14 @@
 #include <webkit2/webkit2.h>
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
 
 #include "framework/core/ChildViewHost.hpp"
+#include "framework/gtk/Downloads.hpp"
 
 namespace zarn::framework {
 
@@ -51,6 +55,9 @@ class ChildWebViews final : public ChildViewHost {
   // The pane's view, or null (for the window layer and its tests).
   WebKitWebView* view(const std::string& label) const;
 
+  // Where the outcome of each pane's download goes.
+  void report_downloads(std::function<void(const std::string& label, const DownloadOutcome&)> report);
+
  private:
   struct Child {
     WebKitWebView* view = nullptr;
@@ -76,6 +83,7 @@ class ChildWebViews final : public ChildViewHost {
   std::optional<std::filesystem::path> data_dir_;
   WebKitWebContext* context_ = nullptr;
   std::map<std::string, Child> children_;
+  PaneDownloads downloads_;
 };
 
 }  // namespace zarn::framework

@@ -10,6 +10,7 @@
 #include "framework/core/Log.hpp"
 #include "framework/ipc/Bootstrap.hpp"
 #include "framework/gtk/DamageCompositing.hpp"
+#include "framework/gtk/Downloads.hpp"
 #include "framework/gtk/EditingContextMenu.hpp"
 #include "framework/gtk/WebContext.hpp"
 
@@ -76,6 +77,7 @@ void MainWindow::build_context(const MainWindowOptions& options) {
   } else {
     context_ = new_web_context(nullptr, nullptr);
   }
+  refuse_downloads(context_);
 
   schemes_.push_back(std::make_unique<SchemeEntry>(
       SchemeEntry{kAppScheme, {}, options.context->assets, options.app, &view_}));

@@ -1,5 +1,5 @@
-// Opening panes and answering the desktop's file chooser the way a user
-// does, and reading the interface's forwarded log.
+// Opening panes and answering (or dismissing) the desktop's file chooser the
+// way a user does, and reading the interface's forwarded log.
 
 import { execFile } from 'node:child_process';
 import { readdirSync, readFileSync } from 'node:fs';
@@ -56,6 +56,18 @@ export async function chooseInFileDialog(pid, path, mainWindow, { attempts = 3 }
       if (attempt >= attempts) throw e;
     }
   }
+}
+
+// The file chooser the program opened, closed with Escape, as a user says no.
+export async function cancelFileDialog(pid, mainWindow) {
+  const dialog = await waitFor('the file chooser to open', async () => {
+    const windows = await visibleWindowsOf(pid);
+    return windows.find((w) => w !== mainWindow);
+  }, { timeout: 15_000 });
+  await xdotool('windowactivate', '--sync', String(dialog));
+  await waitFor('the file chooser to have the keyboard', async () => (await xdotool('getactivewindow')).stdout.trim() === String(dialog));
+  await xdotool('key', '--clearmodifiers', 'Escape');
+  await waitFor('the file chooser to close', async () => !(await visibleWindowsOf(pid)).includes(dialog), { timeout: 15_000 });
 }
 
 // The interface's own log lines ("zarn.log" in the program's log folder).

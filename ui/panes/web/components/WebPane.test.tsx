@@ -1,6 +1,7 @@
 // The web pane in jsdom against the fake native table: the native view is
 // created for a measurable pane, the bar follows the page's address but
-// keeps what the user is typing, and Enter loads the normalised address.
+// keeps what the user is typing, Enter loads the normalised address, and the
+// pane says what its downloads saved.
 
 import { act, cleanup, fireEvent, screen, waitFor } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
@@ -84,5 +85,24 @@ describe('the web pane', () => {
       windows.close(own);
       windows.close('other');
     });
+  });
+
+  it('says what a download of its own page saved or why not, until dismissed', async () => {
+    workspaceHarness(leaf('w'), { w: { id: 'w', kind: 'web', title: 'web', url: 'http://127.0.0.1:9/a' } });
+    await waitFor(() => expect(fake.listenerCount('web-w:download')).toBe(1));
+    const rows = [
+      [{ name: 'report.txt', path: '/home/u/Downloads/report.txt', error: null }, 'Saved “report.txt” to /home/u/Downloads/report.txt'],
+      [{ name: 'big.iso', path: null, error: 'No space left on device' }, '“big.iso” was not saved: No space left on device'],
+    ] as const;
+    for (const [outcome, text] of rows) {
+      act(() => fake.emitNative('web-w:download', outcome));
+      expect(screen.getByRole('status').textContent).toBe(text);
+    }
+    // Another pane's download, or a payload of another shape, says nothing here.
+    act(() => fake.emitNative('web-other:download', rows[0][0]));
+    act(() => fake.emitNative('web-w:download', { name: 'x' }));
+    expect(screen.getByRole('status').textContent).toBe(rows[1][1]);
+    fireEvent.click(screen.getByTitle('Dismiss'));
+    expect(screen.queryByRole('status')).toBeNull();
   });
 });

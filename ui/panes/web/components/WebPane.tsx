@@ -4,7 +4,7 @@
 // it, and the bar follows the page's address.
 
 import { useEffect, useMemo, useRef, useState } from 'react';
-import { errorText, innerPosition, invoke, scaleFactor, type CommandName } from '../../../ipc';
+import { errorText, innerPosition, invoke, listen, scaleFactor, type CommandName } from '../../../ipc';
 import { useSlice } from '../../../base/components/useSlice';
 import { useProgram } from '../../../state/programContext';
 import { isCovered, isWindowShown } from '../../../desktop/model/desktopWindows';
@@ -12,6 +12,7 @@ import { isCapture, type Capture } from '../../../capture/model/captureStore';
 import { activeOf, workspaceOfBlock } from '../../../workspace/model/workspaceStore';
 import { useWorkspaceEnv } from '../../../workspace/components/workspaceContext';
 import type { PaneBodyProps } from '../../../workspace/components/paneSlots';
+import { downloadEvent, downloadNote, isDownloadOutcome } from '../model/downloadNote';
 import { normalizeAddress } from '../model/normalizeAddress';
 import { screenRegion } from '../model/pageScreenshot';
 import { WebViewSync } from '../model/webViewSync';
@@ -71,6 +72,23 @@ function useObstructed(nodeId: string, blockId: string, placeholder: { current: 
   return { hidden, obstructed: siblingMaximized || dragging || resizing || capturing || library || overlay || covered };
 }
 
+// The last download the pane's page ended, said in words, until dismissed.
+function useDownloadNote(paneId: string): [string | null, () => void] {
+  const [note, setNote] = useState<string | null>(null);
+  useEffect(() => {
+    let unlisten: (() => void) | null = null;
+    let gone = false;
+    listen(downloadEvent(paneId), (e) => { if (isDownloadOutcome(e.payload)) setNote(downloadNote(e.payload)); })
+      .then((off) => { if (gone) off(); else unlisten = off; })
+      .catch(() => {});
+    return () => {
+      gone = true;
+      unlisten?.();
+    };
+  }, [paneId]);
+  return [note, () => setNote(null)];
+}
+
 export function WebPane({ block, nodeId }: PaneBodyProps) {
   const { desktopWindowStore, zoomStore, captureStore, pushToast, paneRegistry } = useProgram();
   const { workspaces } = useWorkspaceEnv();
@@ -82,6 +100,7 @@ export function WebPane({ block, nodeId }: PaneBodyProps) {
   // The click that focuses the field must not undo the selection of its text.
   const justFocused = useRef(false);
   const { hidden, obstructed } = useObstructed(nodeId, block.id, placeholder);
+  const [download, dismissDownload] = useDownloadNote(block.id);
 
   const sync = useMemo(() => new WebViewSync({
     id: block.id,
@@ -179,6 +198,12 @@ export function WebPane({ block, nodeId }: PaneBodyProps) {
           onKeyDown={(e) => { if (e.key === 'Enter') { e.preventDefault(); submit(); } }} />
         <button type="button" className="zarn-web-shot" title="Screenshot this page → send to a terminal" onClick={screenshot}>▣</button>
       </div>
+      {download && (
+        <div className="zarn-web-download">
+          <span className="zarn-web-download-text" role="status" title={download}>{download}</span>
+          <button type="button" title="Dismiss" onClick={dismissDownload}>×</button>
+        </div>
+      )}
       <div ref={placeholder} className="zarn-web-view" data-web-placeholder={block.id} />
     </div>
   );

@@ -1,0 +1,148 @@
+// Downloads from a fresh home, by clicks and keys: a loopback page answers
+// a web pane with an attachment; the desktop's file chooser asks where to
+// save it, and a no saves nothing anywhere under HOME while a yes puts the
+// file where the user chose and the pane says so. An extension page that
+// may download ("downloads"), in the main view, gets nothing saved at all.
+
+import { once } from 'node:events';
+import { mkdirSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { createServer } from 'node:http';
+import { join } from 'node:path';
+import { after, before, describe, it } from 'node:test';
+import { launchApp, makeHomeFolder } from '../lib/app.js';
+import { filesHolding } from '../lib/files.js';
+import { waitForTestBridge } from '../lib/page.js';
+import { cancelFileDialog, chooseInFileDialog } from '../lib/panes.js';
+import { savePicture } from '../lib/pictures.js';
+import { assertRows } from '../lib/rows.js';
+import { activeWorkspace, click, dismissWelcome } from '../lib/ui.js';
+import { waitFor } from '../lib/wait.js';
+import { startWindowManager } from '../lib/windowManager.js';
+import { mainWindowOf } from '../lib/x11.js';
+
+const ENTER = '\uE007';
+const BODY = `report body ${process.pid}-Qx7`;
+const EXTENSION_BODY = `extension body ${process.pid}-Wy3`;
+
+// Files below `home` whose name is `name`.
+const filesNamed = (home, name) => readdirSync(home, { recursive: true }).filter((p) => String(p).split('/').at(-1) === name);
+
+// An extension whose page saves a file of a data address or of a blob, each
+// through a link with "download", when its button is clicked.
+function writeSaver(home) {
+  const folder = join(home, '.local/share/com.enterzarn.zarn/extensions/saver');
+  mkdirSync(folder, { recursive: true });
+  writeFileSync(join(folder, 'extension.json'), JSON.stringify({
+    id: 'com.zarn.saver', name: 'Saver', version: '1.0.0', entry: 'index.html', description: 'Saves files', permissions: ['downloads'],
+  }));
+  writeFileSync(join(folder, 'index.html'), `<!doctype html><meta charset="utf-8"><body style="color:#ddd">
+    <button id="data">Save data</button> <button id="blob">Save blob</button><script>
+      const body = ${JSON.stringify(EXTENSION_BODY)};
+      const save = (href, name) => { const a = document.createElement('a'); a.href = href; a.download = name; document.body.append(a); a.click(); };
+      document.getElementById('data').onclick = () => save('data:text/plain,' + encodeURIComponent(body), 'from-data.txt');
+      document.getElementById('blob').onclick = () => save(URL.createObjectURL(new Blob([body])), 'from-blob.txt');
+    </script></body>`);
+}
+
+describe('downloads', () => {
+  let server;
+  let requests = 0;
+  let app;
+  let wm;
+  let home;
+  const url = (p) => `http://127.0.0.1:${server.address().port}${p}`;
+
+  before(async () => {
+    server = createServer((request, response) => {
+      requests += 1;
+      response.writeHead(200, {
+        'Content-Type': 'text/plain',
+        'Content-Disposition': 'attachment; filename="report.txt"',
+        'Cache-Control': 'no-store',
+      });
+      response.end(BODY);
+    });
+    server.listen(0, '127.0.0.1');
+    await once(server, 'listening');
+    home = makeHomeFolder();
+    mkdirSync(join(home, 'Downloads'), { recursive: true });
+    mkdirSync(join(home, 'Documents'), { recursive: true });
+    writeSaver(home);
+    // The file chooser gets the keyboard the way a desktop gives it.
+    wm = await startWindowManager();
+    app = await launchApp({ home });
+    await waitForTestBridge(app.browser);
+    await dismissWelcome(app.browser);
+  });
+  after(async () => {
+    await app?.close();
+    wm?.kill();
+    server?.close();
+    if (home) rmSync(home, { recursive: true, force: true });
+  });
+
+  it('asks where to save a web pane\'s attachment: no saves nothing, yes saves it there and the pane says so', async () => {
+    const { browser } = app;
+    const mainWindow = await mainWindowOf(app.pid);
+    await click(browser, 'button[data-quick="web"]');
+    const web = await waitFor('the web pane', async () => Object.values((await activeWorkspace(browser)).blocks ?? {}).find((b) => b.kind === 'web'));
+    const bar = `.zarn-pane[data-block-id="${web.id}"] .zarn-web-address`;
+    const typeAddress = async (address) => {
+      await click(browser, bar);
+      for (const key of [...address]) await browser.keys(key);
+      await browser.keys(ENTER);
+    };
+
+    await typeAddress(url('/report.txt?try=1'));
+    await cancelFileDialog(app.pid, mainWindow);
+    const afterNo = { requests, named: filesNamed(home, 'report.txt'), holding: filesHolding(home, BODY) };
+    const noteAfterNo = await browser.$(`.zarn-pane[data-block-id="${web.id}"] .zarn-web-download`).isExisting();
+
+    const chosen = join(home, 'Documents', 'kept-report.txt');
+    await typeAddress(url('/report.txt?try=2'));
+    await chooseInFileDialog(app.pid, chosen, mainWindow);
+    const note = await waitFor('the pane to say what was saved', async () => {
+      const el = await browser.$(`.zarn-pane[data-block-id="${web.id}"] .zarn-web-download-text`);
+      return (await el.isExisting()) ? el.getProperty('textContent') : false;
+    }, { timeout: 20_000 });
+    await savePicture(app, 'web-download.png');
+
+    assertRows([
+      ['the first attachment was asked for', afterNo.requests, 1],
+      ['no: no file of that name under HOME', afterNo.named, []],
+      ['no: nothing under HOME holds the body', afterNo.holding, []],
+      ['no: the pane says nothing', noteAfterNo, false],
+      ['yes: the file where the user chose', readFileSync(chosen, 'utf8'), BODY],
+      ['yes: nothing else under HOME holds the body', filesHolding(home, BODY), ['/Documents/kept-report.txt']],
+      ['yes: the pane says what was saved', note, `Saved “kept-report.txt” to ${chosen}`],
+    ]);
+  });
+
+  it('never saves a download of a frame of the main view', async () => {
+    const { browser } = app;
+    await click(browser, 'button[title="Extensions"]');
+    const menu = await browser.$('.zarn-ext-menu');
+    await click(browser, await menu.$('button*=Saver'));
+    const frame = await browser.$('iframe.zarn-ext-frame[data-extension-id="com.zarn.saver"]');
+    await frame.waitForExist({ timeout: 20_000 });
+    await browser.switchToFrame(frame);
+    try {
+      await click(browser, '#data');
+      await click(browser, '#blob');
+    } finally {
+      await browser.switchToParentFrame();
+    }
+    // Both refused (the program's log says so), or saved after all.
+    const refusal = 'refused: the app\'s own view never downloads';
+    const refusals = () => filesHolding(home, refusal)
+      .reduce((n, f) => n + readFileSync(join(home, f), 'utf8').split(refusal).length - 1, 0);
+    const saved = () => [...filesNamed(home, 'from-data.txt'), ...filesNamed(home, 'from-blob.txt')];
+    await waitFor('both downloads to be refused', () => refusals() >= 2 || saved().length >= 2, { timeout: 20_000 });
+    assertRows([
+      ['no data download under HOME', filesNamed(home, 'from-data.txt'), []],
+      ['no blob download under HOME', filesNamed(home, 'from-blob.txt'), []],
+      ['nothing under HOME but the page holds what it saved',
+        filesHolding(home, EXTENSION_BODY).filter((f) => !f.endsWith('/extensions/saver/index.html')), []],
+    ]);
+  });
+});
