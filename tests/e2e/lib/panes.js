@@ -58,15 +58,16 @@ export async function chooseInFileDialog(pid, path, mainWindow, { attempts = 3 }
   }
 }
 
-// The file chooser the program opened, closed with Escape, as a user says no.
-export async function cancelFileDialog(pid, mainWindow) {
+// The file chooser the program opened, answered with one key as a user
+// does: Escape says no, Return takes what it offers.
+export async function pressInFileDialog(pid, mainWindow, key) {
   const dialog = await waitFor('the file chooser to open', async () => {
     const windows = await visibleWindowsOf(pid);
     return windows.find((w) => w !== mainWindow);
   }, { timeout: 15_000 });
   await xdotool('windowactivate', '--sync', String(dialog));
   await waitFor('the file chooser to have the keyboard', async () => (await xdotool('getactivewindow')).stdout.trim() === String(dialog));
-  await xdotool('key', '--clearmodifiers', 'Escape');
+  await xdotool('key', '--clearmodifiers', key);
   await waitFor('the file chooser to close', async () => !(await visibleWindowsOf(pid)).includes(dialog), { timeout: 15_000 });
 }
 

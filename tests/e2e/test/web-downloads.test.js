@@ -1,7 +1,8 @@
 // Downloads from a fresh home, by clicks and keys: a loopback page answers
 // a web pane with an attachment; the desktop's file chooser asks where to
 // save it, and a no saves nothing anywhere under HOME while a yes puts the
-// file where the user chose and the pane says so. An extension page that
+// file where the user chose (or, taken as offered, under the site's name in
+// the Downloads folder) and the pane says so. An extension page that
 // may download ("downloads"), in the main view, gets nothing saved at all.
 
 import { once } from 'node:events';
@@ -12,7 +13,7 @@ import { after, before, describe, it } from 'node:test';
 import { launchApp, makeHomeFolder } from '../lib/app.js';
 import { filesHolding } from '../lib/files.js';
 import { waitForTestBridge } from '../lib/page.js';
-import { cancelFileDialog, chooseInFileDialog } from '../lib/panes.js';
+import { chooseInFileDialog, pressInFileDialog } from '../lib/panes.js';
 import { savePicture } from '../lib/pictures.js';
 import { assertRows } from '../lib/rows.js';
 import { activeWorkspace, click, dismissWelcome } from '../lib/ui.js';
@@ -94,18 +95,25 @@ describe('downloads', () => {
     };
 
     await typeAddress(url('/report.txt?try=1'));
-    await cancelFileDialog(app.pid, mainWindow);
+    await pressInFileDialog(app.pid, mainWindow, 'Escape');
     const afterNo = { requests, named: filesNamed(home, 'report.txt'), holding: filesHolding(home, BODY) };
     const noteAfterNo = await browser.$(`.zarn-pane[data-block-id="${web.id}"] .zarn-web-download`).isExisting();
 
     const chosen = join(home, 'Documents', 'kept-report.txt');
     await typeAddress(url('/report.txt?try=2'));
     await chooseInFileDialog(app.pid, chosen, mainWindow);
-    const note = await waitFor('the pane to say what was saved', async () => {
-      const el = await browser.$(`.zarn-pane[data-block-id="${web.id}"] .zarn-web-download-text`);
-      return (await el.isExisting()) ? el.getProperty('textContent') : false;
+    const noteSaying = (path) => waitFor(`the pane to say it saved ${path}`, async () => {
+      const text = await browser.$(`.zarn-pane[data-block-id="${web.id}"] .zarn-web-download-text`).getProperty('textContent').catch(() => null);
+      return typeof text === 'string' && text.endsWith(path) ? text : false;
     }, { timeout: 20_000 });
+    const note = await noteSaying(chosen);
     await savePicture(app, 'web-download.png');
+
+    // Return takes what the chooser offers: the site's name, in the Downloads folder.
+    await typeAddress(url('/report.txt?try=3'));
+    await pressInFileDialog(app.pid, mainWindow, 'Return');
+    const offered = join(home, 'Downloads', 'report.txt');
+    const offeredNote = await noteSaying(offered);
 
     assertRows([
       ['the first attachment was asked for', afterNo.requests, 1],
@@ -113,8 +121,10 @@ describe('downloads', () => {
       ['no: nothing under HOME holds the body', afterNo.holding, []],
       ['no: the pane says nothing', noteAfterNo, false],
       ['yes: the file where the user chose', readFileSync(chosen, 'utf8'), BODY],
-      ['yes: nothing else under HOME holds the body', filesHolding(home, BODY), ['/Documents/kept-report.txt']],
       ['yes: the pane says what was saved', note, `Saved “kept-report.txt” to ${chosen}`],
+      ['offered: the site\'s name in the Downloads folder', readFileSync(offered, 'utf8'), BODY],
+      ['offered: the pane says so', offeredNote, `Saved “report.txt” to ${offered}`],
+      ['nothing else under HOME holds the body', filesHolding(home, BODY).sort(), ['/Documents/kept-report.txt', '/Downloads/report.txt']],
     ]);
   });
 
