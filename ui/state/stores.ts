@@ -234,6 +234,18 @@ export function createProgramStores({ overlays = createOverlayStore() }: { overl
   };
 }
 
+// A page loaded again after its web process ended says so once; the
+// address loses the mark, so a later reload says nothing.
+function tellRecovery(pushToast: ProgramStores['pushToast']): void {
+  const url = new URL(window.location.href);
+  const cause = url.searchParams.get('recovered');
+  if (cause === null) return;
+  url.searchParams.delete('recovered');
+  window.history.replaceState(null, '', url.toString());
+  const why = cause === 'memory' ? 'ran out of memory' : 'crashed';
+  pushToast(`The interface ${why} and was reloaded; terminals and other sessions kept running.`, 'error', 10000);
+}
+
 // The running program's ties to its page: pending writes are stored before
 // the page goes, and the window tests read the stores.
 export function attachToPage(program: ProgramStores): void {
@@ -246,6 +258,7 @@ export function attachToPage(program: ProgramStores): void {
     program.flushPendingWrites();
     close().catch((e) => console.error('closing the window failed', e));
   });
+  tellRecovery(program.pushToast);
   const { themeStore } = program;
   exposeStoresToTests({
     workspaces: program.workspaceStore, settings: program.settingsStore, library: program.libraryStore, theme: themeStore, wallpaper: program.wallpaperStore,

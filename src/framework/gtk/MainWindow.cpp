@@ -21,6 +21,11 @@ constexpr const char* kLogTarget = "zarn_framework::window";
 constexpr const char* kResizeEvent = "zarn://resize";
 constexpr const char* kCloseRequestedEvent = "zarn://close-requested";
 constexpr guint kPageCloseWaitMs = 1500;  // how long a closing page may take to save
+// A web process that ends is replaced by a reload of the page, but not
+// again and again: after this many ends within the window, the view stays
+// empty and the user is told why.
+constexpr std::size_t kMaxWebProcessEnds = 3;
+constexpr gint64 kWebProcessEndWindowUs = 60 * G_USEC_PER_SEC;
 
 #ifdef ZARN_AUTOMATION
 // The driven program's page gets its full-collection call from the web
@@ -63,6 +68,7 @@ std::expected<std::unique_ptr<MainWindow>, std::string> MainWindow::create(MainW
 
 MainWindow::~MainWindow() {
   if (close_deadline_) g_source_remove(close_deadline_);
+  if (reload_source_) g_source_remove(reload_source_);
   if (file_drop_) detach_file_drop(file_drop_);
   file_drop_ = nullptr;
   if (window_) gtk_widget_destroy(GTK_WIDGET(window_));  // runs on_destroy
@@ -117,6 +123,7 @@ void MainWindow::build_view(const MainWindowOptions& options) {
   g_signal_connect(view_, "button-press-event", G_CALLBACK(on_button_press), this);
   g_signal_connect(view_, "load-changed", G_CALLBACK(on_load_changed), this);
   g_signal_connect(view_, "close", G_CALLBACK(on_view_close), this);
+  g_signal_connect(view_, "web-process-terminated", G_CALLBACK(on_web_process_terminated), this);
   keep_only_editing_menu(view_);
   attach_main_view_policy(view_, app_prefix_, options.open_external ? options.open_external : desktop_browser());
   file_drop_ = attach_file_drop(view_, events_);
@@ -157,7 +164,8 @@ void MainWindow::build_window(const MainWindowOptions& options) {
 
 void MainWindow::load_app(std::string_view url) {
   if (!view_) return;
-  auto uri = app_prefix_ + std::string(url.starts_with('/') ? url.substr(1) : url);
+  app_url_ = std::string(url.starts_with('/') ? url.substr(1) : url);
+  auto uri = app_prefix_ + app_url_;
   webkit_web_view_load_uri(view_, uri.c_str());
 }
 
@@ -226,6 +234,55 @@ void MainWindow::close_unasked() {
 bool MainWindow::page_asks_before_close() const {
   return view_ && shows_app_origin() && ipc_->page_listens(kCloseRequestedEvent) &&
          webkit_web_view_get_is_web_process_responsive(view_);
+}
+
+// The page's web process ended (killed for its memory, crashed): the
+// terminals and every other native session live on, so a reload brings the
+// panes back. The new page says once what happened ("?recovered=").
+void MainWindow::on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer data) {
+  auto* self = static_cast<MainWindow*>(data);
+  if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API || !self->view_) return;
+  bool memory = reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT;
+  // Nothing is waiting on the old page any more, its close questions least
+  // of all.
+  self->ipc_->page_committed();
+  gint64 now = g_get_monotonic_time();
+  auto& ends = self->web_process_ends_;
+  while (!ends.empty() && now - ends.front() > kWebProcessEndWindowUs) ends.pop_front();
+  ends.push_back(now);
+  if (ends.size() > kMaxWebProcessEnds) {
+    log::error(kLogTarget, "the interface's web process ended {} times within {} s ({}); not reloading it again",
+               ends.size(), kWebProcessEndWindowUs / G_USEC_PER_SEC, memory ? "out of memory" : "crashed");
+    self->tell_interface_gone(memory ? "it ran out of memory" : "it crashed");
+    return;
+  }
+  log::error(kLogTarget, "the interface's web process ended ({}); reloading the interface",
+             memory ? "out of memory" : "crashed");
+  self->reload_cause_ = memory ? "memory" : "crash";
+  // Not from inside the engine's own signal.
+  if (!self->reload_source_) self->reload_source_ = g_idle_add(on_reload_after_end, self);
+}
+
+gboolean MainWindow::on_reload_after_end(gpointer data) {
+  auto* self = static_cast<MainWindow*>(data);
+  self->reload_source_ = 0;
+  std::string url = self->app_url_.substr(0, self->app_url_.find('?'));
+  self->load_app(url + "?recovered=" + self->reload_cause_);
+  return G_SOURCE_REMOVE;
+}
+
+void MainWindow::tell_interface_gone(std::string_view why) {
+  if (!window_) return;
+  GtkWidget* dialog = gtk_message_dialog_new(
+      window_, GTK_DIALOG_DESTROY_WITH_PARENT, GTK_MESSAGE_ERROR, GTK_BUTTONS_CLOSE,
+      "The interface stopped %zu times within a minute (the last time %.*s) and is not reloaded again.",
+      web_process_ends_.size(), static_cast<int>(why.size()), why.data());
+  gtk_message_dialog_format_secondary_text(
+      GTK_MESSAGE_DIALOG(dialog),
+      "The terminals keep running until this window is closed; closing it ends them.");
+  gtk_window_set_title(GTK_WINDOW(dialog), "Interface stopped");
+  g_signal_connect(dialog, "response", G_CALLBACK(gtk_widget_destroy), nullptr);
+  gtk_widget_show(dialog);
 }
 
 // A close from outside the page (the window manager, Alt+F4) becomes a

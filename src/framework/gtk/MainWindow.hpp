@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <deque>
 #include <vector>
 
 #include "config/AppContext.hpp"
@@ -85,6 +86,9 @@ class MainWindow {
   static void on_destroy(GtkWidget*, gpointer self);
   static void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self);
   static void on_view_close(WebKitWebView*, gpointer self);
+  static void on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer self);
+  static gboolean on_reload_after_end(gpointer self);
+  void tell_interface_gone(std::string_view why);
   static gboolean on_delete(GtkWidget*, GdkEvent*, gpointer self);
   static gboolean on_close_deadline(gpointer self);
   bool page_asks_before_close() const;
@@ -95,6 +99,10 @@ class MainWindow {
 
   std::string label_;
   std::string app_prefix_;  // "zarn-app://localhost/"
+  std::string app_url_;     // what load_app() last loaded, for a reload
+  std::deque<gint64> web_process_ends_;  // monotonic times of the recent ones
+  std::string reload_cause_;
+  guint reload_source_ = 0;
   GtkWindow* window_ = nullptr;
   WebKitWebView* view_ = nullptr;
   WebKitWebContext* context_ = nullptr;
