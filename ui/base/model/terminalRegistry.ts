@@ -7,6 +7,8 @@
 export interface RegisteredTerminal {
   focus(): void;
   getSelection(): string;
+  // The program in it asked for bracketed paste.
+  bracketedPaste(): boolean;
   // The widget's whole buffer as lines of text (scrollback and screen).
   bufferText(): string;
   // For the window tests and the benchmark: characters of output taken in

@@ -237,9 +237,9 @@ function useWorkspaceEnvOf(program: ProgramStores, distros: string[]): Workspace
 
 // The program's long-running ties between the stores, the panes and the native side.
 function useProgramWiring({
-  workspaceStore, taskQueueStore, typing, paneStatus, vrStore, activePane, paneDrag, pushToast,
+  workspaceStore, taskQueueStore, typing, terminals, paneStatus, vrStore, activePane, paneDrag, pushToast,
 }: ProgramStores): void {
-  useFileDrop(workspaceStore, typing, activePane, pushToast);
+  useFileDrop(workspaceStore, typing, terminals, activePane, pushToast);
   useFocusHandoff(workspaceStore, activePane);
   usePaneDragEnd(paneDrag);
   useAgentBridgeSync(workspaceStore);

@@ -9,6 +9,7 @@ import type { SessionTyping } from '../../panes/terminal/model/startQueue';
 import { realTimers } from '../../base/model/timers';
 import type { PushToast } from '../../base/model/toasts';
 import type { ActivePaneStore } from '../../base/model/activePane';
+import type { TerminalRegistry } from '../../base/model/terminalRegistry';
 import type { PaneDragStore } from '../../base/model/paneDrag';
 import type { FlagStore } from '../../base/model/uiFlags';
 import { matchesShortcut, type ShortcutId, type ShortcutState } from '../../theme/model/shortcuts';
@@ -17,7 +18,8 @@ import type { PaneStatusStore } from '../../base/model/paneStatusStore';
 import { createTaskDispatcher, DISPATCH_TICK_MS } from '../../tasks/model/dispatcher';
 import type { TaskQueueState } from '../../tasks/model/taskQueueStore';
 import { resumeCandidates, workspaceOfBlock, type WorkspaceState } from '../../workspace/model/workspaceStore';
-import { dropText, toPagePoint } from '../model/fileDrop';
+import { pasteDrop, toPagePoint } from '../model/fileDrop';
+import { pasteIntoPane } from '../../panes/terminal/model/paste';
 import { removedWebPanes, webPaneIds } from '../../panes/web/model/closeRemovedWebPanes';
 import { isWebAddress } from '../model/externalOpen';
 import { liveSessionsAtStart } from '../startAnswers';
@@ -103,7 +105,7 @@ function terminalAt(x: number, y: number): HTMLElement | null {
 }
 
 export function useFileDrop(
-  store: StoreApi<WorkspaceState>, typing: SessionTyping, activePane: ActivePaneStore, pushToast: PushToast,
+  store: StoreApi<WorkspaceState>, typing: SessionTyping, terminals: TerminalRegistry, activePane: ActivePaneStore, pushToast: PushToast,
 ): void {
   useEffect(() => {
     let marked: HTMLElement | null = null;
@@ -126,16 +128,19 @@ export function useFileDrop(
       activePane.getState().setActive(blockId);
       const block = workspaceOfBlock(store.getState().workspaces, blockId)?.blocks[blockId];
       if (!block?.ptyId || !Array.isArray(drop.paths) || drop.paths.length === 0) return;
-      const typed = dropText(drop.paths, block.shell === 'wsl');
-      if ('refused' in typed) return void pushToast(typed.refused, 'error');
-      typing.typeIntoSession(block.ptyId, typed.text).catch((e) => console.warn('typing dropped files failed', e));
+      const ptyId = block.ptyId;
+      void pasteDrop(drop.paths, {
+        program: terminals.programOf(blockId),
+        wsl: block.shell === 'wsl',
+        paste: (text) => pasteIntoPane({ typing, terminals }, blockId, ptyId, text),
+      }).then((error) => error && void pushToast(error, 'error'));
     }).then((u) => (live ? (unlisten = u) : u()), () => {});
     return () => {
       live = false;
       unlisten?.();
       mark(null);
     };
-  }, [store, typing, activePane, pushToast]);
+  }, [store, typing, terminals, activePane, pushToast]);
 }
 
 // A new pane becomes the active one; a focus request switches to the pane's

@@ -21,7 +21,7 @@ function PasteImageCard({ pending }: { pending: PendingPaste }) {
   const { shot, blockId } = pending;
   const { workspaceStore, pasteImageStore, terminals, capture: { cancelPastedImage, typePastedImage, typingDeps } } = useProgram();
   const target = useSlice(workspaceStore, (s) => workspaceOfBlock(s.workspaces, blockId)?.blocks[blockId]);
-  const typed = typedPathText(target, shot.path, typingDeps.quoteFor?.(blockId));
+  const typed = typedPathText(target, shot.path, typingDeps.programOf?.(blockId));
 
   const cancel = () => {
     cancelPastedImage(shot);

@@ -114,8 +114,30 @@ describe('the send-image picker', () => {
     expect(screen.getByText('bash · /work')).toBeTruthy();
     fireEvent.click(screen.getByText('bash · /work'));
     expect(fake.callsOf('pty_write')).toEqual([{ id: 'p1', data: '"/data/captures/shot 1.png" ' }]);
-    expect(toastTexts()).toEqual(['Image path sent to terminal']);
+    await waitFor(() => expect(toastTexts()).toEqual(['Image path sent to terminal']));
     expect(screen.queryByText('SEND IMAGE TO…')).toBeNull();
+  });
+});
+
+// A terminal that refuses the write (its shell has ended) gets the error said
+// in place of the success text.
+describe('a refused write', () => {
+  type Capture = Awaited<ReturnType<typeof mount>>['capture'];
+  it.each([
+    ['the picker', (capture: Capture) => {
+      act(() => capture.captureStore.getState().pick(shot()));
+      fireEvent.click(screen.getByText('bash · /work'));
+    }],
+    ['the paste dialog', (capture: Capture, id: string) => {
+      act(() => capture.pasteImageStore.getState().open(shot(), id));
+      fireEvent.keyDown(window, { key: 'Enter' });
+    }],
+  ])('from %s shows the error, never the success', async (_what, send) => {
+    const { capture, terminal, stores } = await mount({ pty_write: () => { throw 'session p1 has ended'; } });
+    send(capture, terminal({ ptyId: 'p1', cwd: '/work' }));
+    await waitFor(() => expect(fake.callsOf('pty_write')).toHaveLength(1));
+    await waitFor(() => expect(stores.toasts.getState().toasts.map((t) => [t.message, t.kind]))
+      .toEqual([['Image path not typed: session p1 has ended', 'error']]));
   });
 });
 

@@ -6,7 +6,7 @@ import type { StoreApi } from 'zustand/vanilla';
 import type { CommandName } from '../../ipc/commands';
 import type { PushToast } from '../../base/model/toasts';
 import type { TerminalRegistry } from '../../base/model/terminalRegistry';
-import { quoteForShell, shellFamilyOf } from '../../base/model/shellQuoting';
+import { pasteIntoPane } from '../../panes/terminal/model/paste';
 import type { WorkspaceState } from '../../workspace/model/workspaceStore';
 import type { SettingsState } from '../../settings/model/settingsStore';
 import type { SessionTyping } from '../../panes/terminal/model/startQueue';
@@ -31,16 +31,18 @@ export type CaptureActions = ReturnType<typeof createCaptureActions>;
 
 const UNTYPEABLE = 'Path holds control characters — not typed';
 
+export const notTypedText = (reason: string): string => `Image path not typed: ${reason}`;
+
+const failureText = (typed: Exclude<Typed, 'typed'>, noTerminal: string): string =>
+  typed === 'untypeable' ? UNTYPEABLE : typed === 'no-terminal' ? noTerminal : notTypedText(typed.refused);
+
 export function createCaptureActions({
   workspaces, settings, typing, captureStore, pasteImageStore, invoke, nextFrame, pushToast, terminals,
 }: CaptureActionDeps) {
   const typingDeps: TypingDeps = {
     workspaces,
-    write: typing.typeIntoSession,
-    quoteFor(blockId) {
-      const program = terminals.programOf(blockId);
-      return program && shellFamilyOf(program) === 'powershell' ? (p) => quoteForShell(p, 'powershell') : undefined;
-    },
+    paste: (blockId, ptyId, text) => pasteIntoPane({ typing, terminals }, blockId, ptyId, text),
+    programOf: (blockId) => terminals.programOf(blockId),
   };
 
   const focusPane = (blockId: string): void => {
@@ -55,7 +57,7 @@ export function createCaptureActions({
   const typePastedImage = (shot: Capture, blockId: string): void => {
     void typePathWhenReady(typingDeps, blockId, shot.path).then((typed: Typed) => {
       if (typed === 'typed') return void pushToast('Image path pasted into terminal', 'success');
-      pushToast(typed === 'untypeable' ? UNTYPEABLE : 'Pane is gone — paste cancelled', 'error');
+      pushToast(failureText(typed, 'Pane is gone — paste cancelled'), 'error');
       discard(shot);
     });
   };
@@ -67,15 +69,14 @@ export function createCaptureActions({
     cancelPastedImage: (shot: Capture): void => discard(shot),
 
     // The picker's row: the overlay closes whatever the outcome.
-    sendCaptureToPane(shot: Capture, blockId: string): void {
+    sendCaptureToPane(shot: Capture, blockId: string): Promise<void> {
       const typed = typePath(typingDeps, blockId, shot.path);
       captureStore.getState().close();
-      if (typed === 'typed') {
+      return typed.then((result) => {
+        if (result !== 'typed') return void pushToast(failureText(result, 'That pane has no live terminal'), 'error');
         focusPane(blockId);
         pushToast('Image path sent to terminal', 'success');
-      } else {
-        pushToast(typed === 'untypeable' ? UNTYPEABLE : 'That pane has no live terminal', 'error');
-      }
+      });
     },
 
     // A terminal pane got an image from the clipboard.

@@ -14,7 +14,7 @@ function setup() {
   const timers: (() => void)[] = [];
   const deps: TypingDeps = {
     workspaces,
-    write: (id, data) => { writes.push([id, data]); return Promise.resolve(); },
+    paste: (_blockId, id, data) => { writes.push([id, data]); return Promise.resolve(); },
     timers: { setTimeout: (run, ms) => { expect(ms).toBe(READY_WAIT_MS); timers.push(run); return timers.length; }, clearTimeout: (h) => { timers[(h as number) - 1] = () => {}; } },
   };
   const add = (extra: Record<string, unknown>) => workspaces.getState().addRootBlock({ kind: 'terminal', title: 'sh', shell: 'bash', ...extra });
@@ -27,19 +27,19 @@ describe('typing a path into a pane', () => {
     ['a blank, double quotes', 'bash', '/tmp/my shot.png', '"/tmp/my shot.png" '],
     ['a command substitution, single quotes', 'bash', '/tmp/$(id).png', `'/tmp/$(id).png' `],
     ['a WSL drive path', 'wsl', 'C:\\Users\\A B\\x.png', `'/mnt/c/Users/A B/x.png' `],
-  ])('%s', (_what, shell, path, typed) => {
+  ])('%s', async (_what, shell, path, typed) => {
     const t = setup();
     const id = t.add({ shell });
     t.workspaces.getState().updateBlock(id, { ptyId: 'p1' });
-    expect(typePath(t.deps, id, path)).toBe('typed');
+    expect(await typePath(t.deps, id, path)).toBe('typed');
     expect(t.writes).toEqual([['p1', typed]]);
   });
 
-  it('a path with a line feed is never typed', () => {
+  it('a path with a line feed is never typed', async () => {
     const t = setup();
     const id = t.add({ ptyId: 'p1' });
     t.workspaces.getState().updateBlock(id, { ptyId: 'p1' });
-    expect(typePath(t.deps, id, '/tmp/a\nrm -rf ~')).toBe('untypeable');
+    expect(await typePath(t.deps, id, '/tmp/a\nrm -rf ~')).toBe('untypeable');
     expect(t.writes).toEqual([]);
   });
 

@@ -1,6 +1,6 @@
 // Typing a capture's path at a terminal's prompt, so that an agent CLI in it
 // reads the image: the pane is found among all workspaces, the path is
-// quoted for its shell and written with one blank after it. A pane still
+// quoted for its shell and pasted with one blank after it. A pane still
 // starting is waited for (up to 15 s) by typePathWhenReady.
 
 import type { StoreApi } from 'zustand/vanilla';
@@ -8,18 +8,19 @@ import { activeOf, workspaceOfBlock, type WorkspaceState } from '../../workspace
 import type { Block } from '../../workspace/model/types';
 import { hasControlCharacters, shellPathText } from '../../base/model/shellPathText';
 import { realTimers, type Timers } from '../../base/model/timers';
-import { hostLog } from '../../base/model/host';
 
 export const READY_WAIT_MS = 15_000;
 
-export type Typed = 'typed' | 'no-terminal' | 'untypeable';
+// A write the session refused carries its reason.
+export type Typed = 'typed' | 'no-terminal' | 'untypeable' | { refused: string };
 
 export interface TypingDeps {
   workspaces: StoreApi<WorkspaceState>;
-  write(ptyId: string, data: string): Promise<unknown>;
-  // The program a pane's session runs, when known: a real PowerShell takes
-  // its own quotes.
-  quoteFor?(blockId: string): ((path: string) => string) | undefined;
+  // Pastes the text into the pane's session (panes/terminal/model/paste.ts);
+  // settles once written, or with the reason it was not.
+  paste(blockId: string, ptyId: string, text: string): Promise<void>;
+  // The program a pane's session runs, when known: its quotes are used.
+  programOf?(blockId: string): string | undefined;
   timers?: Timers;
 }
 
@@ -29,33 +30,35 @@ export const findPane = (workspaces: StoreApi<WorkspaceState>, blockId: string):
   workspaceOfBlock(workspaces.getState().workspaces, blockId)?.blocks[blockId];
 
 // The text typed for `path` into `block` (without the trailing blank).
-export function typedPathText(block: Pick<Block, 'kind' | 'shell'> | undefined, path: string, quote?: (p: string) => string): string {
+export function typedPathText(block: Pick<Block, 'kind' | 'shell'> | undefined, path: string, program?: string): string {
   const wsl = (block?.kind === 'terminal' || block?.kind === 'console') && block.shell === 'wsl';
-  const text = shellPathText(path, wsl);
-  return quote && !wsl && text !== path ? quote(path) : text;
+  return shellPathText(path, program, wsl);
 }
 
-export function typePath(deps: TypingDeps, blockId: string, path: string): Typed {
+const reasonOf = (e: unknown): string =>
+  (typeof e === 'string' ? e : e instanceof Error ? e.message : '') || 'the terminal refused it';
+
+export function typePath(deps: TypingDeps, blockId: string, path: string): Promise<Typed> {
   const block = findPane(deps.workspaces, blockId);
-  if (!isTypingKind(block) || !block.ptyId) return 'no-terminal';
+  if (!isTypingKind(block) || !block.ptyId) return Promise.resolve('no-terminal');
   // A line feed or an escape would act as typed keys whatever the quotes.
-  if (path === '' || hasControlCharacters(path)) return 'untypeable';
-  const data = `${typedPathText(block, path, deps.quoteFor?.(blockId))} `;
-  deps.write(block.ptyId, data).catch((e) => hostLog.error('typing a path failed', e));
-  return 'typed';
+  if (path === '' || hasControlCharacters(path)) return Promise.resolve('untypeable');
+  const data = `${typedPathText(block, path, deps.programOf?.(blockId))} `;
+  return deps.paste(blockId, block.ptyId, data).then(
+    (): Typed => 'typed',
+    (e: unknown): Typed => ({ refused: reasonOf(e) }),
+  );
 }
-
-export const typePathIntoPane = (deps: TypingDeps, blockId: string, path: string): boolean => typePath(deps, blockId, path) === 'typed';
 
 // Resolves once: typed now, or when the pane gets its session, or 'no-terminal'
 // when it disappears or the wait runs out.
 export function typePathWhenReady(deps: TypingDeps, blockId: string, path: string): Promise<Typed> {
-  const first = typePath(deps, blockId, path);
-  if (first !== 'no-terminal' || !isTypingKind(findPane(deps.workspaces, blockId))) return Promise.resolve(first);
+  const block = findPane(deps.workspaces, blockId);
+  if (!isTypingKind(block) || block.ptyId) return typePath(deps, blockId, path);
   const timers = deps.timers ?? realTimers;
   return new Promise<Typed>((resolve) => {
     let done = false;
-    const finish = (result: Typed) => {
+    const finish = (result: Typed | Promise<Typed>) => {
       if (done) return;
       done = true;
       unsubscribe();

@@ -14,7 +14,8 @@ import {
   applyEnlistPick, enlistEntries, enlistment, type EnlistEntry, type Enlistment,
 } from '../model/enlist';
 import { copyOfPane, creationFromPick, type LauncherPick } from '../model/launcherPick';
-import { contextMenuEntries, moreMenuEntries, pasteText, type ContextAction, type MoreAction } from '../model/paneMenus';
+import { pasteIntoPane } from '../../panes/terminal/model/paste';
+import { contextMenuEntries, moreMenuEntries, type ContextAction, type MoreAction } from '../model/paneMenus';
 import type { RectLike } from '../../base/model/popupPlacement';
 import { workspaceOfBlock } from '../model/workspaceStore';
 import type { Block, SplitDirection } from '../model/types';
@@ -140,7 +141,7 @@ function PaneFrameView({ nodeId, block, active, magnified, onActivate }: PaneFra
         if (!ptyId) return;
         Promise.resolve()
           .then(() => navigator.clipboard.readText())
-          .then((text) => (text ? env.typing.typeIntoSession(ptyId, pasteText(text)) : undefined))
+          .then((text) => (text ? pasteIntoPane({ typing: env.typing, terminals }, block.id, ptyId, text) : undefined))
           .catch((e) => console.error('paste into terminal failed', e));
         return;
       }

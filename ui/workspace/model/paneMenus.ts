@@ -39,6 +39,3 @@ export function contextMenuEntries(block: Block, magnified: boolean): MenuEntry<
   );
   return out;
 }
-
-// Text pasted into a terminal: Windows line ends become plain ones.
-export const pasteText = (text: string): string => text.replace(/\r\n/g, '\n');

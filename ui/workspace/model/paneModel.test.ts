@@ -8,7 +8,7 @@ import { applyEnlistPick, enlistEntries, enlistment, type TaskMembership } from 
 import { copyOfPane, creationFromPick, type LauncherPick } from './launcherPick';
 import { awaitingCount, tabOrigin } from './paneAggregates';
 import { elapsedText, locationText, originLabel, paneTitle, statusLook, tokenMeter, tokenText } from './paneLook';
-import { contextMenuEntries, moreMenuEntries, pasteText } from './paneMenus';
+import { contextMenuEntries, moreMenuEntries } from './paneMenus';
 import { createPaneStatusStore, statusOf, type PaneStatusStore } from '../../base/model/paneStatusStore';
 import { shellProgram } from './localShells';
 import { createTicker } from '../../base/model/ticker';
@@ -167,10 +167,6 @@ describe('menus', () => {
     ['terminal with no task queue around', term(), false, false, ['★ Bookmark this location', '⇄ Swap pane…', '◑ Set pane color', '⤢ Magnify']],
   ])('more menu of a %s', (_what, block, enlisted, canEnlist, labels) => {
     expect(moreMenuEntries(block, false, enlisted, canEnlist).map((e) => e.label)).toEqual(labels);
-  });
-
-  it('pasted text loses its carriage returns before line feeds only', () => {
-    expect(pasteText('a\r\nb\rc\n')).toBe('a\nb\rc\n');
   });
 });
 

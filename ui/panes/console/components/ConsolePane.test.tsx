@@ -58,14 +58,24 @@ describe('the AI console', () => {
     expect(fake.callsOf('pty_write')).toEqual([]);
   });
 
-  it('types the question after the attached file of the editor and empties the box', () => {
+  it('types the question after the attached file of the editor and empties the box once written', async () => {
     const { pane, ask, block, activeFileStore } = setup({ agent: 'claude', ptyId: 'p1' });
     act(() => activeFileStore.getState().setActiveFile({ blockId: 'code', path: '/src/my app/a.ts', language: 'typescript' }));
     expect(block().contextFile).toBe('/src/my app/a.ts');
     expect(within(pane).getByText('sends: @"/src/my app/a.ts" {your question}')).toBeTruthy();
     ask('  why?  ');
     expect(fake.callsOf('pty_write')).toEqual([{ id: 'p1', data: '@"/src/my app/a.ts" why?\r' }]);
+    await act(async () => {});
     expect(within(pane).getByRole('textbox')).toHaveProperty('value', '');
+  });
+
+  it('keeps the question and says why when the terminal refuses it', async () => {
+    fake.handle('pty_write', () => { throw 'session p1 has ended'; });
+    const { pane, ask, h } = setup({ agent: 'claude', ptyId: 'p1' });
+    ask('why?');
+    await act(async () => {});
+    expect(within(pane).getByRole('textbox')).toHaveProperty('value', 'why?');
+    expect(h.program.toasts.getState().toasts.map((t) => [t.message, t.kind])).toEqual([['Question not sent: session p1 has ended', 'error']]);
   });
 
   it('a pinned file stays when the editor moves on; unpinning follows the editor at once', () => {

@@ -3,7 +3,7 @@
 // box that types a question, prefixed with the file's reference.
 
 import { useEffect, useState, type KeyboardEvent } from 'react';
-import { invoke } from '../../../ipc';
+import { errorText, invoke } from '../../../ipc';
 import { useSlice } from '../../../base/components/useSlice';
 import { useWorkspaceEnv } from '../../../workspace/components/workspaceContext';
 import { useProgram } from '../../../state/programContext';
@@ -11,9 +11,9 @@ import type { PaneBodyProps } from '../../../workspace/components/paneSlots';
 import { harnessRecords, type HarnessInfo } from '../../../base/model/agentClis';
 import { lastPathSegment } from '../../../workspace/model/paneLook';
 import { TerminalPane } from '../../terminal/components/TerminalPane';
-import { shellFamilyOf } from '../../../base/model/shellQuoting';
 import { agentChipText, agentWord } from '../model/harnessMenu';
-import { attachedFile, fileReference, isWslConsole, questionData, questionPrefix } from '../model/question';
+import { shellPathText } from '../../../base/model/shellPathText';
+import { attachedFile, isWslConsole, questionData, questionPrefix } from '../model/question';
 import { AgentChip } from './AgentChip';
 import './console.css';
 
@@ -53,8 +53,12 @@ export default function ConsolePane(props: PaneBodyProps) {
     const data = questionData(current, file, question, terminals.programOf(block.id));
     if (data === null) return;
     if (!current.ptyId) return void pushToast("Console isn't ready yet", 'info');
-    typing.typeIntoSession(current.ptyId, data).catch((e) => console.warn('sending the question failed', e));
-    setQuestion('');
+    // The question stays in the box until the terminal took it.
+    const sent = question;
+    typing.typeIntoSession(current.ptyId, data).then(
+      () => setQuestion((now) => (now === sent ? '' : now)),
+      (e: unknown) => pushToast(`Question not sent: ${errorText(e) || 'the terminal refused it'}`, 'error'),
+    );
   };
   const onKey = (e: KeyboardEvent<HTMLTextAreaElement>) => {
     if (e.key === 'Enter' && !e.shiftKey) {
@@ -64,7 +68,7 @@ export default function ConsolePane(props: PaneBodyProps) {
   };
 
   const name = file ? lastPathSegment(file) : '';
-  const prefix = file ? questionPrefix(block.agent, fileReference(file, isWslConsole(block), shellFamilyOf(terminals.programOf(block.id)))) : '';
+  const prefix = file ? questionPrefix(block.agent, shellPathText(file, terminals.programOf(block.id), isWslConsole(block))) : '';
   return (
     <div className="zarn-console">
       <div className="zarn-console-header">

@@ -1,10 +1,9 @@
 // What a console question types, per agent and shell, and which file it
 // is about.
 
-import { execFileSync } from 'node:child_process';
 import { describe, expect, it } from 'vitest';
 import { harnessMenuRows } from './harnessMenu';
-import { attachedFile, fileReference, questionData } from './question';
+import { attachedFile, questionData } from './question';
 
 describe('a console question', () => {
   it.each([
@@ -26,6 +25,7 @@ describe('a console question', () => {
     ['a quote under a real PowerShell', 'aider', 'pwsh', '/usr/bin/pwsh', "x';calc;#.ts", "'x'';calc;#.ts' why?\r"],
     ['a typographic quote under PowerShell', 'aider', 'pwsh', 'pwsh.exe', 'x\u2019;calc;#.ts', "'x\u2019\u2019;calc;#.ts' why?\r"],
     ['a quote where "pwsh" opened the local shell', 'aider', 'pwsh', 'bash', "x';calc;#.ts", "'x'\\'';calc;#.ts' why?\r"],
+    ['a quote and a backslash under fish', 'aider', 'bash', '/usr/bin/fish', "x\\';calc;#.ts", "'x\\\\\\';calc;#.ts' why?\r"],
     ['a quote before the program is known', 'aider', 'pwsh', undefined, "x';calc;#.ts", "'x'\\'';calc;#.ts' why?\r"],
   ])('%s', (_what, agent, shell, program, file, typed) => {
     expect(questionData({ agent, shell }, file, '  why?  ', program)).toBe(typed);
@@ -33,17 +33,6 @@ describe('a console question', () => {
 
   it('sends nothing for a blank question', () => {
     expect(questionData({ agent: 'claude' }, '/a', '   ', 'bash')).toBeNull();
-  });
-
-  // A real POSIX shell reads each reference back as the one file name.
-  it.each([["x';calc;#.ts"], ['/tmp/$(touch pwned) `id`.ts'], ['a b\\c"d\u2019e.ts'], ['trailing\\']])('sh reads %s as one word', (name) => {
-    const reference = fileReference(name, false, 'posix');
-    expect(execFileSync('sh', ['-c', `printf '%s|' ${reference}`], { encoding: 'utf8' })).toBe(`${name}|`);
-  });
-
-  it('keeps plain references bare', () => {
-    expect(fileReference('/home/me/src/main.rs', false)).toBe('/home/me/src/main.rs');
-    expect(fileReference('D:/work/x.ts', true)).toBe('/mnt/d/work/x.ts');
   });
 });
 

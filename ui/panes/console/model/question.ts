@@ -1,38 +1,11 @@
 // What the console types into its agent's terminal: the attached file's
 // reference in the form the agent understands, the question, and the line
 // end of the shell. The reference is quoted for the shell that really runs
-// in the terminal (PowerShell or a POSIX shell), whatever kind the block
-// asked for.
+// in the terminal, whatever kind the block asked for, since the text reaches
+// a shell prompt whenever no agent is running.
 
-import { posixQuoted } from '../../../base/model/shellPathText';
-import { quoteForShell, shellFamilyOf, type ShellFamily } from '../../../base/model/shellQuoting';
+import { shellPathText } from '../../../base/model/shellPathText';
 import type { Block } from '../../../workspace/model/types';
-
-// Path characters that mean nothing to a shell, plus the blank and the
-// backslash of Windows paths, which double quotes keep literal. Anything
-// else (such as "$(cmd)", a quote or ";") would act when the text reaches a
-// shell prompt, which happens whenever no agent is running, so such a path
-// is single-quoted in full.
-const QUIET_PATH = /^[A-Za-z0-9_./:@%+=,\\ -]*$/;
-const hasMetacharacters = (path: string) => !QUIET_PATH.test(path) || path.endsWith('\\');
-
-function stripExtendedPrefix(path: string): string {
-  if (path.startsWith('\\\\?\\UNC\\')) return `\\\\${path.slice(8)}`;
-  if (path.startsWith('\\\\?\\')) return path.slice(4);
-  return path;
-}
-
-// `family` is that of the program the terminal runs.
-export function fileReference(path: string, wsl: boolean, family: ShellFamily = 'posix'): string {
-  let p = stripExtendedPrefix(path);
-  if (wsl) {
-    const drive = /^([A-Za-z]):[\\/]/.exec(p);
-    p = drive ? `/mnt/${drive[1]!.toLowerCase()}/${p.slice(3).replace(/\\/g, '/')}` : p.replace(/\\/g, '/');
-    return p.includes(' ') || hasMetacharacters(p) ? posixQuoted(p) : p;
-  }
-  if (hasMetacharacters(p)) return quoteForShell(p, family);
-  return p.includes(' ') ? `"${p}"` : p;
-}
 
 export function questionPrefix(agent: string | undefined, reference: string | undefined): string {
   if (reference === undefined) return '';
@@ -51,7 +24,7 @@ export function questionData(
   const text = question.trim();
   if (!text) return null;
   const wsl = isWslConsole(block);
-  const prefix = questionPrefix(block.agent, file === undefined ? undefined : fileReference(file, wsl, shellFamilyOf(program)));
+  const prefix = questionPrefix(block.agent, file === undefined ? undefined : shellPathText(file, program, wsl));
   return `${prefix}${text}${wsl ? '\n' : '\r'}`;
 }
 

@@ -29,6 +29,7 @@ import { blinkCursorOnTimer } from './cursorBlink';
 import { forwardKeys, joinSession, type Join } from './terminalSession';
 import type { PtyInfo } from '../model/sessionStart';
 import type { SessionTyping } from '../model/startQueue';
+import { pasteIntoPane } from '../model/paste';
 import type { Capture } from '../../../capture/model/captureStore';
 import type { RegisteredTerminal, TerminalRegistry } from '../../../base/model/terminalRegistry';
 
@@ -184,7 +185,7 @@ function openWhenMeasurable(mount: Mount, stream: OutputPath): View {
     sessionId: () => mount.session?.id ?? null,
     unmounted: () => mount.unmounted,
     noteInput: () => stream.output.noteInput(),
-    type: options.typing.typeIntoSession,
+    paste: (id, text) => pasteIntoPane(options, options.blockId, id, text),
     pasteImage: options.pasteImage,
   });
   let opened = false;

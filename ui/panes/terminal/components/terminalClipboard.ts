@@ -5,7 +5,6 @@
 import type { Terminal } from '@xterm/xterm';
 import { invoke, errorText } from '../../../ipc';
 import type { ToastStore } from '../../../base/model/toasts';
-import { pasteText } from '../../../base/model/shellQuoting';
 import { isCapture, type Capture } from '../../../capture/model/captureStore';
 
 const IMAGE_WAIT_TOAST_MS = 300;
@@ -33,7 +32,8 @@ export interface PasteTarget {
   unmounted(): boolean;
   // The pane had input: its output is served first for a while.
   noteInput(): void;
-  type(sessionId: string, data: string): Promise<void>;
+  // Pastes the text into the session, as its program asked (model/paste.ts).
+  paste(sessionId: string, text: string): Promise<void>;
   pasteImage(shot: Capture, blockId: string): void;
 }
 
@@ -52,7 +52,7 @@ export function pasteHandler(target: PasteTarget): (e: ClipboardEvent) => void {
     if (id === null) target.toasts.getState().push('Terminal is still starting — paste again in a moment', 'info');
     else {
       target.noteInput();
-      target.type(id, pasteText(text)).catch((err) => console.error(`paste failed: ${errorText(err)}`));
+      target.paste(id, text).catch((err) => console.error(`paste failed: ${errorText(err)}`));
     }
   };
 }

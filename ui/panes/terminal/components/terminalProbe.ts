@@ -41,6 +41,7 @@ export class OutputProbe {
     return {
       focus: () => term.focus(),
       getSelection: () => term.getSelection(),
+      bracketedPaste: () => term.modes.bracketedPasteMode,
       bufferText: () => bufferText(term),
       outputLength: () => this.#arrived,
       pendingLength: pending,

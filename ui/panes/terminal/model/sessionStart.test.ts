@@ -84,7 +84,7 @@ describe('startSession', () => {
     const [snippet, launch, program] = h.writes() as string[];
     expect(snippet).toMatch(/^__zarn_osc7\(\) .*clear\n$/);
     expect(launch).toBe('claude --session-id NEW\n');
-    expect(program).toBe(`'/opt/x y/run'\n`);
+    expect(program).toBe(`"/opt/x y/run"\n`);
     expect(h.block()!.agentSessionId).toBe('NEW');
   });
 
@@ -165,7 +165,7 @@ describe('startSession', () => {
     await h.runTimers();
     await Promise.all(sent);
     expect(h.writes()).toEqual([
-      expect.stringMatching(/^__zarn_osc7.*clear\n$/), 'claude --session-id NEW\n', `'/bin/x'\n`,
+      expect.stringMatching(/^__zarn_osc7.*clear\n$/), 'claude --session-id NEW\n', '/bin/x\n',
       'echo "dom=$((20+', '3))"\r', 'touch x\r',
     ]);
   });

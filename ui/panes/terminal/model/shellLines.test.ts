@@ -6,13 +6,13 @@ import { BASH_SNIPPET, POWERSHELL_SNIPPET, programLine, snippetFor } from './she
 
 describe('the started program decides', () => {
   it.each([
-    ['bash', 'posix', `${BASH_SNIPPET}\n`, `'/opt/my app/run'\n`],
-    ['/usr/bin/bash', 'posix', `${BASH_SNIPPET}\n`, `'/opt/my app/run'\n`],
-    ['zsh', 'posix', '', `'/opt/my app/run'\n`],
-    ['fish', 'posix', '', `'/opt/my app/run'\n`],
-    ['pwsh', 'powershell', `${POWERSHELL_SNIPPET}\r`, `& '/opt/my app/run'\r`],
-    ['powershell.exe', 'powershell', `${POWERSHELL_SNIPPET}\r`, `& '/opt/my app/run'\r`],
-    [undefined, 'posix', '', `'/opt/my app/run'\n`],
+    ['bash', 'posix', `${BASH_SNIPPET}\n`, `"/opt/my app/run"\n`],
+    ['/usr/bin/bash', 'posix', `${BASH_SNIPPET}\n`, `"/opt/my app/run"\n`],
+    ['zsh', 'posix', '', `"/opt/my app/run"\n`],
+    ['fish', 'fish', '', `"/opt/my app/run"\n`],
+    ['pwsh', 'powershell', `${POWERSHELL_SNIPPET}\r`, `& "/opt/my app/run"\r`],
+    ['powershell.exe', 'powershell', `${POWERSHELL_SNIPPET}\r`, `& "/opt/my app/run"\r`],
+    [undefined, 'posix', '', `"/opt/my app/run"\n`],
   ])('%s: %s quotes, its snippet, its program line', (program, family, snippet, line) => {
     expect(shellFamilyOf(program)).toBe(family);
     expect(snippetFor(program)).toBe(snippet);

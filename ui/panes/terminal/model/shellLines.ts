@@ -2,7 +2,8 @@
 // makes the shell report its folder (OSC 7), and the line that starts the
 // block's program. Both follow the program that was actually started.
 
-import { quoteForShell, shellFamilyOf, isTypeablePath } from '../../../base/model/shellQuoting';
+import { shellFamilyOf, isTypeablePath } from '../../../base/model/shellQuoting';
+import { shellPathText } from '../../../base/model/shellPathText';
 
 export const BASH_SNIPPET =
   `__zarn_osc7() { printf '\\e]7;file://%s%s\\e\\\\' "\${HOSTNAME:-localhost}" "$PWD"; }; ` +
@@ -30,7 +31,6 @@ export const lineEndFor = (program: string | undefined): string =>
 // The line that runs `path`, or null when the path cannot be typed safely.
 export function programLine(path: string, program: string | undefined): string | null {
   if (!isTypeablePath(path)) return null;
-  const family = shellFamilyOf(program);
-  const quoted = quoteForShell(path, family);
-  return family === 'powershell' ? `& ${quoted}\r` : `${quoted}\n`;
+  const quoted = shellPathText(path, program);
+  return shellFamilyOf(program) === 'powershell' ? `& ${quoted}\r` : `${quoted}\n`;
 }
