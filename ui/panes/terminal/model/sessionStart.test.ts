@@ -2,6 +2,7 @@ import { describe, expect, it } from 'vitest';
 import type { Block } from '../../../workspace/model/types';
 import { LAUNCH_DELAY_MS, PROGRAM_DELAY_MS, PROGRAM_PATH_REFUSED, SNIPPET_DELAY_MS, startSession, type SessionStartDeps } from './sessionStart';
 import { createSessionTyping } from './startQueue';
+import { ZSH_SNIPPET } from './shellLines';
 
 type Answer = unknown | ((args: Record<string, unknown>) => unknown);
 
@@ -108,8 +109,8 @@ describe('startSession', () => {
     expect(h.block()!.ptyId).toBe('p2');
     expect(h.phases).toEqual(['ready p2 zsh']);
     await h.runTimers();
-    // zsh gets no snippet: neither the bash nor the PowerShell one.
-    expect(h.writes()).toEqual([]);
+    // The listed program decides the snippet: zsh's own.
+    expect(h.writes()).toEqual([`${ZSH_SNIPPET}\n`]);
   });
 
   it('kills the session a spawn returns after the pane went away', async () => {

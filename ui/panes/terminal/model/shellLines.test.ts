@@ -2,14 +2,14 @@
 // program; a path that would run as typed keys gets no line.
 import { describe, expect, it } from 'vitest';
 import { isTypeablePath, pasteText, shellFamilyOf } from '../../../base/model/shellQuoting';
-import { BASH_SNIPPET, POWERSHELL_SNIPPET, programLine, snippetFor } from './shellLines';
+import { BASH_SNIPPET, FISH_SNIPPET, POWERSHELL_SNIPPET, ZSH_SNIPPET, programLine, snippetFor } from './shellLines';
 
 describe('the started program decides', () => {
   it.each([
     ['bash', 'posix', `${BASH_SNIPPET}\n`, `"/opt/my app/run"\n`],
     ['/usr/bin/bash', 'posix', `${BASH_SNIPPET}\n`, `"/opt/my app/run"\n`],
-    ['zsh', 'posix', '', `"/opt/my app/run"\n`],
-    ['fish', 'fish', '', `"/opt/my app/run"\n`],
+    ['zsh', 'posix', `${ZSH_SNIPPET}\n`, `"/opt/my app/run"\n`],
+    ['fish', 'fish', `${FISH_SNIPPET}\n`, `"/opt/my app/run"\n`],
     ['pwsh', 'powershell', `${POWERSHELL_SNIPPET}\r`, `& "/opt/my app/run"\r`],
     ['powershell.exe', 'powershell', `${POWERSHELL_SNIPPET}\r`, `& "/opt/my app/run"\r`],
     [undefined, 'posix', '', `"/opt/my app/run"\n`],
