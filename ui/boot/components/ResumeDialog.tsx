@@ -1,5 +1,5 @@
-// Offered at start when no terminal session survived and some panes name an
-// agent: relaunch them with their conversations, or start blank.
+// Offered at start when no terminal session survived and some panes would
+// start something (an agent, a program to run): relaunch them, or start blank.
 
 import { useOverlay } from '../../base/components/useOverlay';
 

@@ -130,13 +130,15 @@ describe('workspaces', () => {
     expect(blocks[b]).not.toHaveProperty('ptyId');
   });
 
-  it('"none" is not an agent when counting panes to resume', () => {
+  it('counts the panes that would start an agent or a program, "none" being no agent', () => {
     const { s } = setup();
-    s().addRootBlock(term({ agent: 'claude' }));
-    s().addRootBlock(term({ agent: 'none' }));
+    s().addRootBlock(term({ agent: 'claude', title: 'agent' }));
+    s().addRootBlock(term({ agent: 'none', title: 'plain' }));
     s().addRootBlock({ kind: 'console', title: 'ai', agent: 'codex' });
     s().addRootBlock({ kind: 'web', title: 'w', agent: 'claude' } as BlockCreation);
-    expect(resumeCandidates(s().workspaces).map((b) => b.agent)).toEqual(['claude', 'codex']);
+    s().addRootBlock(term({ runProgram: '/opt/deploy', title: 'program' }));
+    s().addRootBlock(term({ runProgram: '', title: 'empty program' }));
+    expect(resumeCandidates(s().workspaces).map((b) => b.title)).toEqual(['agent', 'ai', 'program']);
   });
 });
 

@@ -93,11 +93,13 @@ export function workspaceOfBlock(workspaces: readonly Workspace[], blockId: stri
   return workspaces.find((w) => blockId in w.blocks);
 }
 
-// Panes that may relaunch their agent with a resume: terminals and consoles
-// that name a real agent ("none" is no agent).
+// Panes that would start something once built in a new session, so the
+// user is asked first: terminals and consoles that name a real agent ("none"
+// is no agent), and terminals that type a program to run.
 export function resumeCandidates(workspaces: readonly Workspace[]): Block[] {
-  return workspaces.flatMap((w) => Object.values(w.blocks))
-    .filter((b) => isSessionKind(b) && typeof b.agent === 'string' && b.agent !== '' && b.agent !== 'none');
+  return workspaces.flatMap((w) => Object.values(w.blocks)).filter((b) => isSessionKind(b) && (
+    (typeof b.agent === 'string' && b.agent !== '' && b.agent !== 'none')
+    || (b.kind === 'terminal' && typeof b.runProgram === 'string' && b.runProgram !== '')));
 }
 
 export function createWorkspaceStore(effects: WorkspaceEffects, initial?: WorkspaceData): StoreApi<WorkspaceState> {
