@@ -35,6 +35,7 @@ import { realTimers } from '../base/model/timers';
 import { createTaskQueueStore } from '../tasks/model/taskQueueStore';
 import { queueMembership } from '../tasks/model/membership';
 import { createSessionTyping } from '../panes/terminal/model/startQueue';
+import { createTypeAhead } from '../panes/terminal/model/typeAhead';
 import { createDesktopStore } from '../desktop/model/desktopStore';
 import { createDesktopWindowStore } from '../desktop/model/desktopWindows';
 import { createDesktopViewStore } from '../desktop/model/desktopView';
@@ -98,6 +99,7 @@ export function createProgramStores({ overlays = createOverlayStore() }: { overl
 
   // Everything the page types into a terminal goes through its start queue.
   const typing = createSessionTyping((id, data) => invoke('pty_write', { id, data }));
+  const typeAhead = createTypeAhead(() => performance.now());
 
   const settings = createSettingsStore(
     // Keyring failures carry the keyring's own text: long enough to need time to read.
@@ -199,7 +201,7 @@ export function createProgramStores({ overlays = createOverlayStore() }: { overl
 
   return {
     overlays, toasts, pushToast, terminals, paneRegistry, codePanes,
-    authStore, typing, paneStatus, settings, settingsStore, usageEvent, zoomStore, shortcutStore, workspaces, workspaceStore,
+    authStore, typing, typeAhead, paneStatus, settings, settingsStore, usageEvent, zoomStore, shortcutStore, workspaces, workspaceStore,
     libraryStore, bookmarkStore, themeStore, objectUrls, wallpaperStore, wizardPresetStore, taskQueue, taskQueueStore,
     taskMembership, tabActions, desktopStore, desktopWindowStore, desktopView, activePane, desktopActions,
     captureStore,

@@ -48,7 +48,7 @@ import { prefetchFirstOpened } from './prefetchScreens';
 import { Toasts } from './Toasts';
 import { WelcomeDialog } from './WelcomeDialog';
 import {
-  useAgentBridgeSync, useCloseRemovedWebPanes, useExternalOpen, useFileDrop, useTaskDispatcher, useFocusHandoff, useGlobalKeys, usePaneDragEnd,
+  useAgentBridgeSync, useCloseRemovedWebPanes, useExternalOpen, useFileDrop, useTaskDispatcher, useFocusHandoff, useGlobalKeys, usePaneDragEnd, useTypeAhead,
   useSessionRestore, type KeyActions, type RestorePhase,
 } from './mainViewHooks';
 
@@ -237,10 +237,11 @@ function useWorkspaceEnvOf(program: ProgramStores, distros: string[]): Workspace
 
 // The program's long-running ties between the stores, the panes and the native side.
 function useProgramWiring({
-  workspaceStore, taskQueueStore, typing, terminals, paneStatus, vrStore, activePane, paneDrag, pushToast,
+  workspaceStore, taskQueueStore, typing, terminals, typeAhead, paneStatus, vrStore, activePane, paneDrag, pushToast,
 }: ProgramStores): void {
   useFileDrop(workspaceStore, typing, terminals, activePane, pushToast);
-  useFocusHandoff(workspaceStore, activePane);
+  useFocusHandoff(workspaceStore, activePane, typeAhead);
+  useTypeAhead(typeAhead);
   usePaneDragEnd(paneDrag);
   useAgentBridgeSync(workspaceStore);
   useTaskDispatcher(taskQueueStore, workspaceStore, typing, paneStatus);

@@ -6,6 +6,7 @@ import { useEffect, useLayoutEffect, useState } from 'react';
 import type { StoreApi } from 'zustand/vanilla';
 import { invoke, listen, onDragDrop } from '../../ipc';
 import type { SessionTyping } from '../../panes/terminal/model/startQueue';
+import type { TypeAhead } from '../../panes/terminal/model/typeAhead';
 import { realTimers } from '../../base/model/timers';
 import type { PushToast } from '../../base/model/toasts';
 import type { ActivePaneStore } from '../../base/model/activePane';
@@ -145,16 +146,36 @@ export function useFileDrop(
 
 // A new pane becomes the active one; a focus request switches to the pane's
 // workspace first.
-export function useFocusHandoff(store: StoreApi<WorkspaceState>, activePane: ActivePaneStore): void {
+export function useFocusHandoff(store: StoreApi<WorkspaceState>, activePane: ActivePaneStore, typeAhead: TypeAhead): void {
   useEffect(() => store.subscribe((s, prev) => {
-    if (s.lastSpawned && s.lastSpawned !== prev.lastSpawned) activePane.getState().setActive(s.lastSpawned);
+    if (s.lastSpawned && s.lastSpawned !== prev.lastSpawned) {
+      const kind = workspaceOfBlock(s.workspaces, s.lastSpawned)?.blocks[s.lastSpawned]?.kind;
+      if (kind === 'terminal' || kind === 'console') typeAhead.expect(s.lastSpawned);
+      activePane.getState().setActive(s.lastSpawned);
+    }
     if (s.pendingFocus && s.pendingFocus !== prev.pendingFocus) {
       const ws = workspaceOfBlock(s.workspaces, s.pendingFocus);
       if (ws) s.setActiveWorkspace(ws.id);
       activePane.getState().setActive(s.pendingFocus);
       s.clearPendingFocus();
     }
-  }), [store, activePane]);
+  }), [store, activePane, typeAhead]);
+}
+
+// Keys pressed where no element has the focus, while a new terminal pane is
+// on its way to taking the keyboard, are kept for it (typeAhead.ts).
+export function useTypeAhead(typeAhead: TypeAhead): void {
+  useEffect(() => {
+    const onKey = (e: KeyboardEvent) => {
+      const target = e.target;
+      const nowhere = !(target instanceof Node) || !target.isConnected || target === document.body || target === document.documentElement;
+      if (!nowhere || !typeAhead.pressedNowhere(e)) return;
+      e.preventDefault();
+      e.stopImmediatePropagation();
+    };
+    window.addEventListener('keydown', onKey, true);
+    return () => window.removeEventListener('keydown', onKey, true);
+  }, [typeAhead]);
 }
 
 export function useAgentBridgeSync(store: StoreApi<WorkspaceState>): void {

@@ -30,6 +30,7 @@ import { forwardKeys, joinSession, type Join } from './terminalSession';
 import type { PtyInfo } from '../model/sessionStart';
 import type { SessionTyping } from '../model/startQueue';
 import { pasteIntoPane } from '../model/paste';
+import type { TypeAhead } from '../model/typeAhead';
 import type { Capture } from '../../../capture/model/captureStore';
 import type { RegisteredTerminal, TerminalRegistry } from '../../../base/model/terminalRegistry';
 
@@ -45,6 +46,8 @@ export interface MountOptions {
   paneStatus: PaneStatusStore;
   // The typing into sessions, through their start queues.
   typing: SessionTyping;
+  // The keys typed before the widget took the keyboard.
+  typeAhead: Pick<TypeAhead, 'claim'>;
   // An image pasted from the clipboard, saved as a capture.
   pasteImage(shot: Capture, blockId: string): void;
   // Where the pane reports copies, pastes and links it opened.

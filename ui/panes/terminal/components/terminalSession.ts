@@ -19,24 +19,31 @@ export interface Keys {
 }
 
 // Keys typed before the session is known wait for it, then go through its
-// start queue like everything else; size changes go to the session.
+// start queue like everything else; the keys typed before the widget took
+// the keyboard come first. Size changes go to the session.
 export function forwardKeys(mount: Mount, stream: OutputPath): Keys {
-  const { term } = mount;
+  const { term, element, options } = mount;
   let earlyKeys: string[] | null = [];
   const sendKeys = (data: string) => {
     if (!mount.session) return;
-    mount.options.typing.typeIntoSession(mount.session.id, data).catch((err) => console.error(errorText(err)));
+    options.typing.typeIntoSession(mount.session.id, data).catch((err) => console.error(errorText(err)));
   };
-  const input = term.onData((data) => {
+  const typed = (data: string) => {
     stream.output.noteInput();
     stream.status.onInput();
     if (earlyKeys) earlyKeys.push(data);
     else sendKeys(data);
-  });
+  };
+  const input = term.onData(typed);
+  const onFocus = () => {
+    const kept = options.typeAhead.claim(options.blockId);
+    if (kept !== '') typed(kept);
+  };
+  element.addEventListener('focusin', onFocus);
   const resize = term.onResize(({ cols, rows }) => {
     if (mount.session) invoke('pty_resize', { id: mount.session.id, cols, rows }).catch((err) => console.error(errorText(err)));
   });
-  mount.cleanups.push(() => input.dispose(), () => resize.dispose());
+  mount.cleanups.push(() => input.dispose(), () => resize.dispose(), () => element.removeEventListener('focusin', onFocus));
   return {
     sessionReady() {
       const keys = earlyKeys ?? [];
