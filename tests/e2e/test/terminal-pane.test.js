@@ -1,6 +1,6 @@
 // A terminal pane in the real window on a real shell: keys typed into it
 // reach the shell and the output comes back into the widget; pasted text is
-// written once; a megabyte of output arrives whole and in order; `cd` moves
+// written once and held by bash until Enter; a megabyte of output arrives whole and in order; `cd` moves
 // the pane's folder through the shell's OSC 7 report; and a reloaded page
 // joins the same session again with its scrollback, showing nothing twice.
 
@@ -70,7 +70,7 @@ describe('terminal pane', () => {
     assert.equal(await app.browser.$(`.zarn-pane[data-block-id="${ID}"] .zarn-terminal-phase`).isExisting(), false);
   });
 
-  it('writes pasted text once, with Windows line ends as line feeds', async () => {
+  it('writes pasted text once, with Windows line ends as line feeds, and bash runs it on Enter', async () => {
     const pasted = 'echo "paste-$((1+1))"\r\necho "paste-$((2+2))"\r\n';
     await app.browser.execute((id, text) => {
       const input = document.querySelector(`.zarn-pane[data-block-id="${id}"] .xterm-helper-textarea`);
@@ -78,6 +78,9 @@ describe('terminal pane', () => {
       data.setData('text/plain', text);
       input.dispatchEvent(new ClipboardEvent('paste', { clipboardData: data, bubbles: true, cancelable: true }));
     }, ID, pasted);
+    // Bash asked for bracketed paste, so it holds the lines until Enter.
+    await waitForText(app.browser, 'the pasted lines at the prompt', (t) => t.includes('echo "paste-$((2+2))"'));
+    await typeLine(app.browser, '');
     const text = await waitForText(app.browser, 'both pasted lines to run',
       (t) => t.includes('paste-2\n') && t.includes('paste-4\n') && atPrompt(t));
     assert.deepEqual([count(text, 'paste-2\n'), count(text, 'paste-4\n')], [1, 1], text);
