@@ -14,7 +14,6 @@
 #include <signal.h>
 #include <sched.h>
 #include <sys/mount.h>
-#include <sys/ptrace.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -43,6 +42,7 @@
 #include "log/DailyFileSink.hpp"
 #include "screenshot/CapturesFolder.hpp"
 #include "support/ScratchDir.hpp"
+#include "support/TracedChild.hpp"
 #include "updater/Installer.hpp"
 
 namespace zarn {
@@ -359,38 +359,15 @@ bool changes_files(unsigned long nr) {
 // `kill_at` it runs to its end. Answers the number of changes it entered,
 // or none when it cannot be traced here.
 std::optional<int> traced_run(const std::function<int()>& body, std::optional<int> kill_at) {
-  pid_t pid = ::fork();
-  if (pid == 0) {
-    ::ptrace(PTRACE_TRACEME, 0, nullptr, nullptr);
-    ::raise(SIGSTOP);
-    ::_exit(body());
-  }
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  if (!WIFSTOPPED(status) || ::ptrace(PTRACE_SETOPTIONS, pid, nullptr, PTRACE_O_TRACESYSGOOD | PTRACE_O_EXITKILL) != 0) {
-    ::kill(pid, SIGKILL);
-    ::waitpid(pid, nullptr, 0);
-    return std::nullopt;
-  }
-  int changes = 0, signal = 0;
-  for (;;) {
-    ::ptrace(PTRACE_SYSCALL, pid, nullptr, signal);
-    signal = 0;
-    if (::waitpid(pid, &status, 0) != pid || WIFEXITED(status) || WIFSIGNALED(status)) return changes;
-    if (WSTOPSIG(status) != (SIGTRAP | 0x80)) {
-      signal = WSTOPSIG(status);  // the child's own signal goes on to it
-      continue;
-    }
-    __ptrace_syscall_info info{};
-    if (::ptrace(PTRACE_GET_SYSCALL_INFO, pid, sizeof info, &info) <= 0) continue;
-    if (info.op != PTRACE_SYSCALL_INFO_ENTRY || !changes_files(info.entry.nr)) continue;
-    if (kill_at && changes == *kill_at) {
-      ::kill(pid, SIGKILL);
-      ::waitpid(pid, nullptr, 0);
-      return changes;
-    }
+  int changes = 0;
+  auto traced = testing::run_traced(body, [&](unsigned long nr) {
+    if (!changes_files(nr)) return testing::AtCall::Go;
+    if (kill_at && changes == *kill_at) return testing::AtCall::Kill;
     ++changes;
-  }
+    return testing::AtCall::Go;
+  });
+  if (!traced) return std::nullopt;
+  return changes;
 }
 
 // Which changes to kill at: all of them, or kKills spread evenly from the
