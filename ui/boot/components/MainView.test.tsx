@@ -197,17 +197,19 @@ describe('zoom keys', () => {
 
 describe('files dropped onto a terminal', () => {
   it.each([
-    // [what, block under the pointer, dropped paths, pty_write expected]
-    ['a WSL terminal gets quoted /mnt paths and a blank', term('a', { shell: 'wsl', ptyId: 'p1' }),
+    // [what, block under the pointer, WSL distributions, dropped paths, pty_write expected]
+    ['a WSL terminal gets quoted /mnt paths and a blank', term('a', { shell: 'wsl', ptyId: 'p1' }), ['Ubuntu'],
       ['C:\\Users\\Ann\\My Docs\\a.png', 'D:\\b.txt'], { id: 'p1', data: "'/mnt/c/Users/Ann/My Docs/a.png' /mnt/d/b.txt " }],
-    ['a host terminal gets a name with $( ) single-quoted', term('a', { ptyId: 'p1' }),
+    ['a WSL terminal without WSL runs the local shell: names as they stand', term('a', { shell: 'wsl', ptyId: 'p1' }), [],
+      ['/tmp/a\\b.png'], { id: 'p1', data: "'/tmp/a\\b.png' " }],
+    ['a host terminal gets a name with $( ) single-quoted', term('a', { ptyId: 'p1' }), [],
       ['/tmp/$(touch x) y.png'], { id: 'p1', data: "'/tmp/$(touch x) y.png' " }],
-    ['a name with a newline is refused', term('a', { ptyId: 'p1' }), ['/tmp/a\nrm -rf ~'], null],
-    ['a terminal without a session only becomes active', term('a'), ['/tmp/a'], null],
-    ['a web pane takes nothing', { id: 'a', kind: 'web', title: 'w' }, ['/tmp/a'], null],
-  ])('%s', async (_what, block, paths, written) => {
+    ['a name with a newline is refused', term('a', { ptyId: 'p1' }), [], ['/tmp/a\nrm -rf ~'], null],
+    ['a terminal without a session only becomes active', term('a'), [], ['/tmp/a'], null],
+    ['a web pane takes nothing', { id: 'a', kind: 'web', title: 'w' }, [], ['/tmp/a'], null],
+  ])('%s', async (_what, block, distros, paths, written) => {
     storedWorkspaces({ a: block });
-    await mount({ pty_list: () => [{ id: 'p1' }], pty_write: () => null });
+    await mount({ pty_list: () => [{ id: 'p1' }], pty_write: () => null, wsl_list: () => distros });
     const pane = document.querySelector<HTMLElement>('[data-block-id="a"]')!;
     document.elementFromPoint = () => pane;
     await act(async () => fake.emitNative('zarn://drag-drop', { type: 'over', position: { x: 10, y: 10 }, paths: [] }));

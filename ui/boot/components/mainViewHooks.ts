@@ -19,6 +19,7 @@ import type { PaneStatusStore } from '../../base/model/paneStatusStore';
 import { createTaskDispatcher, DISPATCH_TICK_MS } from '../../tasks/model/dispatcher';
 import type { TaskQueueState } from '../../tasks/model/taskQueueStore';
 import { resumeCandidates, workspaceOfBlock, type WorkspaceState } from '../../workspace/model/workspaceStore';
+import { runsInWsl } from '../../workspace/model/localShells';
 import { pasteDrop, toPagePoint } from '../model/fileDrop';
 import { pasteIntoPane } from '../../panes/terminal/model/paste';
 import { removedWebPanes, webPaneIds } from '../../panes/web/model/closeRemovedWebPanes';
@@ -132,7 +133,7 @@ export function useFileDrop(
       const ptyId = block.ptyId;
       void pasteDrop(drop.paths, {
         program: terminals.programOf(blockId),
-        wsl: block.shell === 'wsl',
+        wsl: runsInWsl(block),
         paste: (text) => pasteIntoPane({ typing, terminals }, blockId, ptyId, text),
       }).then((error) => error && void pushToast(error, 'error'));
     }).then((u) => (live ? (unlisten = u) : u()), () => {});

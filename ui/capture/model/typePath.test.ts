@@ -1,7 +1,8 @@
 // Typing a capture's path into a terminal: quoted for the pane's shell, one
 // blank after it, and, for a pane still starting, once its session exists.
 
-import { describe, expect, it } from 'vitest';
+import { afterEach, describe, expect, it } from 'vitest';
+import { localShells } from '../../workspace/model/localShells';
 import { createWorkspaceStore } from '../../workspace/model/workspaceStore';
 import { liveTerminalPanes, READY_WAIT_MS, typePath, typePathWhenReady, type TypingDeps } from './typePath';
 
@@ -22,12 +23,17 @@ function setup() {
 }
 
 describe('typing a path into a pane', () => {
+  afterEach(() => localShells.getState().set({ distros: [] }));
+
   it.each([
-    ['a plain path, bare', 'bash', '/tmp/a.png', '/tmp/a.png '],
-    ['a blank, double quotes', 'bash', '/tmp/my shot.png', '"/tmp/my shot.png" '],
-    ['a command substitution, single quotes', 'bash', '/tmp/$(id).png', `'/tmp/$(id).png' `],
-    ['a WSL drive path', 'wsl', 'C:\\Users\\A B\\x.png', `'/mnt/c/Users/A B/x.png' `],
-  ])('%s', async (_what, shell, path, typed) => {
+    // [what, shell, WSL distributions, path, typed]
+    ['a plain path, bare', 'bash', [], '/tmp/a.png', '/tmp/a.png '],
+    ['a blank, double quotes', 'bash', [], '/tmp/my shot.png', '"/tmp/my shot.png" '],
+    ['a command substitution, single quotes', 'bash', [], '/tmp/$(id).png', `'/tmp/$(id).png' `],
+    ['a WSL drive path', 'wsl', ['Ubuntu'], 'C:\\Users\\A B\\x.png', `'/mnt/c/Users/A B/x.png' `],
+    ['a WSL pane without WSL keeps a backslash in the name', 'wsl', [], '/tmp/a\\b.png', `'/tmp/a\\b.png' `],
+  ])('%s', async (_what, shell, distros, path, typed) => {
+    localShells.getState().set({ distros });
     const t = setup();
     const id = t.add({ shell });
     t.workspaces.getState().updateBlock(id, { ptyId: 'p1' });

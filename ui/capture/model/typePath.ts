@@ -6,6 +6,7 @@
 import type { StoreApi } from 'zustand/vanilla';
 import { activeOf, workspaceOfBlock, type WorkspaceState } from '../../workspace/model/workspaceStore';
 import type { Block } from '../../workspace/model/types';
+import { runsInWsl } from '../../workspace/model/localShells';
 import { hasControlCharacters, shellPathText } from '../../base/model/shellPathText';
 import { realTimers, type Timers } from '../../base/model/timers';
 
@@ -31,7 +32,7 @@ export const findPane = (workspaces: StoreApi<WorkspaceState>, blockId: string):
 
 // The text typed for `path` into `block` (without the trailing blank).
 export function typedPathText(block: Pick<Block, 'kind' | 'shell'> | undefined, path: string, program?: string): string {
-  const wsl = (block?.kind === 'terminal' || block?.kind === 'console') && block.shell === 'wsl';
+  const wsl = (block?.kind === 'terminal' || block?.kind === 'console') && runsInWsl(block);
   return shellPathText(path, program, wsl);
 }
 

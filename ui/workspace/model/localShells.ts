@@ -46,6 +46,12 @@ export function shellProgram(kind: string | undefined, shells: Pick<LocalShells,
 
 export const hasWsl = (shells: Pick<LocalShells, 'distros'> = currentShells()): boolean => shells.distros.length > 0;
 
+// A "wsl" record runs inside WSL only where there is a distribution; without
+// one it runs the user's shell here, and a path typed into it is this
+// machine's as it stands (a backslash is part of a name, not a separator).
+export const runsInWsl = (block: { shell?: string }, shells: Pick<LocalShells, 'distros'> = currentShells()): boolean =>
+  block.shell === 'wsl' && hasWsl(shells);
+
 // A new terminal running the user's shell, and one running pwsh.
 export function localShellRecord(shells: Pick<LocalShells, 'local'> = currentShells()): BlockCreation {
   return { kind: 'terminal', shell: LOCAL_SHELL_KIND, shellLabel: shells.local, title: shells.local };

@@ -6,6 +6,7 @@
 
 import { shellPathText } from '../../../base/model/shellPathText';
 import type { Block } from '../../../workspace/model/types';
+import { runsInWsl } from '../../../workspace/model/localShells';
 
 export function questionPrefix(agent: string | undefined, reference: string | undefined): string {
   if (reference === undefined) return '';
@@ -14,7 +15,7 @@ export function questionPrefix(agent: string | undefined, reference: string | un
   return `Regarding ${reference} — `;
 }
 
-export const isWslConsole = (block: Pick<Block, 'shell'>): boolean => block.shell === 'wsl';
+export const isWslConsole = (block: Pick<Block, 'shell'>): boolean => runsInWsl(block);
 
 // The text written to the terminal for a question, or null when it is
 // blank; `program` is the one the terminal's session started.
