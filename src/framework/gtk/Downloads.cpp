@@ -66,6 +66,7 @@ void on_chooser_response(GtkNativeDialog* dialog, gint response, gpointer data) 
     log::info(kLogTarget, "download of {} not saved: the user said no", request_uri(download));
     webkit_download_cancel(download);
   }
+  if (state) state->panes->asking.erase(state->label);
   g_free(uri);
   g_free(path);
   g_object_unref(dialog);
@@ -75,6 +76,12 @@ void on_chooser_response(GtkNativeDialog* dialog, gint response, gpointer data) 
 gboolean on_decide_destination(WebKitDownload* download, const gchar* suggested, gpointer) {
   PaneDownload* state = state_of(download);
   if (!state) {
+    webkit_download_cancel(download);
+    return TRUE;
+  }
+  if (!state->panes->asking.insert(state->label).second) {
+    log::warn(kLogTarget, "download of {} refused: its pane is already asking where to save one",
+              request_uri(download));
     webkit_download_cancel(download);
     return TRUE;
   }

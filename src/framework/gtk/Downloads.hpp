@@ -1,7 +1,9 @@
 // Downloads in the web engine's contexts. A browser pane's download asks
 // first: the desktop's file chooser opens in the Downloads folder with the
 // name the site suggests; nothing is written before the user's yes, and a no
-// cancels the download. The pane is told what was saved, or why not. The
+// cancels the download. One chooser per pane at a time: a download that
+// comes while its pane's chooser is open is refused, so a page cannot bury
+// the window under choosers. The pane is told what was saved, or why not. The
 // main view and its frames (the interface, players, extensions) never
 // download: each download there is cancelled before it has a destination.
 #pragma once
@@ -9,6 +11,7 @@
 #include <webkit2/webkit2.h>
 
 #include <functional>
+#include <set>
 #include <string>
 
 namespace zarn::framework {
@@ -27,6 +30,8 @@ struct PaneDownloads {
   // The window the chooser stands over (may be null).
   std::function<GtkWindow*()> parent;
   std::function<void(const std::string& label, const DownloadOutcome&)> report;
+  // The panes whose chooser is open.
+  std::set<std::string> asking;
 };
 
 void ask_before_pane_downloads(WebKitWebContext* context, PaneDownloads* panes);

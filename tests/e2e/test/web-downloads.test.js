@@ -2,7 +2,8 @@
 // a web pane with an attachment; the desktop's file chooser asks where to
 // save it, and a no saves nothing anywhere under HOME while a yes puts the
 // file where the user chose (or, taken as offered, under the site's name in
-// the Downloads folder) and the pane says so. An extension page that
+// the Downloads folder) and the pane says so; a page that starts two at once
+// gets one chooser. An extension page that
 // may download ("downloads"), in the main view, gets nothing saved at all.
 
 import { once } from 'node:events';
@@ -19,7 +20,7 @@ import { assertRows } from '../lib/rows.js';
 import { activeWorkspace, click, dismissWelcome } from '../lib/ui.js';
 import { waitFor } from '../lib/wait.js';
 import { startWindowManager } from '../lib/windowManager.js';
-import { mainWindowOf } from '../lib/x11.js';
+import { mainWindowOf, visibleWindowsOf } from '../lib/x11.js';
 
 const ENTER = '\uE007';
 const BODY = `report body ${process.pid}-Qx7`;
@@ -55,6 +56,12 @@ describe('downloads', () => {
 
   before(async () => {
     server = createServer((request, response) => {
+      if (request.url === '/twice') {
+        // A page that starts two downloads at once.
+        response.writeHead(200, { 'Content-Type': 'text/html' });
+        response.end('<!doctype html><iframe src="/report.txt?n=a"></iframe><iframe src="/report.txt?n=b"></iframe>');
+        return;
+      }
       requests += 1;
       response.writeHead(200, {
         'Content-Type': 'text/plain',
@@ -115,6 +122,16 @@ describe('downloads', () => {
     const offered = join(home, 'Downloads', 'report.txt');
     const offeredNote = await noteSaying(offered);
 
+    // Two downloads at once: one chooser; the other is refused while it is open.
+    await typeAddress(url('/twice'));
+    await waitFor('the second download to be refused', () => filesHolding(home, 'its pane is already asking').length > 0, { timeout: 20_000 });
+    const windowsWhileAsking = await waitFor('the chooser on the screen', async () => {
+      const count = (await visibleWindowsOf(app.pid)).length;
+      return count >= 2 ? count : false;
+    });
+    await pressInFileDialog(app.pid, mainWindow, 'Escape');
+    const windowsAfter = (await visibleWindowsOf(app.pid)).length;
+
     assertRows([
       ['the first attachment was asked for', afterNo.requests, 1],
       ['no: no file of that name under HOME', afterNo.named, []],
@@ -124,6 +141,8 @@ describe('downloads', () => {
       ['yes: the pane says what was saved', note, `Saved “kept-report.txt” to ${chosen}`],
       ['offered: the site\'s name in the Downloads folder', readFileSync(offered, 'utf8'), BODY],
       ['offered: the pane says so', offeredNote, `Saved “report.txt” to ${offered}`],
+      ['two at once: one chooser over the window', windowsWhileAsking, 2],
+      ['two at once: no chooser after the no', windowsAfter, 1],
       ['nothing else under HOME holds the body', filesHolding(home, BODY).sort(), ['/Documents/kept-report.txt', '/Downloads/report.txt']],
     ]);
   });
