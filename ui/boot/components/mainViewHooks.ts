@@ -168,8 +168,9 @@ export function useFocusHandoff(store: StoreApi<WorkspaceState>, activePane: Act
 export function useTypeAhead(typeAhead: TypeAhead): void {
   useEffect(() => {
     const onKey = (e: KeyboardEvent) => {
-      const target = e.target;
-      const nowhere = !(target instanceof Node) || !target.isConnected || target === document.body || target === document.documentElement;
+      const { target } = e;
+      // The clicked element that opened the pane is gone: its keys land on the page itself.
+      const nowhere = target === document.body || target === document.documentElement;
       if (!nowhere || !typeAhead.pressedNowhere(e)) return;
       e.preventDefault();
       e.stopImmediatePropagation();

@@ -31,7 +31,7 @@ export type CaptureActions = ReturnType<typeof createCaptureActions>;
 
 const UNTYPEABLE = 'Path holds control characters — not typed';
 
-export const notTypedText = (reason: string): string => `Image path not typed: ${reason}`;
+const notTypedText = (reason: string): string => `Image path not typed: ${reason}`;
 
 const failureText = (typed: Exclude<Typed, 'typed'>, noTerminal: string): string =>
   typed === 'untypeable' ? UNTYPEABLE : typed === 'no-terminal' ? noTerminal : notTypedText(typed.refused);
