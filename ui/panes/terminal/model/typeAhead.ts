@@ -16,8 +16,9 @@ export interface PressedKey {
 }
 
 // A pane that never takes the keyboard (it failed, or another was chosen)
-// stops keeping keys after this long; those kept are dropped.
-export const TYPE_AHEAD_MS = 10_000;
+// stops keeping keys after this long, which a loaded machine's slowest first
+// pane stays well within; those kept are dropped.
+export const TYPE_AHEAD_MS = 30_000;
 
 // What a terminal gets for a key, or null for a key left to the page (its
 // shortcuts carry a modifier, and Escape closes things).
