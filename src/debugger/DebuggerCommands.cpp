@@ -25,7 +25,7 @@ Reply start(CommandCall& call) {
   debugger::StartRequest request;
   request.command = call.text("command");
   request.args = call.text_list("args");
-  request.cwd = call.optional_text("cwd");
+  request.cwd = call.optional_path("cwd");
   request.transport = call.optional_text("transport");
   auto debug_sessions = call.state<DebugSessions>("state");
   try {

@@ -28,7 +28,7 @@ const CommandSpec kGitCommands[] = {
     {"git_file_diff", CommandMode::AsyncBlocking,
      [](CommandCall& c) -> Reply {
        auto location = read_pane_location(c);
-       auto file = c.text("file");
+       auto file = c.path("file");
        return git::git_file_diff(location, file, c.boolean("staged"));
      }},
     {"git_branches", CommandMode::AsyncBlocking,

@@ -17,7 +17,7 @@ PaneLocation reachable_location(PaneLocation location, std::string_view search_p
 
 PaneLocation read_pane_location(const CommandCall& call) {
   PaneLocation location;
-  location.path = call.text("path");
+  location.path = call.path("path");
   location.shell = call.optional_text("shell");
   location.distro = call.optional_text("distro");
   const char* search_path = std::getenv("PATH");

@@ -23,7 +23,7 @@ Reply spawn(CommandCall& call) {
   auto sessions = call.state<PtySessions>("state");
   pty::SpawnRequest request;
   request.shell = call.text("shell");
-  request.cwd = call.optional_text("cwd");
+  request.cwd = call.optional_path("cwd");
   call.optional_text("distro");  // accepted; there are no distributions here
   request.env = call.optional_text_map("env");
   request.home = call.app().paths().home_dir;

@@ -31,7 +31,7 @@ Reply screenshot_region(CommandCall& call) {
 }
 
 Reply screenshot_crop(CommandCall& call) {
-  auto path = call.text("path");
+  auto path = call.path("path");
   auto x = call.u32("x");
   auto y = call.u32("y");
   auto w = call.u32("w");
@@ -40,7 +40,7 @@ Reply screenshot_crop(CommandCall& call) {
 }
 
 Reply capture_discard(CommandCall& call) {
-  auto path = call.text("path");
+  auto path = call.path("path");
   if (auto done = screenshot::discard_capture(call.app().paths(), path); !done) return std::unexpected(done.error());
   return nullptr;
 }

@@ -79,7 +79,7 @@ Reply answer(std::expected<void, std::string> opened) {
 Reply open_external(CommandCall& call) { return answer(shell::open_external(call.text("url"), shell::gio_opener())); }
 
 Reply open_path(CommandCall& call) {
-  auto path = call.text("path");
+  auto path = call.path("path");
   auto shell_name = call.optional_text("shell");
   auto distro = call.optional_text("distro");
   std::optional<std::string_view> shell_view, distro_view;

@@ -157,6 +157,9 @@ TEST_F(Terminals, BadArgumentsChangeNothing) {
        "invalid args `replay` for command `pty_attach_stream`: invalid type"},
       {"a non-text env value", "pty_spawn", {{"shell", "sh"}, {"env", {{"A", 1}}}},
        "invalid args `env` for command `pty_spawn`: invalid type"},
+      {"a NUL inside the folder, which would be cut there", "pty_spawn",
+       {{"shell", "sh"}, {"cwd", std::string("/tmp\0/missing", 13)}},
+       "invalid args `cwd` for command `pty_spawn`: path contained an unexpected NUL byte"},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.why);

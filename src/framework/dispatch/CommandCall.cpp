@@ -4,6 +4,7 @@
 
 #include <limits>
 
+#include "framework/dispatch/ArgumentReads.hpp"
 #include "framework/dispatch/RecordFields.hpp"
 
 namespace zarn {
@@ -63,6 +64,7 @@ std::string CommandCall::state_missing_text(std::string_view param) const {
 }
 
 const json* CommandCall::find(std::string_view key) const {
+  note_argument_read(ReadPlace::Argument, key);
   if (!std::holds_alternative<json>(invoke_.body))
     throw ArgumentError(fmt::format("command {} expected a value for key {} but the IPC call used a bytes payload",
                                     invoke_.command, key));
@@ -91,6 +93,17 @@ std::optional<std::string> CommandCall::optional_text(std::string_view key) cons
   if (!v) return std::nullopt;
   if (!v->is_string()) fail(key, wrong_type_text(*v, "a string"));
   return v->get<std::string>();
+}
+
+std::string CommandCall::path(std::string_view key) const {
+  auto name = text(key);
+  if (name.find('\0') != std::string::npos) fail(key, "path contained an unexpected NUL byte");
+  return name;
+}
+
+std::optional<std::string> CommandCall::optional_path(std::string_view key) const {
+  if (!find(key)) return std::nullopt;
+  return path(key);
 }
 
 bool CommandCall::boolean(std::string_view key) const {

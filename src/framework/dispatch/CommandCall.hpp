@@ -38,6 +38,10 @@ class CommandCall {
 
   std::string text(std::string_view key) const;
   std::optional<std::string> optional_text(std::string_view key) const;
+  // A text that names a file or folder: one holding a NUL is refused, since
+  // the name would be cut there.
+  std::string path(std::string_view key) const;
+  std::optional<std::string> optional_path(std::string_view key) const;
   bool boolean(std::string_view key) const;
   std::uint16_t u16(std::string_view key) const;
   std::uint32_t u32(std::string_view key) const;

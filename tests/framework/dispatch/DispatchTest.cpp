@@ -29,7 +29,7 @@ const CommandSpec kShapes[] = {
     {"pty_spawn", CommandMode::Sync,
      [](CommandCall& c) -> Reply {
        auto env = c.optional_text_map("env");
-       return json{c.text("shell"), c.optional_text("cwd").value_or("-"), env ? env->size() : 0};
+       return json{c.text("shell"), c.optional_path("cwd").value_or("-"), env ? env->size() : 0};
      }},
     {"pty_get_scrollback", CommandMode::Sync,
      [](CommandCall& c) -> Reply {
@@ -39,7 +39,7 @@ const CommandSpec kShapes[] = {
     {"git_log", CommandMode::AsyncBlocking,
      [](CommandCall& c) -> Reply {
        auto limit = c.optional_u32("limit");
-       return json{c.text("path"), limit ? json(*limit) : json("none")};
+       return json{c.path("path"), limit ? json(*limit) : json("none")};
      }},
     {"screenshot_region", CommandMode::AsyncBlocking,
      [](CommandCall& c) -> Reply { return json{c.i32("x"), c.i32("y"), c.u32("w"), c.u32("h")}; }},
@@ -98,6 +98,10 @@ const Case kCases[] = {
      "invalid args `env` for command `pty_spawn`: invalid type: integer `1`, expected a string"},
     {"optional byte count negative", "pty_get_scrollback", R"({"tail":-5})", false,
      "invalid args `tail` for command `pty_get_scrollback`: invalid value: integer `-5`, expected usize"},
+    {"a NUL inside a path", "git_log", R"({"path":"/r\u0000/x"})", false,
+     "invalid args `path` for command `git_log`: path contained an unexpected NUL byte"},
+    {"a NUL inside an optional path", "pty_spawn", R"({"shell":"bash","cwd":"/tmp\u0000x"})", false,
+     "invalid args `cwd` for command `pty_spawn`: path contained an unexpected NUL byte"},
     {"limit null is no limit", "git_log", R"({"path":"/r","limit":null})", true, R"(["/r","none"])"},
     {"u32 fraction", "git_log", R"({"path":"/r","limit":1.5})", false,
      "invalid args `limit` for command `git_log`: invalid type: floating point `1.5`, expected u32"},
