@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "framework/dispatch/ArgumentReads.hpp"
 #include "framework/dispatch/CommandCall.hpp"
 
 namespace zarn {
@@ -19,6 +20,7 @@ void throw_missing_field(std::string_view name) { throw FieldError{fmt::format("
 void throw_wrong_type(const json& v, std::string_view expected) { throw FieldError{wrong_type_text(v, expected)}; }
 
 const json* record_field(const json& object, std::string_view name) {
+  note_argument_read(ReadPlace::Member, name);
   auto it = object.find(name);
   return it == object.end() ? nullptr : &*it;
 }

@@ -39,6 +39,12 @@ bool CallRouter::has_plugin_command(std::string_view full_name) const {
   return plugin_commands_.find(full_name) != plugin_commands_.end();
 }
 
+std::vector<std::string> CallRouter::plugin_command_names() const {
+  std::vector<std::string> names;
+  for (const auto& [name, run] : plugin_commands_) names.push_back(name);
+  return names;
+}
+
 void CallRouter::route(Invoke& invoke, std::string_view page) const {
   auto resolver = invoke.resolver;
   try {

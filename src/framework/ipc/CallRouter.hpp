@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "framework/core/Invoke.hpp"
 #include "framework/dispatch/CommandCall.hpp"
@@ -45,6 +46,8 @@ class CallRouter {
   // Adds a built plugin command under its full IPC name.
   void add_plugin_command(std::string full_name, PluginRun run);
   bool has_plugin_command(std::string_view full_name) const;
+  // Every built plugin command's full IPC name, sorted.
+  std::vector<std::string> plugin_command_names() const;
 
   // Routes the call and makes sure it is answered. Never throws.
   void route(Invoke& invoke, std::string_view page) const;
