@@ -78,6 +78,10 @@ OpenOptions read_options(PluginCall& call) {
   out.multiple = flag(options, "multiple");
   out.title = text(options, "title");
   out.default_path = text(options, "defaultPath");
+  // The chooser would start where the name is cut.
+  if (out.default_path && out.default_path->find('\0') != std::string::npos)
+    throw ArgumentError("invalid args `options` for command `open`: path contained an unexpected NUL byte for "
+                        "`defaultPath`");
   out.filters = filters(options);
   return out;
 }
