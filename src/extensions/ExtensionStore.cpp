@@ -105,14 +105,12 @@ std::string sha256_hex(std::string_view bytes) {
 std::expected<http::Client, std::string> store_client(const StoreLimits& limits, long total_timeout_ms,
                                                       std::uint64_t max_bytes) {
   http::ClientOptions options;
-  http::apply_app_user_agent(options);
   options.connect_timeout_ms = limits.connect_timeout_ms;
   options.total_timeout_ms = total_timeout_ms;
-  options.follow_redirects = true;
   options.max_body_bytes = max_bytes;
   options.ca_file = limits.ca_file;
   options.https_only = true;
-  return http::Client::build(options);
+  return http::fetch_client(std::move(options));
 }
 
 std::expected<std::string, std::string> fetch_catalog(AppHandle& app, const std::string& url) {

@@ -13,6 +13,15 @@ constexpr std::uint64_t kProgressStep = 64 * 1024;
 
 std::string failure_text(const http::Failure& failure) { return failure.text; }
 
+// What both of the updater's requests ask of their client: https only, also
+// on redirects, trusting the settings' CA file where one is named (tests).
+http::ClientOptions release_limits(const UpdaterSettings& settings) {
+  http::ClientOptions limits;
+  limits.https_only = true;
+  limits.ca_file = settings.ca_file;
+  return limits;
+}
+
 // The version the release's signature vouches for, read from its trusted
 // comment once the global signature over that comment holds.
 std::expected<Version, std::string> signed_version_of(const Release& release, const std::string& pubkey) {
@@ -41,15 +50,11 @@ Updater::Updater(UpdaterSettings settings) : settings_(std::move(settings)) {}
 
 std::expected<json, std::string> Updater::check() {
   if (auto ok = check_settings(settings_); !ok) return std::unexpected(ok.error());
-  http::ClientOptions options;
-  http::apply_app_user_agent(options);
-  options.https_only = true;
-  options.follow_redirects = true;
-  options.connect_timeout_ms = settings_.feed_connect_ms;
-  options.total_timeout_ms = settings_.feed_total_ms;
-  options.max_body_bytes = 1 << 20;
-  options.ca_file = settings_.ca_file;
-  auto client = http::Client::build(options);
+  auto limits = release_limits(settings_);
+  limits.connect_timeout_ms = settings_.feed_connect_ms;
+  limits.total_timeout_ms = settings_.feed_total_ms;
+  limits.max_body_bytes = 1 << 20;
+  auto client = http::fetch_client(std::move(limits));
   if (!client) return std::unexpected(client.error());
   auto answer = client->get(settings_.endpoint);
   if (!answer) return std::unexpected("could not reach the release feed: " + failure_text(answer.error()));
@@ -100,16 +105,12 @@ std::expected<void, std::string> Updater::download(std::uint64_t rid, const Prog
   if (key->key_id != signature->key_id)
     return std::unexpected(std::string("the update is signed with a different key than this build trusts"));
 
-  http::ClientOptions options;
-  http::apply_app_user_agent(options);
-  options.https_only = true;
-  options.follow_redirects = true;
-  options.connect_timeout_ms = settings_.download_connect_ms;
-  options.low_speed_limit_bytes = settings_.low_speed_bytes;
-  options.low_speed_time_s = settings_.low_speed_seconds;
-  options.max_body_bytes = settings_.max_download_bytes;
-  options.ca_file = settings_.ca_file;
-  auto client = http::Client::build(options);
+  auto limits = release_limits(settings_);
+  limits.connect_timeout_ms = settings_.download_connect_ms;
+  limits.low_speed_limit_bytes = settings_.low_speed_bytes;
+  limits.low_speed_time_s = settings_.low_speed_seconds;
+  limits.max_body_bytes = settings_.max_download_bytes;
+  auto client = http::fetch_client(std::move(limits));
   if (!client) return std::unexpected(client.error());
 
   bool started = false;

@@ -107,6 +107,12 @@ std::expected<Client, std::string> Client::build(ClientOptions options) {
   return Client(std::move(options));
 }
 
+std::expected<Client, std::string> fetch_client(ClientOptions limits) {
+  apply_app_user_agent(limits);
+  limits.follow_redirects = true;
+  return Client::build(std::move(limits));
+}
+
 Result Client::get(const std::string& url) const { return perform(url, {}, nullptr); }
 
 Result Client::get(const std::string& url, const BodyProgress& progress) const {

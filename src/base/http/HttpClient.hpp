@@ -92,6 +92,10 @@ class Client {
   ClientOptions options_;
 };
 
+// The client of one of the program's own fetches of a document or file: the
+// product user agent and redirects followed, over the caller's limits.
+std::expected<Client, std::string> fetch_client(ClientOptions limits);
+
 // The canonical reason phrase of a status code, or "" when it has none.
 std::string_view reason_phrase(long status);
 // "404 Not Found"; an unknown code gives "499 <unknown status code>".
