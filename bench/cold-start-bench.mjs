@@ -25,6 +25,7 @@ import { startWindowManager } from '../tests/e2e/lib/windowManager.js';
 import { mainWindowOf } from '../tests/e2e/lib/x11.js';
 import { buildReference, clickPane, seedHome, SEEDED_PANES, shellsBelow, startDriverless as start, USER_DESKTOP_ENV } from './lib/driverlessStart.mjs';
 import { summary } from './lib/figures.mjs';
+import { measureInTurns } from './lib/turns.mjs';
 
 const quick = process.env.ZARN_BENCH_QUICK === '1';
 const settings = { runs: quick ? 2 : 7, panes: SEEDED_PANES };
@@ -151,20 +152,11 @@ async function main() {
       await measureReference(reference);
       await measureProgram(seed);
       if (compared) await measureProgram(seed, compared);
-      const programRuns = [];
-      const referenceRuns = [];
-      const comparedRuns = [];
-      for (let i = 0; i < settings.runs; i += 1) {
-        if (i % 2 === 0) {
-          referenceRuns.push(await measureReference(reference));
-          programRuns.push(await measureProgram(seed));
-          if (compared) comparedRuns.push(await measureProgram(seed, compared));
-        } else {
-          if (compared) comparedRuns.push(await measureProgram(seed, compared));
-          programRuns.push(await measureProgram(seed));
-          referenceRuns.push(await measureReference(reference));
-        }
-      }
+      const [referenceRuns, programRuns, comparedRuns = []] = await measureInTurns(settings.runs, [
+        () => measureReference(reference),
+        () => measureProgram(seed),
+        ...(compared ? [() => measureProgram(seed, compared)] : []),
+      ]);
       console.log(`load average after the starts ${load()}`);
       printStages('bare WebKitGTK window', referenceRuns);
       printStages(`program, home with ${settings.panes} terminal panes`, programRuns);

@@ -25,6 +25,7 @@ import { waitFor } from '../tests/e2e/lib/wait.js';
 import { startWindowManager } from '../tests/e2e/lib/windowManager.js';
 import { mainWindowOf } from '../tests/e2e/lib/x11.js';
 import { buildReference, clickPane, seedHome, SEEDED_PANES, shellsBelow, startDriverless, USER_DESKTOP_ENV, xdotool } from './lib/driverlessStart.mjs';
+import { measureInTurns } from './lib/turns.mjs';
 
 const quick = process.env.ZARN_BENCH_QUICK === '1';
 const settings = { seconds: quick ? 8 : 30, settle: quick ? 3 : 6, rounds: quick ? 1 : 2 };
@@ -157,20 +158,11 @@ async function main() {
     const reference = buildReference(work);
     const seed = await seedHome();
     try {
-      const programRuns = [];
-      const referenceRuns = [];
-      const fieldRuns = [];
-      for (let i = 0; i < settings.rounds; i += 1) {
-        if (i % 2 === 0) {
-          referenceRuns.push(await measureReference(reference));
-          fieldRuns.push(await measureReference(reference, true));
-          programRuns.push(await measureProgram(seed));
-        } else {
-          programRuns.push(await measureProgram(seed));
-          fieldRuns.push(await measureReference(reference, true));
-          referenceRuns.push(await measureReference(reference));
-        }
-      }
+      const [referenceRuns, fieldRuns, programRuns] = await measureInTurns(settings.rounds, [
+        () => measureReference(reference),
+        () => measureReference(reference, true),
+        () => measureProgram(seed),
+      ]);
       console.log(`load average after the runs ${load()}`);
       console.log(`the program's screens were prefetched ${programRuns.map((r) => `${(r.prefetchedAfterPaint / 1000).toFixed(1)} s`).join(', ')} after its painted main view; each still period starts after that`);
       console.log(`CPU over ${settings.seconds} s of stillness, % of one core (median of ${settings.rounds} rounds), under openbox, software GL:`);

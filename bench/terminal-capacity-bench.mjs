@@ -25,11 +25,12 @@ import { join } from 'node:path';
 import { setTimeout as delay } from 'node:timers/promises';
 import { launchApp } from '../tests/e2e/lib/app.js';
 import { inPage, setScriptTimeout, waitForTestBridge } from '../tests/e2e/lib/page.js';
-import { descendantsOf, proportionalKiB, residentKiB } from '../tests/e2e/lib/processes.js';
-import { dismissWelcome, leaf, showWorkspace, split, terminal } from '../tests/e2e/lib/ui.js';
+import { proportionalKiB, residentKiB } from '../tests/e2e/lib/processes.js';
+import { dismissWelcome } from '../tests/e2e/lib/ui.js';
 import { waitFor } from '../tests/e2e/lib/wait.js';
 import { collectionLogEnv, followCollections } from './lib/engineCollections.mjs';
 import { streamedSha256Source } from './lib/pageSha256.mjs';
+import { grid, showTerminals, webProcesses, webProcessKiB } from './lib/terminalPanes.mjs';
 import { reader } from './lib/terminalReader.mjs';
 
 const quick = process.env.ZARN_BENCH_QUICK === '1';
@@ -43,9 +44,7 @@ const mib = (kib) => `${(kib / 1024).toFixed(1)} MiB`;
 const load = () => readFileSync('/proc/loadavg', 'utf8').trim().split(' ').slice(0, 3).join(' ');
 const progress = (text) => process.stderr.write(`  … ${text}\n`);
 
-const webProcesses = (app) => descendantsOf(app.pid).filter((p) => p.comm.startsWith('WebKitWebProces'));
 const sum = (pids, read) => pids.reduce((total, p) => total + (read(p.pid) ?? 0), 0);
-const webProcessKiB = (app) => sum(webProcesses(app), residentKiB);
 
 // The web process's resident and proportional memory as it stands, and
 // again after a full collection of the page's JavaScript heap, once the
@@ -67,25 +66,6 @@ async function memorySample(app) {
   }
   const full = app.collections.since(asked).find((c) => c.full);
   return { raw, collected, heapKiB: full?.afterKiB };
-}
-
-function grid(prefix, count) {
-  const ids = Array.from({ length: count }, (_, i) => `${prefix}${i + 1}`);
-  const perRow = Math.ceil(Math.sqrt(count));
-  const rows = [];
-  for (let i = 0; i < ids.length; i += perRow) rows.push(ids.slice(i, i + perRow));
-  const row = (r, i) => (r.length === 1 ? leaf(r[0]) : split(`${prefix}row${i}`, 'horizontal', r.map(() => 100 / r.length), r.map(leaf)));
-  const root = rows.length === 1 ? row(rows[0], 0) : split(`${prefix}rows`, 'vertical', rows.map(() => 100 / rows.length), rows.map(row));
-  return { ids, root };
-}
-
-async function showTerminals(browser, folder, workspaceId, { ids, root }) {
-  const blocks = Object.fromEntries(ids.map((id) => [id, terminal(id, { cwd: folder })]));
-  await showWorkspace(browser, { id: workspaceId, name: workspaceId, root, blocks });
-  for (const id of ids) {
-    await waitFor(`a prompt in ${id}`, async () => /[$#]\s*$/.test(((await reader(browser, (t, b) => t.text(b), id)) ?? '').trimEnd()),
-      { timeout: 60_000 });
-  }
 }
 
 // A pane's text: numbered lines that differ from pane to pane between a
