@@ -5,7 +5,7 @@
 // the panes moves, the same look comes from a copy of the backdrop blurred
 // once, which each pane shows as its background fixed to the window.
 
-import type { Fit, WallpaperSettings } from './wallpaper';
+import type { Fit, WallpaperSettings } from './wallpaperSettings';
 
 // The blur radius of the frosted panes' backdrop filter (panes.css).
 export const FROST_BLUR_PX = 14;

@@ -7,33 +7,10 @@ import type { StoreApi } from 'zustand/vanilla';
 import { createPersistedStore, type PersistDeps, type PersistSpec } from '../../base/model/persisted';
 import { STORE_KEYS } from '../../base/model/storeKeys';
 import { frostMode } from './stillFrost';
+import type { BorderFx, Fit, WallpaperSettings } from './wallpaperSettings';
 import { migrateWallpaper } from './wallpaperMigrations';
 
-export type Fit = 'cover' | 'contain' | 'fill';
-export type BorderFx = 'off' | 'strobe' | 'wave';
-
-export interface WallpaperSettings {
-  imageOn: boolean;
-  videoOn: boolean;
-  animationOn: boolean;
-  animatedId: string;
-  scanlines: boolean;
-  frostedPanes: boolean;
-  paneOpacity: number;
-  borderFx: BorderFx;
-  borderFxSpectrum: boolean;
-  imageUrl: string;
-  imageOpacity: number;
-  imageFit: Fit;
-  url: string;
-  muted: boolean;
-  loop: boolean;
-  fit: Fit;
-  videoOpacity: number;
-  animationOpacity: number;
-  volume: number;
-  sync: boolean;
-}
+export type { BorderFx, Fit, WallpaperSettings } from './wallpaperSettings';
 
 export interface WallpaperSession {
   imageObjectUrl: string | null;
