@@ -72,18 +72,20 @@ async function memorySample(app) {
 // first and a last line; every third line has colour escapes and characters
 // of two, three and four bytes, so messages also end inside a character or
 // a sequence. Written to `file`; answers the SHA-256 of the text as the
-// terminal hands it on (lines ending in "\r\n") and its length in the
-// page's string units.
+// terminal hands it on (lines ending in "\r\n"), its length in the page's
+// string units and in bytes as the pane counts its output.
 async function writeSource(file, pane, bytes) {
   const out = createWriteStream(file);
   const hash = createHash('sha256');
   let units = 0;
+  let shownBytes = 0;
   let written = 0;
   const wide = (i) => (i % 3 === 0 ? `\x1b[38;5;${i % 256}mé→😀\x1b[0m` : '');
   const put = async (text) => {
     const shown = text.replaceAll('\n', '\r\n');
     hash.update(shown, 'utf8');
     units += shown.length;
+    shownBytes += Buffer.byteLength(shown);
     written += Buffer.byteLength(text);
     if (!out.write(text)) await once(out, 'drain');
   };
@@ -98,10 +100,10 @@ async function writeSource(file, pane, bytes) {
   await put(`@@last ${pane}@@\n`);
   out.end();
   await once(out, 'finish');
-  return { sha256: hash.digest('hex'), units, bytes: written };
+  return { sha256: hash.digest('hex'), units, shownBytes, bytes: written };
 }
 
-// Until the pane's widget has been handed `units` more than `from` and has
+// Until the pane's widget has been handed `bytes` more than `from` and has
 // parsed all of it.
 async function waitParsed(browser, id, from, units, timeout) {
   await waitFor(`${id} to parse its output`, () => reader(browser, (t, b, f, u) =>
@@ -120,7 +122,7 @@ async function memory(app, folder) {
   const from = await reader(browser, (t, b) => t.outputLength(b), id);
   const started = Date.now();
   await reader(browser, (t, b, data) => t.input(b, data), id, `cat '${file}'\r`);
-  await waitParsed(browser, id, from, source.units, 600_000);
+  await waitParsed(browser, id, from, source.shownBytes, 600_000);
   const firstMs = Date.now() - started;
   await delay(3000);
   const after64 = await memorySample(app);
@@ -130,7 +132,7 @@ async function memory(app, folder) {
     `for i in $(seq ${repeats - 1}); do cat '${file}'; done\r`);
   let peak = after64.raw.rss;
   const sampler = setInterval(() => { peak = Math.max(peak, webProcessKiB(app)); }, 500);
-  await waitParsed(browser, id, from2, source.units * (repeats - 1), 3_600_000).finally(() => clearInterval(sampler));
+  await waitParsed(browser, id, from2, source.shownBytes * (repeats - 1), 3_600_000).finally(() => clearInterval(sampler));
   const allMs = Date.now() - started;
   const collections = app.collections.since(rest);
   await delay(3000);
@@ -156,19 +158,19 @@ async function printAtOnce(browser, folder, panes, go) {
   const watched = [];
   for (const { id, pane, source } of panes) {
     await reader(browser, (t, b) => t.record(b), id);
-    watched.push({ id, units: source.units, from: await reader(browser, (t, b) => t.outputLength(b), id) });
+    watched.push({ id, bytes: source.shownBytes, from: await reader(browser, (t, b) => t.outputLength(b), id) });
     await reader(browser, (t, b, data) => t.input(b, data), id,
       `while [ ! -e '${folder}/${go}' ]; do sleep 0.02; done; cat '${folder}/p${pane}.txt'\r`);
   }
   await delay(1000);
   const started = Date.now();
   createWriteStream(join(folder, go)).end();
-  const drain = () => reader(browser, `(t, watched) => watched.map(({ id, from, units }) => {
+  const drain = () => reader(browser, `(t, watched) => watched.map(({ id, from, bytes }) => {
     const hasher = window.__zarnBenchHashers.get(id);
     const pieces = t.recordedPieces(id);
     t.record(id);
     hasher.add(pieces ?? []);
-    return { parsed: t.outputLength(id) - from >= units && t.pendingLength(id) === 0, result: hasher.result };
+    return { parsed: t.outputLength(id) - from >= bytes && t.pendingLength(id) === 0, result: hasher.result };
   })`, watched);
   for (;;) {
     const states = await drain();

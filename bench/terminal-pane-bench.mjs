@@ -178,11 +178,11 @@ async function pageChannelThroughput(browser, folder, file) {
     let seen = '';
     let ended;
     const end = new Promise((resolve) => { ended = resolve; });
-    const channel = new Channel((text) => {
-      chars += text.length;
-      seen = (seen + text.slice(-64)).slice(-64); // cut first: joining would copy the whole message
+    const channel = new Channel((data) => {
+      chars += data.length;
+      seen = (seen + String.fromCharCode(...data.subarray(-64))).slice(-64); // the end only: the output is ASCII
       if (seen.includes('END-OF-CAT')) ended();
-    });
+    }, { bytes: true });
     const answer = await invoke('pty_spawn', { shell: 'bash', cwd, distro: null, env: null });
     const id = typeof answer === 'string' ? answer : answer.id;
     await invoke('pty_attach_stream', { id, channel, replay: false });
@@ -221,10 +221,11 @@ async function pageEcho(browser, folder, samples) {
     const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
     let seen = '';
     let waiting = null;
-    const channel = new Channel((text) => {
-      seen += text;
+    const decoder = new TextDecoder();
+    const channel = new Channel((data) => {
+      seen += decoder.decode(data, { stream: true });
       if (waiting && seen.includes(waiting.marker)) { const w = waiting; waiting = null; w.resolve(performance.now()); }
-    });
+    }, { bytes: true });
     const answer = await invoke('pty_spawn', { shell: 'bash', cwd, distro: null, env: null });
     const id = typeof answer === 'string' ? answer : answer.id;
     await invoke('pty_attach_stream', { id, channel, replay: false });
@@ -290,12 +291,12 @@ async function stagedThroughput(browser, id, folder, file, stages, inPane = fals
     let chars = 0;
     let seen = '';
     let ended = false;
-    const channel = new Channel((text) => {
-      chars += text.length;
-      seen = (seen + text.slice(-64)).slice(-64); // cut first: joining would copy the whole message
+    const channel = new Channel((data) => {
+      chars += data.length;
+      seen = (seen + String.fromCharCode(...data.subarray(-64))).slice(-64); // the end only: the output is ASCII
       if (seen.includes('END-OF-CAT')) ended = true;
-      feed.push(text);
-    });
+      feed.push(data);
+    }, { bytes: true });
     const answer = await invoke('pty_spawn', { shell: 'bash', cwd, distro: null, env: null });
     id = typeof answer === 'string' ? answer : answer.id;
     await invoke('pty_attach_stream', { id, channel, replay: false });
@@ -323,9 +324,9 @@ async function stagedThroughput(browser, id, folder, file, stages, inPane = fals
   }, id, folder, file, stages, placeBareHost.toString(), inPane);
 }
 
-// The same characters into a bare widget over the pane (or with `inPane`,
-// in the pane's body over its own widget), in pieces of the size the pane's
-// messages have (512 KiB), with no more than 4 MiB waiting (the widget drops
+// The same bytes into a bare widget over the pane (or with `inPane`, in the
+// pane's body over its own widget), in pieces of `writeSize` bytes made
+// before the clock starts, with no more than 4 MiB waiting (the widget drops
 // writes past 50 MB).
 async function floorThroughput(browser, id, kind, bytes, how = {}, writeSize = 524288, inPane = false) {
   return reader(browser, async (t, blockId, makeSource, textKind, size, bareHow, pieceSize, placeSource, inPane) => {
@@ -333,14 +334,16 @@ async function floorThroughput(browser, id, kind, bytes, how = {}, writeSize = 5
     const { text, count } = make(textKind, size, '\r\n');
     const host = new Function(`return (${placeSource})`)()(blockId, inPane);
     const bare = await t.bareWidget(host, bareHow);
-    const chunk = text.repeat(Math.max(1, Math.floor(pieceSize / text.length)));
-    const chunkLines = chunk.length / text.length;
+    const encoder = new TextEncoder();
+    const chunkLines = Math.max(1, Math.floor(pieceSize / text.length));
+    const chunk = encoder.encode(text.repeat(chunkLines));
+    const last = encoder.encode(text.repeat(count % chunkLines));
     let queued = 0;
     let written = 0;
     const t0 = performance.now();
     const inFlight = [];
     for (let lines = 0; lines < count; lines += chunkLines) {
-      const piece = lines + chunkLines <= count ? chunk : text.repeat(count - lines);
+      const piece = lines + chunkLines <= count ? chunk : last;
       queued += piece.length;
       written += piece.length;
       inFlight.push(bare.write(piece).then(() => { queued -= piece.length; }));

@@ -117,11 +117,14 @@ export const streamedSha256Source = String.raw`(first, last) => {
     }
     held = feedAllBut(text, lastAt >= 0 ? text.length - lastAt : last.length - 1);
   };
+  // The recording's pieces are bytes; a character cut between two of them
+  // is joined by the streaming decoder.
+  const decoder = new TextDecoder();
   return {
     add(pieces) {
       for (const piece of pieces) {
         if (result) return;
-        add(piece);
+        add(typeof piece === 'string' ? piece : decoder.decode(piece, { stream: true }));
       }
     },
     get result() { return result; },

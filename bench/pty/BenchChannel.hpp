@@ -6,6 +6,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <span>
 #include <mutex>
 #include <string>
 
@@ -35,8 +36,9 @@ class BenchChannel final : public Channel {
     changed_.notify_all();
     return true;
   }
-  // Terminal output comes as text; its bytes are the terminal's but for NULs.
-  bool send_text(std::string text) override {
+  // Terminal output comes as bytes, as the terminal gave them.
+  bool send_bytes(std::span<const std::uint8_t> bytes) override {
+    std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
     std::lock_guard lock(mutex_);
     ++messages_;
     bytes_ += text.size();

@@ -65,9 +65,12 @@ void pty_reader_loop(std::shared_ptr<PtySession> session, std::shared_ptr<PtySes
     if (it != sessions->map.end() && it->second == session) sessions->map.erase(it);
   }
   std::string id = session->id;
+  std::shared_ptr<PtyStream> ended = session->stream;
   session.reset();  // the last reference closes the terminal and hands the shell to the reaper
   sessions.reset();
-  if (on_exit) on_exit(id);
+  // The end is told once the page has the last byte (the flusher may still
+  // be sending it), not before.
+  if (on_exit) ended->when_delivered([on_exit = std::move(on_exit), id] { on_exit(id); });
 }
 
 }  // namespace zarn::pty

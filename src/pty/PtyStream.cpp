@@ -51,7 +51,7 @@ void PtyStream::set_paused(bool paused) {
 
 void PtyStream::attach(ChannelPtr channel, bool replay) {
   ChannelPtr previous;
-  std::string message;
+  std::vector<std::uint8_t> history_bytes;
   {
     std::lock_guard send(send_mutex_);
     channel->on_taken([weak = weak_from_this()] {
@@ -67,7 +67,7 @@ void PtyStream::attach(ChannelPtr channel, bool replay) {
         // character stays pending and goes out whole with its rest.
         auto history = scrollback_.view();
         auto whole = complete_prefix_length(history);
-        if (whole) append_terminal_text(history.first(whole), message);
+        history_bytes.assign(history.begin(), history.begin() + static_cast<std::ptrdiff_t>(whole));
         pending_.clear();
         pending_.append(history.subspan(whole));
       }
@@ -75,7 +75,7 @@ void PtyStream::attach(ChannelPtr channel, bool replay) {
     }
     wake_flusher_.notify_all();
     wake_reader_->signal();
-    if (!message.empty() && !channel->send_text(std::move(message))) {
+    if (!history_bytes.empty() && !channel->send_bytes(history_bytes)) {
       std::lock_guard lock(mutex_);
       if (channel_ == channel) channel_.reset();
     }

@@ -59,8 +59,12 @@ class PtyStream : public std::enable_shared_from_this<PtyStream> {
   std::size_t scrollback_size() const;
 
   // The flusher thread's body; returns when the stream is closed and drained
-  // (or closed while detached).
+  // (or closed while detached), after ending its channel.
   void flush_loop(const std::string& id);
+  // Runs `run` once the flusher has ended and the page has what it was sent
+  // (at once if that is so already): the session's end is told after its
+  // last byte.
+  void when_delivered(std::function<void()> run);
 
   // How often the flusher woke up; lets tests see that it does not spin.
   std::uint64_t flusher_wakeups() const { return wakeups_.load(std::memory_order_relaxed); }
@@ -101,8 +105,16 @@ class PtyStream : public std::enable_shared_from_this<PtyStream> {
   // a batch cut before the attach is out before the replay is taken.
   std::mutex send_mutex_;
   std::vector<std::uint8_t> batch_;  // with send_mutex_ held; swapped with pending, so both keep their room
-  std::string message_;              // with send_mutex_ held
   std::shared_ptr<WakeFd> wake_reader_;
+  // The end's notice (see when_delivered): apart from the stream, so that
+  // waiting for a page to read its last byte holds nothing else of it.
+  struct EndNotice {
+    std::mutex mutex;
+    bool delivered = false;
+    std::function<void()> run;
+  };
+  std::shared_ptr<EndNotice> end_notice_ = std::make_shared<EndNotice>();
+  void end_channel(std::unique_lock<std::mutex>& lock);
 };
 
 }  // namespace zarn::pty

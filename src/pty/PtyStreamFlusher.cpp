@@ -1,5 +1,5 @@
-// The flusher thread: gathers pending output into batches of whole UTF-8 text
-// and sends each as one text message: at once after a quiet window,
+// The flusher thread: gathers pending output into batches of whole UTF-8
+// characters and sends each as one message of bytes: at once after a quiet window,
 // else at most one per window. After a quiet window the reader sends a
 // read itself, so a lone key's echo does not wait for this thread to wake.
 #include <vector>
@@ -41,7 +41,7 @@ void PtyStream::flush_loop(const std::string& id) {
   std::unique_lock lock(mutex_);
   while (true) {
     if (pending_.empty() || !channel_) {
-      if (closed_) return;  // detached: what is pending is dropped
+      if (closed_) return end_channel(lock);  // detached: what is pending is dropped
       wait_idle(lock);
       continue;
     }
@@ -80,8 +80,8 @@ bool PtyStream::send_batch(std::unique_lock<std::mutex>& lock, const std::string
   }
   if (take == 0) return false;
   pacer_.sent(SendPacer::Clock::now());
-  // Take the bytes out and encode with the lock free, so the reader is never
-  // held up: all of pending by a swap, a part by a copy.
+  // Take the bytes out with the lock free, so the reader is never held up:
+  // all of pending by a swap, a part by a copy.
   if (take == view.size()) {
     pending_.take_all(batch_);
   } else {
@@ -93,15 +93,44 @@ bool PtyStream::send_batch(std::unique_lock<std::mutex>& lock, const std::string
   lock.unlock();
   if (wake_reader) wake_reader_->signal();
 
-  message_.clear();
-  append_terminal_text(batch_, message_);
   // A failed channel is cleared before the send lock is let go, so an attach
   // waiting for it always comes after the clearing.
-  if (!channel->send_text(std::move(message_))) clear_failed(channel, id);
+  if (!channel->send_bytes(batch_)) clear_failed(channel, id);
   send.unlock();
   channel.reset();
   lock.lock();
   return true;
+}
+
+// The last batch is out: the channel ends, and once the page has it all the
+// end's notice runs.
+void PtyStream::end_channel(std::unique_lock<std::mutex>& lock) {
+  ChannelPtr channel = std::move(channel_);
+  lock.unlock();
+  // The notice outlives the stream if need be: the stream's last holders
+  // may be gone by the time the page has read the last byte.
+  auto delivered = [notice = end_notice_] {
+    std::function<void()> run;
+    {
+      std::lock_guard guard(notice->mutex);
+      notice->delivered = true;
+      run = std::move(notice->run);
+    }
+    if (run) run();
+  };
+  if (channel) channel->end(delivered);
+  else delivered();
+}
+
+void PtyStream::when_delivered(std::function<void()> run) {
+  {
+    std::lock_guard lock(end_notice_->mutex);
+    if (!end_notice_->delivered) {
+      end_notice_->run = std::move(run);
+      return;
+    }
+  }
+  run();
 }
 
 void PtyStream::clear_failed(const ChannelPtr& failed, const std::string& id) {

@@ -1,7 +1,7 @@
 // The byte-to-text steps of the terminal output: where a batch may end so no
 // character is split between two messages, and the lossy decoding that turns
-// any bytes into valid UTF-8 (each maximal invalid subpart becomes one U+FFFD,
-// the rule the page's TextDecoder follows too).
+// any bytes into valid UTF-8 for the scrollback as text (each maximal invalid
+// subpart becomes one U+FFFD, the rule the page's TextDecoder follows too).
 #pragma once
 #include <cstdint>
 #include <span>
@@ -16,10 +16,5 @@ std::size_t complete_prefix_length(std::span<const std::uint8_t> bytes);
 
 // `bytes` as valid UTF-8 text, invalid sequences replaced by U+FFFD.
 std::string decode_lossy(std::span<const std::uint8_t> bytes);
-
-// Appends `bytes` to `out` as terminal text for the page: decoded lossily and
-// without NUL bytes, which a terminal shows as nothing and the page's
-// transport cannot carry. One pass; this is the terminal's hot path.
-void append_terminal_text(std::span<const std::uint8_t> bytes, std::string& out);
 
 }  // namespace zarn::pty

@@ -61,7 +61,7 @@ TEST(AppContext, HasTheWindowIconAndTheInterface) {
 
 TEST(AppContext, GrantsExactlyTheCapabilitysPluginCommands) {
   const AppContext context = build_app_context();
-  EXPECT_EQ(context.capability.commands.size(), 109u);
+  EXPECT_EQ(context.capability.commands.size(), 110u);
   EXPECT_TRUE(std::is_sorted(context.capability.commands.begin(), context.capability.commands.end()));
   for (const std::string_view command : context.capability.commands) {
     SCOPED_TRACE(std::string(command));

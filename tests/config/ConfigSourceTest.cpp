@@ -17,7 +17,7 @@ json load(const std::string& name) {
 TEST(ConfigSource, TheCheckedInFilesAreValid) {
   const auto config = read_app_config(load("app.json"), load("capabilities/default.json"));
   ASSERT_TRUE(config.has_value()) << config.error();
-  EXPECT_EQ(config->capability.commands.size(), 109u);
+  EXPECT_EQ(config->capability.commands.size(), 110u);
 }
 
 TEST(ConfigSource, RefusesBrokenDocuments) {

@@ -80,13 +80,13 @@ TEST_F(TerminalOutput, CharactersCutAcrossReadsArriveWhole) {
       // The reader has this read, and the flusher has sent all but an
       // unfinished last character.
       ASSERT_TRUE(zarn::testing::eventually([&] { return scrollback_size() == all.size(); }));
-      auto whole = decode_lossy(as_bytes(all).first(complete_prefix_length(as_bytes(all))));
+      auto whole = all.substr(0, complete_prefix_length(as_bytes(all)));
       ASSERT_TRUE(channel->wait_for_text([&](const std::string& t) { return t == whole; }, 5s))
           << "got " << channel->text();
     }
   }
   for (const auto& message : channel->messages()) {
-    auto text = json::parse(message.body).get<std::string>();
+    auto text = message.content();
     auto bytes = as_bytes(text);
     EXPECT_EQ(complete_prefix_length(bytes), bytes.size()) << "no message ends inside a character";
   }

@@ -87,7 +87,7 @@ TEST_F(PtyStreamFlow, DetachedOutputKeepsTheNewestBytesForTheNextChannel) {
   auto channel = std::make_shared<FakeChannel>();
   stream->attach(channel, false);
   ASSERT_TRUE(channel->wait_for_text([](const std::string& t) { return t.size() >= kDetachedLimit; }));
-  auto first = json::parse(channel->messages().front().body).get<std::string>();
+  auto first = channel->messages().front().content();
   EXPECT_EQ(first, std::string(100000, 'o') + newer) << "the first batch is the newest 524,288 bytes";
 }
 
@@ -104,7 +104,7 @@ TEST_F(PtyStreamFlow, ABacklogGoesOutInBoundedMessagesWithCharactersWhole) {
   ASSERT_TRUE(channel->wait_for_text([&](const std::string& t) { return t.size() == 1 + backlog.size(); }));
   EXPECT_EQ(channel->text(), "x" + backlog);
   for (const auto& message : channel->messages()) {
-    auto text = json::parse(message.body).get<std::string>();
+    auto text = message.content();
     EXPECT_LE(text.size(), kBatchLimit) << "no message beyond the batch limit";
   }
 }
@@ -131,7 +131,7 @@ TEST_F(PtyStreamFlow, AReadAfterAQuietWindowGoesOutOnTheReadersThread) {
   read("a\xE2\x82");
   auto sent = channel->messages();
   ASSERT_EQ(sent.size(), 1u) << "sent before the read returned";
-  EXPECT_EQ(json::parse(sent[0].body).get<std::string>(), "a") << "the unfinished character stays";
+  EXPECT_EQ(sent[0].content(), "a") << "the unfinished character stays";
   EXPECT_EQ(sent[0].sender, std::this_thread::get_id());
   EXPECT_EQ(stream->flusher_wakeups(), wakeups) << "the flusher was not woken";
 
@@ -156,13 +156,13 @@ TEST_F(PtyStreamFlow, AReaderLeavesOutputForAPageThatFellBehindToTheFlusher) {
   EXPECT_TRUE(channel->wait_for_text([](const std::string& t) { return t == "held"; }));
 }
 
-TEST_F(PtyStreamFlow, OutputGoesAsTextMessagesWithoutNulBytes) {
+TEST_F(PtyStreamFlow, OutputGoesAsTheTerminalsBytesUnchanged) {
   auto channel = std::make_shared<FakeChannel>();
   stream->attach(channel, false);
-  append(std::string_view("a\0b\x1b[1m\"q\" \\ \xFF\0", 15));
-  EXPECT_TRUE(channel->wait_for_text([](const std::string& t) { return t == "ab\x1b[1m\"q\" \\ \xEF\xBF\xBD"; }))
-      << channel->text();
-  for (const auto& message : channel->messages()) EXPECT_TRUE(message.text);
+  std::string_view raw("a\0b\x1b[1m\"q\" \\ \xFF\0", 15);
+  append(raw);
+  EXPECT_TRUE(channel->wait_for_text([&](const std::string& t) { return t == raw; })) << channel->text();
+  for (const auto& message : channel->messages()) EXPECT_TRUE(message.bytes);
 }
 
 TEST_F(PtyStreamFlow, CloseSendsWhatIsPendingIncludingAnUnfinishedCharacter) {
@@ -176,7 +176,30 @@ TEST_F(PtyStreamFlow, CloseSendsWhatIsPendingIncludingAnUnfinishedCharacter) {
   channel->hold(false);
   flusher.join();
   flusher = std::thread([] {});
-  EXPECT_EQ(channel->text(), "first ok\xEF\xBF\xBD");
+  EXPECT_EQ(channel->text(), "first ok\xE2\x82") << "the page's decoder shows the cut character as a replacement";
+}
+
+TEST_F(PtyStreamFlow, TheEndIsToldOnceThePageHasTheLastByte) {
+  auto channel = std::make_shared<FakeChannel>();
+  stream->attach(channel, false);
+  channel->hold(true);
+  append("first ");
+  ASSERT_TRUE(channel->wait_for_attempts(1));
+  append("last");
+  bool told = false;
+  stream->when_delivered([&] { told = true; });
+  stream->close();
+  channel->hold(false);
+  flusher.join();
+  flusher = std::thread([] {});
+  EXPECT_EQ(channel->text(), "first last");
+  EXPECT_TRUE(channel->ended());
+  EXPECT_FALSE(told) << "not before the page has the last byte";
+  channel->deliver_end();
+  EXPECT_TRUE(told);
+  bool later = false;
+  stream->when_delivered([&] { later = true; });
+  EXPECT_TRUE(later) << "asked once all is delivered: at once";
 }
 
 TEST_F(PtyStreamFlow, AFailedSendDetachesAndTheNextChannelGetsTheBacklog) {
@@ -222,7 +245,7 @@ TEST_F(PtyStreamFlow, ReplayingAttachSendsEachByteOnce) {
   append("\xAC four");
   ASSERT_TRUE(again->wait_contains("four"));
   EXPECT_EQ(again->text(), "one two three \xE2\x82\xAC four");
-  EXPECT_EQ(json::parse(again->messages().front().body).get<std::string>(), "one two three ")
+  EXPECT_EQ(again->messages().front().content(), "one two three ")
       << "the scrollback comes first, in one message";
 }
 

@@ -63,34 +63,5 @@ TEST(DecodeLossy, EachMaximalInvalidSubpartBecomesOneReplacement) {
   }
 }
 
-TEST(TerminalText, IsTheLossyDecodingWithoutNulBytes) {
-  std::vector<std::vector<std::uint8_t>> inputs = {
-      bytes(""),
-      bytes("plain"),
-      bytes("quote \" backslash \\ slash /"),
-      bytes("\x1b[31mred\x1b[0m\r\n\t\b\f\x7f"),
-      bytes(std::string_view("nul\0byte\0", 9)),
-      bytes(std::string_view("\0\0\0", 3)),
-      bytes("bad \xC0\x80 and cut \xE2\x82"),
-  };
-  std::mt19937 random(7);
-  for (int i = 0; i < 500; ++i) {
-    std::vector<std::uint8_t> noise(random() % 64);
-    for (auto& b : noise) b = static_cast<std::uint8_t>(random() % 3 ? random() : 0);
-    inputs.push_back(noise);
-  }
-  for (const auto& input : inputs) {
-    std::string expected = decode_lossy(input);
-    std::erase(expected, '\0');
-    std::string ours;
-    append_terminal_text(input, ours);
-    EXPECT_EQ(ours, expected);
-    // Appending keeps what the message already holds.
-    std::string message = "before:";
-    append_terminal_text(input, message);
-    EXPECT_EQ(message, "before:" + expected);
-  }
-}
-
 }  // namespace
 }  // namespace zarn::pty

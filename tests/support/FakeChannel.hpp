@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <functional>
 #include <mutex>
+#include <span>
 #include <string>
 #include <thread>
 #include <vector>
@@ -19,17 +20,41 @@ class FakeChannel final : public Channel {
  public:
   using Clock = std::chrono::steady_clock;
   struct Message {
-    std::string body;  // the JSON text as sent (a text message as a JSON string)
+    std::string body;  // the JSON text as sent (a text message as a JSON string), or the bytes as they are
     Clock::time_point at;
-    bool text = false;  // sent as a text message
+    bool text = false;   // sent as a text message
+    bool bytes = false;  // sent as bytes
     std::thread::id sender = std::this_thread::get_id();  // the thread that sent it
+    // What the message carries: the bytes, or the text its JSON string holds.
+    std::string content() const { return bytes ? body : json::parse(body).get<std::string>(); }
   };
 
   explicit FakeChannel(unsigned long long id = 1) : id_(id) {}
 
   bool send(std::string json_text) override { return record(std::move(json_text), false); }
   bool send_text(std::string text) override { return record(json(std::move(text)).dump(), true); }
+  bool send_bytes(std::span<const std::uint8_t> bytes) override {
+    return record(std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size()), false, true);
+  }
   unsigned long long id() const override { return id_; }
+  // The channel's end is kept; the test says when the page has it all.
+  void end(std::function<void()> delivered) override {
+    std::lock_guard lock(mutex_);
+    ended_ = true;
+    on_delivered_ = std::move(delivered);
+  }
+  bool ended() const {
+    std::lock_guard lock(mutex_);
+    return ended_;
+  }
+  void deliver_end() {
+    std::function<void()> run;
+    {
+      std::lock_guard lock(mutex_);
+      run = std::move(on_delivered_);
+    }
+    if (run) run();
+  }
   std::size_t backlog_bytes() const override {
     std::lock_guard lock(mutex_);
     return backlog_;
@@ -59,7 +84,7 @@ class FakeChannel final : public Channel {
     std::lock_guard lock(mutex_);
     return attempts_;
   }
-  // Every message decoded from its JSON string and joined.
+  // What every message carries, joined.
   std::string text() const {
     std::lock_guard lock(mutex_);
     return joined();
@@ -80,19 +105,19 @@ class FakeChannel final : public Channel {
   }
 
  private:
-  bool record(std::string body, bool text) {
+  bool record(std::string body, bool text, bool bytes = false) {
     std::unique_lock lock(mutex_);
     ++attempts_;
     changed_.notify_all();
     changed_.wait(lock, [&] { return !holding_; });
     if (failing_) return false;
-    messages_.push_back({std::move(body), Clock::now(), text});
+    messages_.push_back({std::move(body), Clock::now(), text, bytes});
     changed_.notify_all();
     return true;
   }
   std::string joined() const {
     std::string all;
-    for (const auto& message : messages_) all += json::parse(message.body).get<std::string>();
+    for (const auto& message : messages_) all += message.content();
     return all;
   }
 
@@ -104,6 +129,8 @@ class FakeChannel final : public Channel {
   bool failing_ = false;
   bool holding_ = false;
   std::size_t backlog_ = 0;
+  bool ended_ = false;
+  std::function<void()> on_delivered_;
 };
 
 // Hands out channels by id, for command tests that pass a channel reference.

@@ -11,6 +11,10 @@ export interface NativeEvent<T = unknown> {
   payload: T;
 }
 
+export interface ChannelOptions {
+  bytes?: boolean;
+}
+
 export interface BridgeChannel {
   id: number;
   ref: string;
@@ -19,7 +23,9 @@ export interface BridgeChannel {
 
 export interface ZarnIpcBridge {
   invoke(cmd: string, args?: InvokeArgs): Promise<unknown>;
-  channel(onmessage: (message: unknown) => void): BridgeChannel;
+  // With `bytes`, the messages are the bytes the native side sends, as
+  // Uint8Array pieces in order (terminal output), with no encoding.
+  channel(onmessage: (message: unknown) => void, options?: ChannelOptions): BridgeChannel;
   listen(event: string, handler: (e: NativeEvent) => void): Promise<() => void>;
   emit(event: string, payload?: unknown): Promise<void>;
   readonly automation: boolean;

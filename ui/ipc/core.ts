@@ -2,10 +2,10 @@
 // the command's JSON result and reject with its error text (a string), the
 // same as the bridge; nothing here adds retries or time-outs.
 
-import { currentBridge, NO_BRIDGE, type BridgeChannel, type InvokeArgs, type NativeEvent } from './bridge';
+import { currentBridge, NO_BRIDGE, type BridgeChannel, type ChannelOptions, type InvokeArgs, type NativeEvent } from './bridge';
 import type { CommandName, PluginCommand } from './commands';
 
-export type { InvokeArgs, NativeEvent } from './bridge';
+export type { ChannelOptions, InvokeArgs, NativeEvent } from './bridge';
 export type { CommandName, PluginCommand } from './commands';
 export type UnlistenFn = () => void;
 
@@ -33,7 +33,8 @@ export function emit(event: string, payload?: unknown): Promise<void> {
   return bridge.emit(event, payload);
 }
 
-// A stream of messages from a command (terminal output, download progress).
+// A stream of messages from a command (terminal output, download progress);
+// with `{ bytes: true }` a stream of bytes, each message a Uint8Array.
 // Put it inside a command's arguments: it serialises as its reference text,
 // which the native side resolves to this channel.
 export class Channel<T = unknown> {
@@ -42,11 +43,11 @@ export class Channel<T = unknown> {
   readonly ref: string;
   #inner: BridgeChannel;
 
-  constructor(onmessage?: (message: T) => void) {
+  constructor(onmessage?: (message: T) => void, options?: ChannelOptions) {
     this.onmessage = onmessage ?? (() => {});
     const bridge = currentBridge();
     if (!bridge) throw new Error(NO_BRIDGE);
-    this.#inner = bridge.channel((message) => this.onmessage(message as T));
+    this.#inner = bridge.channel((message) => this.onmessage(message as T), options);
     this.id = this.#inner.id;
     this.ref = this.#inner.ref;
   }

@@ -101,7 +101,7 @@ export function createFakeNative(
     send(channelId, message) {
       const target = channels.get(channelId);
       if (!target) return false;
-      target(JSON.parse(JSON.stringify(message)));
+      target(message instanceof Uint8Array ? message.slice() : JSON.parse(JSON.stringify(message)));
       return true;
     },
     openChannels: () => [...channels.keys()],

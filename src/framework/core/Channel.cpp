@@ -20,4 +20,9 @@ bool Channel::send_text(std::string text) {
   return send(json(std::move(text)).dump(-1, ' ', false, json::error_handler_t::replace));
 }
 
+bool Channel::send_bytes(std::span<const std::uint8_t> bytes) {
+  std::string text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  return send(json(std::move(text)).dump(-1, ' ', false, json::error_handler_t::replace));
+}
+
 }  // namespace zarn

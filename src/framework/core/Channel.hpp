@@ -3,9 +3,11 @@
 // framework turns that text into a Channel that delivers to the calling page.
 #pragma once
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -13,6 +15,9 @@ namespace zarn {
 
 // A channel reference as the page writes it into command arguments.
 inline constexpr std::string_view kChannelRefPrefix = "__zarnChannel__:";
+// Where on the app origin the page reads a channel's byte stream:
+// "<this>/<launch key>/<page>/<channel id>".
+inline constexpr std::string_view kChannelBytesPath = "/__zarn-channel-bytes";
 
 // The channel id inside a reference text, or none when the text is not one.
 std::optional<unsigned long long> parse_channel_ref(std::string_view text);
@@ -29,6 +34,13 @@ class Channel {
   // without JSON's escaping, which would multiply a terminal's control
   // bytes; any other channel sends it as a JSON string.
   virtual bool send_text(std::string text);
+  // Sends bytes as they stand (terminal output). A channel to a page hands
+  // them to the page's byte stream of this channel, with no encoding; any
+  // other channel sends them as a JSON string (invalid UTF-8 replaced).
+  virtual bool send_bytes(std::span<const std::uint8_t> bytes);
+  // Nothing more will be sent: `delivered` runs (on any thread, once) when
+  // the page has what was sent. A channel that cannot tell runs it at once.
+  virtual void end(std::function<void()> delivered) { delivered(); }
   virtual unsigned long long id() const = 0;
   // Bytes sent on this channel that the page has not taken yet. A fast
   // sender waits while this is high, so a busy page paces it.

@@ -11,6 +11,7 @@
 
 #include "assets/AssetTable.hpp"
 #include "framework/core/Log.hpp"
+#include "framework/gtk/ChannelByteStream.hpp"
 #include "framework/gtk/MainWindow.hpp"
 
 namespace zarn::framework {
@@ -84,6 +85,7 @@ void serve_app(WebKitURISchemeRequest* request, gpointer data) {
   WebKitWebView* asking = webkit_uri_scheme_request_get_web_view(request);
   if (asking && !from_main_view(request, *entry)) return finish_not_found(request, "not served to this view");
   const char* path = webkit_uri_scheme_request_get_path(request);
+  if (path && serve_channel_bytes(request, path, entry->ipc)) return;
   auto* job = new AssetRequest{WEBKIT_URI_SCHEME_REQUEST(g_object_ref(request)), entry->assets, path ? path : "", {}};
   GTask* task = g_task_new(nullptr, nullptr, answer_asset, nullptr);
   g_task_set_task_data(task, job, [](gpointer p) {

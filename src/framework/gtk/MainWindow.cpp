@@ -86,7 +86,7 @@ void MainWindow::build_context(const MainWindowOptions& options) {
   refuse_downloads(context_);
 
   schemes_.push_back(std::make_unique<SchemeEntry>(
-      SchemeEntry{kAppScheme, {}, options.context->assets, options.app, &view_}));
+      SchemeEntry{kAppScheme, {}, options.context->assets, options.app, &view_, options.ipc}));
   register_app_scheme(context_, schemes_.back().get());
   for (auto& [scheme, handler] : options.schemes) {
     schemes_.push_back(std::make_unique<SchemeEntry>(SchemeEntry{scheme, handler, nullptr, options.app, &view_}));

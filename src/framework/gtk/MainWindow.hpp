@@ -133,6 +133,7 @@ struct SchemeEntry {
   const assets::AssetTable* assets = nullptr;
   AppHandle* app = nullptr;
   WebKitWebView* const* main_view = nullptr;
+  IpcSession* ipc = nullptr;  // the app scheme's channel byte streams
 };
 void register_app_scheme(WebKitWebContext* context, SchemeEntry* entry);
 void register_custom_scheme(WebKitWebContext* context, SchemeEntry* entry);

@@ -18,7 +18,7 @@ constexpr std::string_view kScript = R"JS((function () {
 
   var KEY = @KEY@;
   var AUTOMATION = @AUTOMATION@;
-  var CHANNEL_PREFIX = @CHANNEL_PREFIX@;
+  var CHANNEL_PREFIX = @CHANNEL_PREFIX@, BYTES_PATH = @BYTES_PATH@;
   var EVENT_ENTRY = -1;
   var post = handler.postMessage.bind(handler);
   var parse = JSON.parse, stringify = JSON.stringify, freeze = Object.freeze;
@@ -58,11 +58,37 @@ constexpr std::string_view kScript = R"JS((function () {
 
   var channels = new Map();
   var nextChannel = 1;
-  function channel(onmessage) {
+  // With `options.bytes`, the channel's messages are the bytes the native
+  // side sends it, as Uint8Array pieces in order, read from its byte stream
+  // (a response of this origin that only this bridge can name).
+  function channel(onmessage, options) {
     if (typeof onmessage !== 'function') throw new TypeError('a channel needs an onmessage function');
     var id = nextChannel++;
     channels.set(id, onmessage);
-    return freeze({ id: id, ref: CHANNEL_PREFIX + id, close: function () { channels.delete(id); } });
+    var stream = options && options.bytes ? readBytes(id) : null;
+    return freeze({ id: id, ref: CHANNEL_PREFIX + id, close: function () {
+      channels.delete(id);
+      if (stream) stream.abort();
+    } });
+  }
+  function readBytes(id) {
+    var stop = new AbortController();
+    var url = PROTOCOL + '//' + HOST + BYTES_PATH + '/' + KEY + '/' + PAGE + '/' + id;
+    fetch(url, { cache: 'no-store', signal: stop.signal }).then(function (response) {
+      if (!response.ok || !response.body) throw new Error('the byte stream of channel ' + id + ' was refused');
+      var reader = response.body.getReader();
+      function next(step) {
+        // The end is told: the native side says what followed the bytes
+        // (a session's end) only once they are all here.
+        if (step.done) return invoke('plugin:channel|ended', { channel: id }).then(ignore, ignore);
+        var onmessage = channels.get(id);
+        if (!onmessage) return reader.cancel();
+        try { onmessage(step.value); } catch (e) { report(e); }
+        return reader.read().then(next);
+      }
+      return reader.read().then(next);
+    }).catch(function (e) { if (!stop.signal.aborted) report(e); });
+    return stop;
   }
 
   var listeners = new Map();
@@ -176,6 +202,7 @@ std::string bootstrap_script(const BootstrapOptions& options) {
   fill(text, "@KEY@", literal(options.key));
   fill(text, "@AUTOMATION@", options.automation ? "true" : "false");
   fill(text, "@CHANNEL_PREFIX@", literal(kChannelRefPrefix));
+  fill(text, "@BYTES_PATH@", literal(kChannelBytesPath));
   fill(text, "@DELIVER@", literal(kDeliverFunction));
   return text;
 }

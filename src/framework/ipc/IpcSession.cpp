@@ -73,6 +73,12 @@ void IpcSession::retire_current() {
 
 void IpcSession::page_committed() { retire_current(); }
 
+std::shared_ptr<ChannelBytes> IpcSession::channel_bytes(std::string_view key, const std::string& page, std::int64_t id) {
+  if (!key_.matches(key) || page.empty()) return nullptr;
+  Page* current = page_for(page);
+  return current ? current->outbox->bytes_of(id) : nullptr;
+}
+
 void IpcSession::dispatch(Page& page, PendingCall call) {
   auto& message = call.message;
   if (message.bad_args) return call.reply(encode_reply(false, *message.bad_args));
@@ -123,6 +129,13 @@ void IpcSession::add_event_commands() {
         if (it->second.empty()) page->listeners.erase(it);
       }
     }
+    return Reply(nullptr);
+  });
+  router_.add_plugin_command("plugin:channel|ended", [page_of](PluginCall& call) -> std::optional<Reply> {
+    auto id = call.args.u32("channel");
+    Page* page = page_of(call.page);
+    if (!page) return Reply(std::unexpected(kPageGoneText));
+    if (auto bytes = page->outbox->existing_bytes_of(id)) bytes->page_read_all();
     return Reply(nullptr);
   });
   router_.add_plugin_command("plugin:event|emit", [this](PluginCall& call) -> std::optional<Reply> {

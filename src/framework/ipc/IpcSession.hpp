@@ -32,7 +32,9 @@ class IpcSession {
   IpcSession(const IpcSession&) = delete;
   IpcSession& operator=(const IpcSession&) = delete;
 
-  // Adds "plugin:event|listen", "unlisten" and "emit" to the router.
+  // Adds "plugin:event|listen", "unlisten" and "emit" to the router, and
+  // "plugin:channel|ended", with which the page's bridge says it has read a
+  // channel's byte stream to its end.
   void add_event_commands();
 
   // Main thread: one post from the view's message handler.
@@ -44,6 +46,11 @@ class IpcSession {
   void deliver_event(const std::string& event, const json& payload);
   // Whether the current page listens for `event`.
   bool page_listens(const std::string& event) const;
+
+  // Main thread: the byte stream of channel `id` of the page `page` for its
+  // reader (see ChannelBytes.hpp); null unless the key is this launch's and
+  // the page is the one the view shows, so no other frame can read it.
+  std::shared_ptr<ChannelBytes> channel_bytes(std::string_view key, const std::string& page, std::int64_t id);
 
   std::uint64_t refused_posts() const { return refused_; }
   // The channels of the current page, for tests and the window layer.

@@ -42,6 +42,42 @@ void PageOutbox::retire() {
   queue_.clear();
   backlog_.clear();
   taken_watchers_.clear();
+  end_streams_locked();
+}
+
+// The page is gone: no reader will take these bytes.
+void PageOutbox::end_streams_locked() {
+  for (auto& [id, stream] : streams_) stream->reader_gone();
+  streams_.clear();
+}
+
+std::shared_ptr<ChannelBytes> PageOutbox::bytes_of(std::int64_t channel_id) {
+  std::lock_guard lock(mutex_);
+  if (retired_ || channel_id < 1 || channel_id > kMaxChannelId || dropped_.contains(channel_id)) return nullptr;
+  auto& stream = streams_[channel_id];
+  if (!stream) {
+    stream = std::make_shared<ChannelBytes>([weak = weak_from_this(), channel_id] {
+      if (auto self = weak.lock()) self->run_taken(channel_id);
+    });
+  }
+  return stream;
+}
+
+std::shared_ptr<ChannelBytes> PageOutbox::existing_bytes_of(std::int64_t channel_id) const {
+  std::lock_guard lock(mutex_);
+  auto it = streams_.find(channel_id);
+  return it == streams_.end() ? nullptr : it->second;
+}
+
+void PageOutbox::run_taken(std::int64_t channel_id) {
+  std::function<void()> run;
+  {
+    std::lock_guard lock(mutex_);
+    auto watcher = taken_watchers_.find(channel_id);
+    if (watcher == taken_watchers_.end()) return;
+    run = watcher->second.run;
+  }
+  run();
 }
 
 bool PageOutbox::retired() const {
@@ -57,7 +93,9 @@ std::size_t PageOutbox::pending() const {
 std::size_t PageOutbox::backlog_of(std::int64_t channel_id) const {
   std::lock_guard lock(mutex_);
   auto it = backlog_.find(channel_id);
-  return it == backlog_.end() ? 0 : it->second;
+  std::size_t bytes = it == backlog_.end() ? 0 : it->second;
+  if (auto stream = streams_.find(channel_id); stream != streams_.end()) bytes += stream->second->queued();
+  return bytes;
 }
 
 std::uint64_t PageOutbox::watch_taken(std::int64_t channel_id, std::function<void()> taken) {
@@ -146,12 +184,17 @@ void PageOutbox::settle_locked(bool ok, const std::vector<std::int64_t>& dropped
     queue_.clear();
     backlog_.clear();
     taken_watchers_.clear();
+    end_streams_locked();
     return;
   }
   dropped_.insert(dropped.begin(), dropped.end());
   for (auto id : dropped) {
     backlog_.erase(id);
     taken_watchers_.erase(id);
+    if (auto stream = streams_.find(id); stream != streams_.end()) {
+      stream->second->reader_gone();
+      streams_.erase(stream);
+    }
   }
   if (!dropped.empty()) {
     // Messages already queued for a dropped channel have nowhere to go.
@@ -168,6 +211,19 @@ bool PageChannel::send(std::string json_text) {
 bool PageChannel::send_text(std::string text) {
   auto outbox = outbox_.lock();
   return outbox && outbox->push(id_, std::move(text), MessageKind::text);
+}
+
+bool PageChannel::send_bytes(std::span<const std::uint8_t> bytes) {
+  auto outbox = outbox_.lock();
+  auto stream = outbox ? outbox->bytes_of(id_) : nullptr;
+  return stream && stream->push(bytes);
+}
+
+void PageChannel::end(std::function<void()> delivered) {
+  auto outbox = outbox_.lock();
+  auto stream = outbox ? outbox->existing_bytes_of(id_) : nullptr;
+  if (stream) stream->finish(std::move(delivered));
+  else delivered();
 }
 
 std::size_t PageChannel::backlog_bytes() const {

@@ -26,6 +26,7 @@
 
 #include "framework/core/Channel.hpp"
 #include "framework/core/MainThread.hpp"
+#include "framework/ipc/ChannelBytes.hpp"
 
 namespace zarn::framework {
 
@@ -99,6 +100,12 @@ class PageOutbox : public std::enable_shared_from_this<PageOutbox> {
   // forgotten (a later watch of the same channel replaces it).
   std::uint64_t watch_taken(std::int64_t channel_id, std::function<void()> taken);
   void forget_watch(std::int64_t channel_id, std::uint64_t watch);
+  // The byte stream of a channel (made at its first use, by its sender or by
+  // the page's reader, whichever comes first); null when the channel cannot
+  // deliver.
+  std::shared_ptr<ChannelBytes> bytes_of(std::int64_t channel_id);
+  // The byte stream of a channel if it has one; null otherwise.
+  std::shared_ptr<ChannelBytes> existing_bytes_of(std::int64_t channel_id) const;
 
  private:
   PageOutbox(std::shared_ptr<MainThread> main, std::string page, BatchSender send, std::size_t batch_bytes,
@@ -109,6 +116,8 @@ class PageOutbox : public std::enable_shared_from_this<PageOutbox> {
   void settle_locked(bool ok, const std::vector<std::int64_t>& dropped);
   void schedule_locked();
   bool may_send_locked() const;
+  void run_taken(std::int64_t channel_id);
+  void end_streams_locked();
 
   std::shared_ptr<MainThread> main_;
   std::string page_;
@@ -129,6 +138,7 @@ class PageOutbox : public std::enable_shared_from_this<PageOutbox> {
     std::function<void()> run;
   };
   std::map<std::int64_t, TakenWatch> taken_watchers_;
+  std::map<std::int64_t, std::shared_ptr<ChannelBytes>> streams_;
   std::uint64_t next_watch_ = 1;
   bool scheduled_ = false;
   bool retired_ = false;
@@ -140,6 +150,10 @@ class PageChannel final : public Channel {
   PageChannel(std::weak_ptr<PageOutbox> outbox, std::int64_t id) : outbox_(std::move(outbox)), id_(id) {}
   bool send(std::string json_text) override;
   bool send_text(std::string text) override;
+  // Into the page's byte stream for this channel.
+  bool send_bytes(std::span<const std::uint8_t> bytes) override;
+  // Ends the byte stream; `delivered` runs once the page has read its last byte.
+  void end(std::function<void()> delivered) override;
   unsigned long long id() const override { return static_cast<unsigned long long>(id_); }
   std::size_t backlog_bytes() const override;
   void on_taken(std::function<void()> taken) override;

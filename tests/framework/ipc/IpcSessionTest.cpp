@@ -204,5 +204,37 @@ TEST_F(Session, ChannelsDeliverToTheCallingPageAndDieWithIt) {
                                 "expected a channel reference"}));
 }
 
+// Only the bridge of the page the view shows can name a channel's byte
+// stream: other frames lack the key, and an old document's page is gone.
+TEST_F(Session, AChannelsByteStreamIsOnlyForTheKeyAndTheShownPage) {
+  post("page-1", 0, "record", json{{"n", 1}});
+  struct Row {
+    const char* what;
+    std::string key, page;
+    std::int64_t id;
+    bool served;
+  } rows[] = {
+      {"the bridge of the shown page", kKey, "page-1", 3, true},
+      {"a frame without the key", std::string(64, 'e'), "page-1", 3, false},
+      {"no channel id", kKey, "page-1", 0, false},
+      {"no page", kKey, "", 3, false},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    EXPECT_EQ(session.channel_bytes(row.key, row.page, row.id) != nullptr, row.served);
+  }
+  auto stream = session.channel_bytes(kKey, "page-1", 3);
+  EXPECT_EQ(stream, session.channel_bytes(kKey, "page-1", 3)) << "one stream per channel";
+  ASSERT_TRUE(stream->claim());
+  bool delivered = false;
+  stream->finish([&] { delivered = true; });
+  EXPECT_FALSE(delivered);
+  auto answer = post("page-1", 1, "plugin:channel|ended", json{{"channel", 3}});
+  EXPECT_EQ(**answer, json::array({true, nullptr}));
+  EXPECT_TRUE(delivered) << "the page said it has read the stream to its end";
+  session.page_committed();
+  EXPECT_EQ(session.channel_bytes(kKey, "page-1", 3), nullptr) << "the old document is gone";
+}
+
 }  // namespace
 }  // namespace zarn::framework

@@ -212,6 +212,80 @@ TEST_F(Outbox, ChannelsStopWhenDroppedOrWhenThePageIsGone) {
   EXPECT_EQ(channels.open(3), nullptr);
 }
 
+// A channel's bytes wait for the page's reader, which takes them in the
+// pieces it asks for; they count as the channel's backlog until taken, the
+// channel is told when they are, and they stop with the page or the reader.
+TEST_F(Outbox, ChannelBytesWaitForTheReaderAndStopWithThePageOrTheReader) {
+  auto channel = channels.open(1);
+  int taken = 0;
+  channel->on_taken([&] { ++taken; });
+  std::vector<std::uint8_t> raw = {'a', 0, 0xFF, 0xF0, 0x9F};
+  ASSERT_TRUE(channel->send_bytes(raw)) << "bytes may come before the page's reader";
+  ASSERT_TRUE(channel->send_bytes(std::vector<std::uint8_t>{0x98, 0x80}));
+  EXPECT_EQ(channel->backlog_bytes(), 7u);
+  EXPECT_TRUE(sent.empty()) << "bytes never go through the batches";
+
+  auto bytes = outbox->bytes_of(1);
+  ASSERT_TRUE(bytes && bytes->claim());
+  EXPECT_FALSE(bytes->claim()) << "one reader per stream";
+  std::uint8_t piece[4];
+  auto first = bytes->read(piece, sizeof piece);
+  EXPECT_EQ(std::vector<std::uint8_t>(piece, piece + first.count), (std::vector<std::uint8_t>{'a', 0, 0xFF, 0xF0}));
+  auto second = bytes->read(piece, sizeof piece);
+  EXPECT_EQ(std::vector<std::uint8_t>(piece, piece + second.count), (std::vector<std::uint8_t>{0x9F, 0x98, 0x80}));
+  EXPECT_FALSE(second.ended);
+  EXPECT_EQ(taken, 2);
+  EXPECT_EQ(channel->backlog_bytes(), 0u);
+
+  bool woken = false;
+  EXPECT_EQ(bytes->read(piece, sizeof piece, [&] { woken = true; }).count, 0u);
+  ASSERT_TRUE(channel->send_bytes(std::vector<std::uint8_t>{'z'}));
+  EXPECT_TRUE(woken) << "a waiting reader is woken by the next bytes";
+
+  bytes->reader_gone();
+  EXPECT_FALSE(channel->send_bytes(raw)) << "a reader that went has missed bytes: the sender must attach anew";
+
+  auto other = channels.open(2);
+  ASSERT_TRUE(other->send_bytes(raw));
+  outbox->retire();
+  EXPECT_FALSE(other->send_bytes(raw)) << "the page is gone";
+  EXPECT_EQ(outbox->bytes_of(2), nullptr);
+}
+
+TEST(ChannelBytesEnd, TheReaderSeesTheEndAfterTheLastByteAndTheSenderIsToldWhenThePageHasIt) {
+  ChannelBytes unread;
+  ASSERT_TRUE(unread.push(std::vector<std::uint8_t>{'x'}));
+  bool told = false;
+  unread.finish([&] { told = true; });
+  EXPECT_TRUE(told) << "no reader came: nothing is waited for";
+
+  ChannelBytes bytes;
+  ASSERT_TRUE(bytes.claim());
+  ASSERT_TRUE(bytes.push(std::vector<std::uint8_t>{'x', 'y'}));
+  told = false;
+  bytes.finish([&] { told = true; });
+  EXPECT_FALSE(told);
+  EXPECT_FALSE(bytes.push(std::vector<std::uint8_t>{'z'}));
+  std::uint8_t piece[1];
+  auto x = bytes.read(piece, 1);
+  EXPECT_EQ(x.count, 1u);
+  EXPECT_FALSE(x.ended);
+  auto y = bytes.read(piece, 1);
+  EXPECT_EQ(y.count, 1u);
+  EXPECT_TRUE(y.ended);
+  EXPECT_EQ(piece[0], 'y');
+  EXPECT_FALSE(told) << "taken from the stream is not yet in the page";
+  bytes.page_read_all();
+  EXPECT_TRUE(told) << "told once the page has read the end";
+
+  ChannelBytes left;
+  ASSERT_TRUE(left.claim());
+  told = false;
+  left.finish([&] { told = true; });
+  left.reader_gone();
+  EXPECT_TRUE(told) << "a reader that went will read no more: nothing is waited for";
+}
+
 TEST_F(Outbox, APageThatCannotTakeABatchEndsTheOutbox) {
   auto channel = channels.open(1);
   channel->send("1");

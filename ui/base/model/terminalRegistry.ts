@@ -26,7 +26,7 @@ export interface RegisteredTerminal {
   // From now on, keep the text as it is handed to the widget; `recorded`
   // gives all of it since, in the pieces it was handed over in.
   record(): void;
-  recorded(): readonly string[];
+  recorded(): readonly Uint8Array[];
   // The base name of the program the session runs, once known.
   program?: string;
 }

@@ -126,14 +126,14 @@ function outputPath(mount: Mount, probe: OutputProbe): OutputPath {
   });
   const scrolling = new ScrollWhileStreaming((ms) => setSmoothScroll(term, ms), pageScrollTimers);
   const output = terminalOutput.add({
-    write(text, parsed) {
-      probe.handedOver(text);
+    write(data, parsed) {
+      probe.handedOver(data);
       scrolling.onOutput();
-      term.write(text, parsed);
+      term.write(data, parsed);
     },
   });
   const flow = new FlowControl({
-    write: (text, drawn) => output.push(text, () => {
+    write: (data, drawn) => output.push(data, () => {
       drawn();
       probe.parsed();
     }),

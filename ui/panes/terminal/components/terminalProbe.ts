@@ -1,7 +1,7 @@
 // What the page's terminal registry offers of one pane: its widget's focus,
-// selection and buffer, and for the window tests and the benchmark how much
-// output arrived, the moments the next output arrives and is parsed, and a
-// recording of the text handed to the widget.
+// selection and buffer, and for the window tests and the benchmark how many
+// bytes of output arrived, the moments the next output arrives and is
+// parsed, and a recording of the bytes handed to the widget.
 
 import type { Terminal } from '@xterm/xterm';
 import type { RegisteredTerminal } from '../../../base/model/terminalRegistry';
@@ -9,13 +9,13 @@ import { bufferText } from './terminalWidget';
 
 export class OutputProbe {
   #arrived = 0;
-  #recording: string[] | null = null;
+  #recording: Uint8Array[] | null = null;
   #parsedWaiters: (() => void)[] = [];
   #arrivalWaiters: ((at: number) => void)[] = [];
 
   // A session message reached the page.
-  arrived(text: string): void {
-    this.#arrived += text.length;
+  arrived(data: Uint8Array): void {
+    this.#arrived += data.length;
     if (this.#arrivalWaiters.length === 0) return;
     const waiting = this.#arrivalWaiters;
     const at = performance.now();
@@ -23,9 +23,10 @@ export class OutputProbe {
     waiting.forEach((resolve) => resolve(at));
   }
 
-  // Text is handed to the widget to parse.
-  handedOver(text: string): void {
-    this.#recording?.push(text);
+  // Bytes are handed to the widget to parse (kept as they are: nothing
+  // writes into them after).
+  handedOver(data: Uint8Array): void {
+    this.#recording?.push(data);
   }
 
   // The widget parsed what it was handed.

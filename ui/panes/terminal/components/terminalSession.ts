@@ -66,7 +66,7 @@ export interface Join {
 // Re-attaches to the block's session or starts one, and reports the phase.
 export function joinSession(mount: Mount, probe: OutputProbe, stream: OutputPath, keys: Keys, entry: RegisteredTerminal): Join {
   const { term, options } = mount;
-  let channel: Channel<string> | null = null;
+  let channel: Channel<Uint8Array> | null = null;
   let startQueue: StartQueue | null = null;
   const timers: ReturnType<typeof setTimeout>[] = [];
   options.onPhase('spawning');
@@ -76,18 +76,18 @@ export function joinSession(mount: Mount, probe: OutputProbe, stream: OutputPath
     updateBlock: mount.updateBlock,
     unmounted: () => mount.unmounted,
     openChannel(onMessage) {
-      channel = new Channel<string>((text) => {
-        if (mount.unmounted || typeof text !== 'string') return;
-        probe.arrived(text);
-        onMessage(text);
-      });
+      channel = new Channel<Uint8Array>((data) => {
+        if (mount.unmounted || !(data instanceof Uint8Array)) return;
+        probe.arrived(data);
+        onMessage(data);
+      }, { bytes: true });
       return channel;
     },
     size: () => ({ cols: term.cols, rows: term.rows }),
-    onHistory: (text) => stream.flow.push(text),
-    onOutput(text) {
-      stream.flow.push(text);
-      stream.status.onOutput(text);
+    onHistory: (data) => stream.flow.push(data),
+    onOutput(data) {
+      stream.flow.push(data);
+      stream.status.onOutput(data);
     },
     onReady(info) {
       mount.session = info;

@@ -42,8 +42,8 @@ export interface FeedStages {
 }
 
 export interface WidgetFeed {
-  push(text: string): void;
-  readonly queued: number; // characters not parsed yet
+  push(data: Uint8Array): void;
+  readonly queued: number; // bytes not parsed yet
   dispose(): void;
 }
 
@@ -59,7 +59,7 @@ export interface RendererState {
 }
 
 export interface BareWidget {
-  write(text: string): Promise<void>;
+  write(data: string | Uint8Array): Promise<void>;
   feed(stages: FeedStages, session: { pause(): void; resume(): void }): WidgetFeed;
   dispose(): void;
 }
@@ -78,7 +78,7 @@ export interface TerminalTestReader {
   // should hold; a new `record` drops it.
   record(blockId: string): boolean;
   recordedBetween(blockId: string, first: string, last: string): string | null;
-  recordedPieces(blockId: string): readonly string[] | null;
+  recordedPieces(blockId: string): readonly Uint8Array[] | null;
   bareWidget(element: HTMLElement, how?: BareWidgetOptions): Promise<BareWidget>;
   // How the page's panes share output while someone types (the benchmark
   // compares settings in one run); the setting in use when called without.
@@ -112,14 +112,14 @@ async function bareWidget(theme: StoreApi<ThemeState>, element: HTMLElement, how
   const blinking = await import('./cursorBlink');
   const resting = await import('./restingInput');
   return {
-    write: (text) => new Promise<void>((resolve) => widget.term.write(text, resolve)),
+    write: (data) => new Promise<void>((resolve) => widget.term.write(data, resolve)),
     feed(stages, session) {
       const scrolling = stages.scrolling
         ? new ScrollWhileStreaming((ms) => setSmoothScroll(widget.term, ms), pageScrollTimers)
         : null;
-      const write = (text: string, parsed: () => void) => {
+      const write = (data: Uint8Array, parsed: () => void) => {
         scrolling?.onOutput();
-        widget.term.write(text, parsed);
+        widget.term.write(data, parsed);
       };
       const dropHooks = stages.parserHooks
         ? installParserHooks(widget.term.parser, { folderChanged: () => {}, copyToClipboard: () => {} })
@@ -130,14 +130,14 @@ async function bareWidget(theme: StoreApi<ThemeState>, element: HTMLElement, how
       if (stages.focused) widget.term.focus();
       const scheduled = stages.scheduler === false ? null : terminalOutput.add({ write });
       const flow = new FlowControl({
-        write: (text, drawn) => (scheduled ? scheduled.push(text, drawn) : write(text, drawn)),
+        write: (data, drawn) => (scheduled ? scheduled.push(data, drawn) : write(data, drawn)),
         pause: () => session.pause(),
         resume: () => session.resume(),
       }, stages.limits);
       return {
-        push(text) {
-          flow.push(text);
-          status?.onOutput(text);
+        push(data) {
+          flow.push(data);
+          status?.onOutput(data);
         },
         get queued() { return flow.queued; },
         dispose() {
@@ -184,6 +184,12 @@ async function renderer(kind?: RendererKind | null): Promise<RendererState> {
   };
 }
 
+// Pieces of UTF-8 as one text; a character cut between two pieces is whole.
+function decodeAll(pieces: readonly Uint8Array[]): string {
+  const decoder = new TextDecoder();
+  return pieces.map((piece) => decoder.decode(piece, { stream: true })).join('') + decoder.decode();
+}
+
 // The panes are read from `terminals`; the bare widget takes the panes'
 // look from `theme`.
 export function exposeTerminalsToTests(terminals: TerminalRegistry, theme: StoreApi<ThemeState>): boolean {
@@ -206,7 +212,7 @@ export function exposeTerminalsToTests(terminals: TerminalRegistry, theme: Store
       return terminal !== undefined;
     },
     recordedBetween(id: string, first: string, last: string) {
-      const text = terminalOf(id)?.recorded().join('') ?? '';
+      const text = decodeAll(terminalOf(id)?.recorded() ?? []);
       const start = text.indexOf(first);
       const lastAt = start < 0 ? -1 : text.indexOf(last, start);
       const end = lastAt < 0 ? -1 : text.indexOf('\n', lastAt);

@@ -1,5 +1,5 @@
 // Keeps a terminal widget's backlog bounded: the session is paused once more
-// than PAUSE_ABOVE characters wait to be drawn and resumed from the widget's
+// than PAUSE_ABOVE bytes wait to be parsed and resumed from the widget's
 // write callback once fewer than RESUME_BELOW do. The resume has to reach
 // the session and its output come back (a round trip, then the native side's
 // batch window) while the widget parses what is left: at a lower mark a
@@ -9,7 +9,7 @@
 //
 // Output can still outrun the pause (what was on its way when it was asked
 // for). The widget drops writes outright past its own limit, so beyond
-// WIDGET_LIMIT characters the text waits here and is handed on, in order,
+// WIDGET_LIMIT bytes the output waits here and is handed on, in order,
 // as the widget catches up.
 
 export const PAUSE_ABOVE = 4_000_000;
@@ -24,8 +24,8 @@ export interface FlowLimits {
 export const FLOW_LIMITS: FlowLimits = { pauseAbove: PAUSE_ABOVE, resumeBelow: RESUME_BELOW, widgetLimit: WIDGET_LIMIT };
 
 export interface FlowTarget {
-  // Hands text to the widget; `drawn` runs once the widget has parsed it.
-  write(text: string, drawn: () => void): void;
+  // Hands bytes to the widget; `drawn` runs once the widget has parsed them.
+  write(data: Uint8Array, drawn: () => void): void;
   pause(): void;
   resume(): void;
 }
@@ -33,7 +33,7 @@ export interface FlowTarget {
 export class FlowControl {
   #queued = 0;
   #inWidget = 0;
-  #waiting: string[] = [];
+  #waiting: Uint8Array[] = [];
   #paused = false;
   #disposed = false;
 
@@ -47,18 +47,18 @@ export class FlowControl {
     return this.#paused;
   }
 
-  push(text: string): void {
+  push(data: Uint8Array): void {
     if (this.#disposed) return;
-    this.#queued += text.length;
+    this.#queued += data.length;
     if (!this.#paused && this.#queued > this.limits.pauseAbove) {
       this.#paused = true;
       this.target.pause();
     }
-    if (this.#waiting.length > 0 || this.#inWidget + text.length > this.limits.widgetLimit && this.#inWidget > 0) {
-      this.#waiting.push(text);
+    if (this.#waiting.length > 0 || this.#inWidget + data.length > this.limits.widgetLimit && this.#inWidget > 0) {
+      this.#waiting.push(data);
       return;
     }
-    this.#hand(text);
+    this.#hand(data);
   }
 
   dispose(): void {
@@ -71,10 +71,10 @@ export class FlowControl {
     }
   }
 
-  #hand(text: string): void {
-    const length = text.length;
+  #hand(data: Uint8Array): void {
+    const length = data.length;
     this.#inWidget += length;
-    this.target.write(text, () => {
+    this.target.write(data, () => {
       this.#queued -= length;
       this.#inWidget -= length;
       if (this.#disposed) return;

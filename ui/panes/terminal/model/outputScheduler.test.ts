@@ -22,19 +22,24 @@ function fakeClock() {
   };
 }
 
+const bytes = (text: string) => new TextEncoder().encode(text);
+
 // A widget that parses when told to (or at once), and records what it got.
 function fakeWidget(log: string[], name: string, parseAtOnce = false) {
   const unparsed: (() => void)[] = [];
-  const slices: string[] = [];
+  const slices: Uint8Array[] = [];
   return {
     slices,
     unparsed,
-    text: () => slices.join(''),
+    text() {
+      const decoder = new TextDecoder();
+      return slices.map((slice) => decoder.decode(slice, { stream: true })).join('') + decoder.decode();
+    },
     parseAll() {
       while (unparsed.length > 0) unparsed.shift()!();
     },
-    write(text: string, parsed: () => void) {
-      slices.push(text);
+    write(data: Uint8Array, parsed: () => void) {
+      slices.push(data);
       log.push(name);
       if (parseAtOnce) parsed();
       else unparsed.push(parsed);
@@ -60,7 +65,8 @@ function setup(names: string[], parseAtOnce = false, share = SHARE) {
   return { frames, scheduler, log, widgets, panes, parseAll };
 }
 
-const flood = (chars: number, mark = 'y') => `${mark}\n`.repeat(Math.ceil(chars / 2)).slice(0, chars);
+const floodText = (chars: number, mark = 'y') => `${mark}\n`.repeat(Math.ceil(chars / 2)).slice(0, chars);
+const flood = (chars: number, mark = 'y') => bytes(floodText(chars, mark));
 const handedIn = (w: Widget, from: number) => w.slices.slice(from).reduce((n, s) => n + s.length, 0);
 
 describe('OutputScheduler', () => {
@@ -73,24 +79,24 @@ describe('OutputScheduler', () => {
     frames.frame(); // the others have used this frame's budget
     log.length = 0;
 
-    panes.typing!.push('x');
+    panes.typing!.push(bytes('x'));
     expect(log).toEqual(['typing']);
     expect(widgets.typing!.text()).toBe('x');
 
     parseAll();
     log.length = 0;
-    panes.typing!.push('y');
+    panes.typing!.push(bytes('y'));
     frames.frame();
     expect(log[0]).toBe('typing');
   });
 
   it('while a pane types, one other pane per few frames gets a few milliseconds of parsing; idle, they parse at their own pace with no frame', () => {
     const { frames, scheduler, widgets, panes, parseAll } = setup(['a', 'b', 'c', 'typing']);
-    for (const name of ['a', 'b', 'c']) panes[name]!.push(flood(8_000_000));
     panes.typing!.noteInput();
+    for (const name of ['a', 'b', 'c']) panes[name]!.push(flood(8_000_000));
     frames.frame();
     parseAll();
-    const handed = () => ['a', 'b', 'c'].map((name) => widgets[name]!.text().length);
+    const handed = () => ['a', 'b', 'c'].map((name) => handedIn(widgets[name]!, 0));
     const perFrame: number[][] = [];
     for (let frame = 0; frame < 4 * SHARE.everyFrames; frame++) {
       const before = handed();
@@ -116,8 +122,8 @@ describe('OutputScheduler', () => {
     const sources: Record<string, string> = {};
     panes.typing!.noteInput();
     for (const name of ['a', 'b', 'c']) {
-      sources[name] = flood(2_000_000, name);
-      panes[name]!.push(sources[name]!);
+      sources[name] = floodText(2_000_000, name);
+      panes[name]!.push(bytes(sources[name]!));
     }
     const turns: string[] = [];
     for (let frame = 0; frame < 2_000 && ['a', 'b', 'c'].some((name) => panes[name]!.waiting > 0); frame++) {
@@ -133,31 +139,51 @@ describe('OutputScheduler', () => {
     for (const name of ['a', 'b', 'c']) expect(widgets[name]!.text()).toBe(sources[name]);
   });
 
-  it('hands every character once, in order, with each chunk\'s callback after its last slice', () => {
-    const { frames, widgets, panes, parseAll } = setup(['a', 'b']);
-    const parsed: string[] = [];
-    const chunks = [flood(SLICE * 3 + 17, 'p'), 'short', '', `emoji ${'😀'.repeat(SLICE)}`, flood(5, 'q')];
-    chunks.forEach((text, i) => panes.a!.push(text, () => void parsed.push(`a${i}`)));
-    panes.b!.push(flood(SLICE * 5, 'b'), () => void parsed.push('b0'));
+  // Pane a's messages: one cut into slices, one empty, a 4-byte character
+  // in one that a slice may cut (the widget's decoder joins it).
+  const messages = () => [flood(SLICE * 3 + 17, 'p'), bytes('short'), bytes(''), bytes(`emoji ${'😀'.repeat(SLICE / 4)}`), flood(5, 'q')];
+
+  it('while nobody types, hands each message whole, as the same bytes, and calls each one\'s callback once it is parsed', () => {
+    const { frames, widgets, panes, parseAll } = setup(['a']);
+    const parsed: number[] = [];
+    const sent = messages();
+    sent.forEach((data, i) => panes.a!.push(data, () => void parsed.push(i)));
     expect(widgets.a!.unparsed.length).toBeLessThanOrEqual(SLICES_IN_WIDGET);
-    for (let i = 0; i < 100 && (panes.a!.waiting > 0 || panes.b!.waiting > 0 || widgets.a!.unparsed.length > 0); i++) {
+    for (let i = 0; i < 20 && (panes.a!.waiting > 0 || widgets.a!.unparsed.length > 0); i++) {
+      parseAll();
+      frames.frame();
+    }
+    expect(widgets.a!.slices).toHaveLength(sent.length);
+    sent.forEach((data, i) => expect(widgets.a!.slices[i], `message ${i}`).toBe(data));
+    expect(parsed).toEqual([0, 1, 2, 3, 4]);
+  });
+
+  it('while someone types, hands every byte once and in order, in slices that are views of the messages, each message\'s callback after its last slice', () => {
+    const { frames, widgets, panes, parseAll } = setup(['a', 'b', 'typing']);
+    const parsed: string[] = [];
+    const sent = messages();
+    panes.typing!.noteInput();
+    sent.forEach((data, i) => panes.a!.push(data, () => void parsed.push(`a${i}`)));
+    panes.b!.push(flood(SLICE * 5, 'b'), () => void parsed.push('b0'));
+    for (let i = 0; i < 2_000 && (panes.a!.waiting > 0 || panes.b!.waiting > 0 || widgets.a!.unparsed.length > 0); i++) {
+      if (i % 10 === 0) panes.typing!.noteInput();
       parseAll();
       frames.frame();
     }
     parseAll();
-    expect(widgets.a!.text()).toBe(chunks.join(''));
+    expect(widgets.a!.text()).toBe(new TextDecoder().decode(Buffer.concat(sent)));
     expect(parsed.filter((p) => p.startsWith('a'))).toEqual(['a0', 'a1', 'a2', 'a3', 'a4']);
     expect(parsed).toContain('b0');
+    expect(widgets.a!.slices.length).toBeGreaterThan(sent.length);
     for (const slice of widgets.a!.slices) {
       expect(slice.length).toBeLessThanOrEqual(SLICE);
-      const last = slice.charCodeAt(slice.length - 1);
-      expect(last >= 0xd800 && last <= 0xdbff, 'a slice ends inside a surrogate pair').toBe(false);
+      expect(sent.some((data) => data.buffer === slice.buffer), 'a view, not a copy').toBe(true);
     }
   });
 
-  it('keeps at most two slices in a widget and asks for no frame once all is handed', () => {
+  it('keeps at most two messages in a widget and asks for no frame once all is handed', () => {
     const { frames, widgets, panes } = setup(['a']);
-    panes.a!.push(flood(SLICE * 10));
+    for (let i = 0; i < 10; i++) panes.a!.push(flood(SLICE));
     expect(widgets.a!.unparsed).toHaveLength(SLICES_IN_WIDGET);
     widgets.a!.unparsed.shift()!();
     expect(widgets.a!.unparsed).toHaveLength(SLICES_IN_WIDGET);
@@ -181,16 +207,16 @@ describe('OutputScheduler', () => {
       frames.frame();
     }
     expect(widgets.a!.slices.length).toBe(handedBefore);
-    panes.a!.push('later');
+    panes.a!.push(bytes('later'));
     expect(widgets.a!.slices.length).toBe(handedBefore);
-    expect(widgets.b!.text().length).toBe(SLICE * 10);
+    expect(handedIn(widgets.b!, 0)).toBe(SLICE * 10);
   });
 
   it('learns the widgets\' parse rate from the time they were busy', () => {
     const { frames, scheduler, widgets, panes } = setup(['a']);
-    panes.a!.push(flood(SLICE * 40));
+    for (let i = 0; i < 40; i++) panes.a!.push(flood(SLICE / 8));
     for (let i = 0; i < 40; i++) {
-      frames.advance(4); // 32,768 characters in 4 ms: 8,192 per ms
+      frames.advance(4); // 32,768 bytes in 4 ms: 8,192 per ms
       widgets.a!.unparsed.shift()?.();
       if (i % 4 === 3) frames.frame(0);
     }
@@ -206,15 +232,15 @@ describe('OutputScheduler, the others\' turn after a typed key\'s echo', () => {
   // which frames (counted from the key) some other pane was handed output.
   function typeOneKey(keyEchoes: { afterMs: number } | null, frameCount: number) {
     const { frames, log, panes, parseAll } = setup([...others, 'typing'], false, AFTER_ECHO);
-    for (const name of others) panes[name]!.push(flood(4_000_000, name));
     panes.typing!.noteInput();
+    for (const name of others) panes[name]!.push(flood(4_000_000, name));
     frames.frame(5);
     parseAll();
     log.length = 0;
     const served: number[] = [];
     for (let frame = 1; frame <= frameCount; frame++) {
       if (keyEchoes && frame * 5 === keyEchoes.afterMs) {
-        panes.typing!.push('x'); // handed at once, parsed below
+        panes.typing!.push(bytes('x')); // handed at once, parsed below
         parseAll();
       }
       frames.frame(5);
@@ -236,13 +262,14 @@ describe('OutputScheduler, the others\' turn after a typed key\'s echo', () => {
 
   it('lets every flooding pane progress, by turns, while keys echo, and hands all of their text in order', () => {
     const { frames, widgets, panes, parseAll } = setup([...others, 'typing'], false, AFTER_ECHO);
-    const sources = Object.fromEntries(others.map((name) => [name, flood(4_000_000, name)]));
-    for (const name of others) panes[name]!.push(sources[name]!);
+    const sources = Object.fromEntries(others.map((name) => [name, floodText(4_000_000, name)]));
+    panes.typing!.noteInput();
+    for (const name of others) panes[name]!.push(bytes(sources[name]!));
     const turns: string[] = [];
     for (let key = 0; key < 2_000 && others.some((name) => panes[name]!.waiting > 0); key++) {
       panes.typing!.noteInput();
       frames.frame(5);
-      panes.typing!.push('k');
+      panes.typing!.push(bytes('k'));
       for (let frame = 0; frame < 4; frame++) {
         const before = others.map((name) => widgets[name]!.slices.length);
         parseAll();

@@ -1,7 +1,9 @@
 // One output budget per frame for every terminal pane of the page, so a key's
 // echo is never stuck behind other panes' floods:
 //
-// - text reaches a widget in slices, at most two in it at once (the second
+// - while nobody types, each message goes to its widget whole, as it came;
+// - while someone types, output reaches the widgets in slices (views of the
+//   messages, not copies), at most two in a widget at once (the second
 //   keeps its parser busy while the first finishes, and no slice is so big
 //   that it holds the page up);
 // - the panes with input in the last second are served first and at once;
@@ -29,16 +31,16 @@ export interface FrameClock {
 }
 
 export interface OutputWidget {
-  // Hands text to the widget; `parsed` runs once it has parsed all of it.
-  write(text: string, parsed: () => void): void;
+  // Hands bytes to the widget; `parsed` runs once it has parsed all of them.
+  write(data: Uint8Array, parsed: () => void): void;
 }
 
 export interface PaneOutput {
-  // Queues text for the widget; `parsed` runs once the widget has parsed it.
-  push(text: string, parsed?: () => void): void;
+  // Queues bytes for the widget; `parsed` runs once the widget has parsed them.
+  push(data: Uint8Array, parsed?: () => void): void;
   // The pane just had input (a key, a paste): serve it first for a while.
   noteInput(): void;
-  // Characters queued here, not yet handed to the widget.
+  // Bytes queued here, not yet handed to the widget.
   readonly waiting: number;
   dispose(): void;
 }
@@ -55,17 +57,17 @@ export const TYPING_SHARE: TypingShare = { everyFrames: 16, parseMs: 5, afterEch
 // A key whose echo has not been parsed within this long opens the others'
 // turn anyway (a key that echoes nothing).
 export const ECHO_WAIT_MS = 50;
-// Characters per slice: writes much smaller than this cost the widget
-// throughput, much larger ones hold the page up when a key comes.
+// Bytes per slice while someone types: writes much smaller than this cost
+// the widget throughput, much larger ones hold the page up when a key comes.
 export const SLICE = 262_144;
 export const MIN_SLICE = 2_048; // the least a waiting pane gets on its turn
 export const SLICES_IN_WIDGET = 2;
-export const START_RATE = 4_000; // characters parsed per millisecond until measured
-const RATE_SAMPLE_CHARS = 65_536; // enough parsing to update the rate from
+export const START_RATE = 4_000; // bytes parsed per millisecond until measured
+const RATE_SAMPLE_BYTES = 65_536; // enough parsing to update the rate from
 const RATE_WEIGHT = 0.3;
 
 interface Chunk {
-  text: string;
+  data: Uint8Array;
   offset: number;
   parsed?: () => void;
 }
@@ -79,10 +81,10 @@ class Pane implements PaneOutput {
 
   constructor(private readonly scheduler: OutputScheduler, readonly widget: OutputWidget) {}
 
-  push(text: string, parsed?: () => void): void {
+  push(data: Uint8Array, parsed?: () => void): void {
     if (this.disposed) return;
-    this.chunks.push({ text, offset: 0, parsed });
-    this.waiting += text.length;
+    this.chunks.push({ data, offset: 0, parsed });
+    this.waiting += data.length;
     this.scheduler.pump();
   }
 
@@ -99,36 +101,33 @@ class Pane implements PaneOutput {
     this.scheduler.remove(this);
   }
 
-  // Up to `limit` characters off the front of the queue (never half of a
-  // surrogate pair), with the callbacks of the chunks it finishes.
-  take(limit: number): { text: string; parsed: (() => void)[] } {
-    const pieces: string[] = [];
+  // The front message whole (`limit` null), or up to `limit` bytes off the
+  // front of the queue as views of the messages, with the callbacks of the
+  // messages it finishes. The widget's decoder joins a character cut
+  // between two pieces.
+  take(limit: number | null): { pieces: Uint8Array[]; parsed: (() => void)[] } {
+    const pieces: Uint8Array[] = [];
     const parsed: (() => void)[] = [];
-    let left = limit;
-    while (this.chunks.length > 0) {
+    let left = limit ?? Number.POSITIVE_INFINITY;
+    while (this.chunks.length > 0 && left > 0) {
       const chunk = this.chunks[0]!;
-      const rest = chunk.text.length - chunk.offset;
+      const rest = chunk.data.length - chunk.offset;
       if (rest > left) {
-        let end = chunk.offset + left;
-        if (end > chunk.offset + 1 && isHighSurrogate(chunk.text.charCodeAt(end - 1))) end -= 1;
-        if (end > chunk.offset) {
-          pieces.push(chunk.text.slice(chunk.offset, end));
-          this.waiting -= end - chunk.offset;
-          chunk.offset = end;
-        }
+        pieces.push(chunk.data.subarray(chunk.offset, chunk.offset + left));
+        this.waiting -= left;
+        chunk.offset += left;
         break;
       }
-      pieces.push(chunk.offset === 0 ? chunk.text : chunk.text.slice(chunk.offset));
+      pieces.push(chunk.offset === 0 ? chunk.data : chunk.data.subarray(chunk.offset));
       this.waiting -= rest;
       left -= rest;
       this.chunks.shift();
       if (chunk.parsed) parsed.push(chunk.parsed);
+      if (limit === null) break;
     }
-    return { text: pieces.join(''), parsed };
+    return { pieces, parsed };
   }
 }
-
-const isHighSurrogate = (code: number) => code >= 0xd800 && code <= 0xdbff;
 
 export class OutputScheduler {
   #panes: Pane[] = [];
@@ -141,7 +140,7 @@ export class OutputScheduler {
   #inWidget = 0; // slices of all panes in their widgets
   #busySince = 0;
   #busyMs = 0;
-  #parsedChars = 0;
+  #parsedBytes = 0;
   #pumping = false;
   #frameNumber = 0;
   #echoAwaitedSince: number | null = null; // a typed key's echo is not parsed yet
@@ -156,7 +155,7 @@ export class OutputScheduler {
     return pane;
   }
 
-  // Characters per millisecond the widgets parse, as last measured.
+  // Bytes per millisecond the widgets parse, as last measured.
   get rate(): number {
     return this.#rate;
   }
@@ -194,7 +193,7 @@ export class OutputScheduler {
       const order = [...this.#panes].sort((a, b) => Number(this.#typing(b, now)) - Number(this.#typing(a, now)) || b.lastInput - a.lastInput);
       for (const pane of order) {
         if (pane.waiting === 0 || pane.inWidget >= SLICES_IN_WIDGET) continue;
-        let size = SLICE;
+        let size: number | null = someoneTypes ? SLICE : null;
         if (someoneTypes && !this.#typing(pane, now)) {
           if (pane !== this.#served) continue;
           size = Math.min(this.#left, SLICE);
@@ -210,20 +209,25 @@ export class OutputScheduler {
     return now - pane.lastInput < RECENT_INPUT_MS;
   }
 
-  #hand(pane: Pane, size: number): void {
-    const { text, parsed } = pane.take(size);
+  // One slice, or one whole message (`size` null), into the pane's widget:
+  // a slice of several messages goes as one write per message.
+  #hand(pane: Pane, size: number | null): void {
+    const { pieces, parsed } = pane.take(size);
+    const length = pieces.reduce((sum, piece) => sum + piece.length, 0);
     const echo = this.#echoAwaitedSince !== null && pane.lastInput >= this.#echoAwaitedSince;
-    if (pane === this.#served) this.#left -= text.length;
+    if (pane === this.#served) this.#left -= length;
     pane.inWidget += 1;
     if (this.#inWidget++ === 0) this.#busySince = this.clock.now();
-    pane.widget.write(text, () => {
+    const done = () => {
       pane.inWidget -= 1;
-      this.#parsedChars += text.length;
+      this.#parsedBytes += length;
       if (--this.#inWidget === 0) this.#busyMs += this.clock.now() - this.#busySince;
       if (echo && this.#echoAwaitedSince !== null) this.#echoCame();
-      for (const done of parsed) done();
+      for (const finished of parsed) finished();
       if (!pane.disposed) this.pump();
-    });
+    };
+    const last = pieces.length - 1;
+    pieces.forEach((piece, i) => pane.widget.write(piece, i === last ? done : () => {}));
   }
 
   #requestFrame(): void {
@@ -279,15 +283,15 @@ export class OutputScheduler {
     return null;
   }
 
-  // The rate from the parsing since the last update: characters over the
-  // time some widget had text to parse.
+  // The rate from the parsing since the last update: bytes over the time
+  // some widget had output to parse.
   #measure(now: number): void {
     let busy = this.#busyMs;
     if (this.#inWidget > 0) busy += now - this.#busySince;
-    if (this.#parsedChars < RATE_SAMPLE_CHARS) return;
-    const sample = this.#parsedChars / Math.max(busy, 1);
+    if (this.#parsedBytes < RATE_SAMPLE_BYTES) return;
+    const sample = this.#parsedBytes / Math.max(busy, 1);
     this.#rate = this.#rate * (1 - RATE_WEIGHT) + sample * RATE_WEIGHT;
-    this.#parsedChars = 0;
+    this.#parsedBytes = 0;
     this.#busyMs = 0;
     if (this.#inWidget > 0) this.#busySince = now;
   }

@@ -25,13 +25,13 @@ export interface SessionStartDeps {
   block(): Block | undefined;
   updateBlock(patch: BlockPatch): void;
   unmounted(): boolean;
-  // Opens the channel the session's output arrives on; the value goes into
-  // the attach call as its `channel` argument.
-  openChannel(onMessage: (text: string) => void): unknown;
+  // Opens the channel the session's output bytes arrive on; the value goes
+  // into the attach call as its `channel` argument.
+  openChannel(onMessage: (data: Uint8Array) => void): unknown;
   size(): { cols: number; rows: number };
   // The replayed scrollback of a re-attach, and the live output after it.
-  onHistory(text: string): void;
-  onOutput(text: string): void;
+  onHistory(data: Uint8Array): void;
+  onOutput(data: Uint8Array): void;
   onReady(session: PtyInfo): void;
   onFailed(): void;
   agentLaunch(block: Block): AgentLaunch;
@@ -110,7 +110,7 @@ export async function startSession(deps: SessionStartDeps): Promise<void> {
   deps.onReady(session);
   // Until the attach answers, what arrives is the replayed history.
   let live = fresh;
-  const channel = deps.openChannel((text) => (live ? deps.onOutput(text) : deps.onHistory(text)));
+  const channel = deps.openChannel((data) => (live ? deps.onOutput(data) : deps.onHistory(data)));
   try {
     await deps.invoke('pty_attach_stream', { id, channel, replay: !fresh });
   } catch (e) {

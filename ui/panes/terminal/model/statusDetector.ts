@@ -1,6 +1,7 @@
 // A terminal pane's status from its output: output means the program works
 // ("thinking"); 700 ms of quiet means it waits for the user ("awaiting") or
-// is simply done ("idle"). Only the last 4,000 characters are kept.
+// is simply done ("idle"). Only the last 4,000 bytes are kept, and read as
+// text only when the output has gone quiet.
 
 import { isAwaitingPrompt } from './promptDetection';
 import { realTimers, type Timers } from '../../../base/model/timers';
@@ -8,11 +9,13 @@ import { realTimers, type Timers } from '../../../base/model/timers';
 export type TerminalStatus = 'thinking' | 'awaiting' | 'idle';
 
 export const QUIET_MS = 700;
-export const OUTPUT_TAIL_CHARS = 4000;
+export const OUTPUT_TAIL_BYTES = 4000;
+
+const utf8 = new (globalThis as unknown as { TextDecoder: new () => { decode(data: Uint8Array): string } }).TextDecoder();
 
 export class StatusDetector {
   #status: string;
-  #tail = '';
+  #tail: Uint8Array = new Uint8Array(0);
   #quiet: unknown = null;
   #stopped = false;
 
@@ -28,18 +31,14 @@ export class StatusDetector {
     return this.#status;
   }
 
-  onOutput(text: string): void {
+  onOutput(data: Uint8Array): void {
     if (this.#stopped) return;
-    // A long text alone is cut, not joined first: joining would copy all of
-    // a flood's message just to keep its end.
-    this.#tail = text.length >= OUTPUT_TAIL_CHARS
-      ? text.slice(-OUTPUT_TAIL_CHARS)
-      : (this.#tail + text).slice(-OUTPUT_TAIL_CHARS);
+    this.#tail = keepTail(this.#tail, data);
     this.#set('thinking');
     if (this.#quiet !== null) this.timers.clearTimeout(this.#quiet);
     this.#quiet = this.timers.setTimeout(() => {
       this.#quiet = null;
-      this.#set(isAwaitingPrompt(this.#tail) ? 'awaiting' : 'idle');
+      this.#set(isAwaitingPrompt(utf8.decode(this.#tail)) ? 'awaiting' : 'idle');
     }, QUIET_MS);
   }
 
@@ -59,4 +58,15 @@ export class StatusDetector {
     this.#status = status;
     this.publish(status);
   }
+}
+
+// The newest OUTPUT_TAIL_BYTES of `tail` followed by `data`, copied: a long
+// message alone is cut, not joined first.
+function keepTail(tail: Uint8Array, data: Uint8Array): Uint8Array {
+  if (data.length >= OUTPUT_TAIL_BYTES) return data.slice(data.length - OUTPUT_TAIL_BYTES);
+  const kept = Math.min(tail.length, OUTPUT_TAIL_BYTES - data.length);
+  const joined = new Uint8Array(kept + data.length);
+  joined.set(tail.subarray(tail.length - kept));
+  joined.set(data, kept);
+  return joined;
 }
