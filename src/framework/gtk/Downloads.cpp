@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <memory>
 
+#include <fmt/format.h>
+
 #include "framework/core/Log.hpp"
 
 namespace zarn::framework {
@@ -113,9 +115,33 @@ void on_failed(WebKitDownload* download, GError* error, gpointer) {
   log::warn(kLogTarget, "download of {} failed: {}", request_uri(download), state->error);
 }
 
+// The engine ends a download whose connection closed early as finished, not
+// failed; the length the response announced tells the two apart. An encoded
+// body is announced by its encoded length, so it cannot be told here.
+std::string cut_short(WebKitDownload* download) {
+  WebKitURIResponse* response = webkit_download_get_response(download);
+  if (!response) return {};
+  auto expected = static_cast<gint64>(webkit_uri_response_get_content_length(response));
+  SoupMessageHeaders* headers = webkit_uri_response_get_http_headers(response);
+  if (expected <= 0 || (headers && soup_message_headers_get_one(headers, "Content-Encoding"))) return {};
+  guint64 received = webkit_download_get_received_data_length(download);
+  if (received >= static_cast<guint64>(expected)) return {};
+  return fmt::format("the connection ended after {} of {} bytes", received, expected);
+}
+
 void on_finished(WebKitDownload* download, gpointer) {
   PaneDownload* state = state_of(download);
-  if (!state || state->cancelled || !state->panes->report) return;
+  if (!state || state->cancelled) return;
+  if (state->error.empty()) {
+    state->error = cut_short(download);
+    if (!state->error.empty()) {
+      log::warn(kLogTarget, "download of {} failed: {}", request_uri(download), state->error);
+      // What arrived is not the file the site sent.
+      std::error_code ec;
+      std::filesystem::remove(destination_path(download), ec);
+    }
+  }
+  if (!state->panes->report) return;
   DownloadOutcome outcome{state->name, {}, state->error};
   if (outcome.error.empty()) {
     outcome.path = destination_path(download);

@@ -3,7 +3,8 @@
 // save it, and a no saves nothing anywhere under HOME while a yes puts the
 // file where the user chose (or, taken as offered, under the site's name in
 // the Downloads folder) and the pane says so; a page that starts two at once
-// gets one chooser. An extension page that
+// gets one chooser, and one whose connection closed before all it announced
+// came is said to be not saved and leaves nothing. An extension page that
 // may download ("downloads"), in the main view, gets nothing saved at all.
 
 import { once } from 'node:events';
@@ -25,6 +26,8 @@ import { mainWindowOf, visibleWindowsOf } from '../lib/x11.js';
 const ENTER = '\uE007';
 const BODY = `report body ${process.pid}-Qx7`;
 const EXTENSION_BODY = `extension body ${process.pid}-Wy3`;
+const CUT_PART = `cut part ${process.pid}-Zv5`;
+const CUT_LENGTH = 100_000;
 
 // Files below `home` whose name is `name`.
 const filesNamed = (home, name) => readdirSync(home, { recursive: true }).filter((p) => String(p).split('/').at(-1) === name);
@@ -60,6 +63,13 @@ describe('downloads', () => {
         // A page that starts two downloads at once.
         response.writeHead(200, { 'Content-Type': 'text/html' });
         response.end('<!doctype html><iframe src="/report.txt?n=a"></iframe><iframe src="/report.txt?n=b"></iframe>');
+        return;
+      }
+      if (request.url === '/cut.bin') {
+        // An HTTP/1.0 answer that announces more than it sends, then closes.
+        request.socket.end(['HTTP/1.0 200 OK', 'Content-Type: application/octet-stream',
+          'Content-Disposition: attachment; filename="cut.bin"', `Content-Length: ${CUT_LENGTH}`,
+          'Cache-Control: no-store', '', CUT_PART].join('\r\n'));
         return;
       }
       requests += 1;
@@ -144,6 +154,26 @@ describe('downloads', () => {
       ['two at once: one chooser over the window', windowsWhileAsking, 2],
       ['two at once: no chooser after the no', windowsAfter, 1],
       ['nothing else under HOME holds the body', filesHolding(home, BODY).sort(), ['/Documents/kept-report.txt', '/Downloads/report.txt']],
+    ]);
+  });
+
+  it('says a download the connection cut short was not saved, and leaves no part of it', async () => {
+    const { browser } = app;
+    const mainWindow = await mainWindowOf(app.pid);
+    const web = await waitFor('the web pane', async () => Object.values((await activeWorkspace(browser)).blocks ?? {}).find((b) => b.kind === 'web'));
+    await click(browser, `.zarn-pane[data-block-id="${web.id}"] .zarn-web-address`);
+    for (const key of [...url('/cut.bin')]) await browser.keys(key);
+    await browser.keys(ENTER);
+    const chosen = join(home, 'Documents', 'cut.bin');
+    await chooseInFileDialog(app.pid, chosen, mainWindow);
+    const note = await waitFor('the pane to say what became of it', async () => {
+      const text = await browser.$(`.zarn-pane[data-block-id="${web.id}"] .zarn-web-download-text`).getProperty('textContent').catch(() => null);
+      return typeof text === 'string' && text.includes('cut.bin') ? text : false;
+    }, { timeout: 20_000 });
+    assertRows([
+      ['the pane says it was not saved', note, `“cut.bin” was not saved: the connection ended after ${CUT_PART.length} of ${CUT_LENGTH} bytes`],
+      ['no part of it where the user chose', filesNamed(home, 'cut.bin'), []],
+      ['nothing under HOME holds the part', filesHolding(home, CUT_PART), []],
     ]);
   });
 
