@@ -7,6 +7,7 @@
 #include "framework/gtk/AppCore.hpp"
 #include "framework/ipc/UpdaterCommands.hpp"
 #include "framework/gtk/WindowServices.hpp"
+#include "framework/gtk/InstanceGuard.hpp"
 
 #include <gdk/gdkx.h>
 #include <dirent.h>
@@ -114,6 +115,11 @@ void AppCore::run(RunEventHandler on_event) {
   std::vector<char*> argv;
   for (auto& arg : argv_) argv.push_back(arg.data());
   argv.push_back(nullptr);
+  // A first instance that would take this launch over but does not answer
+  // is named now, not after the hand-over's own long time-out.
+  if (has_plugin(PluginKind::SingleInstance)) {
+    if (auto stuck = unanswering_first_instance(std::string(context_.identifier))) refuse_launch(*stuck);
+  }
   int status = g_application_run(G_APPLICATION(gtk_app_), static_cast<int>(argv_.size()), argv.data());
   if (started_) fire(RunEvent::Exit);
   shut_down_engine();
@@ -203,6 +209,15 @@ void AppCore::quit_now() {
 
 void AppCore::start_primary() {
   if (started_) return;
+  // Without a session bus every launch is a first one: the data folder's
+  // lock keeps a second off the first's stores.
+  if (has_plugin(PluginKind::SingleInstance)) {
+    if (auto data_dir = AppPaths::resolve(std::string(context_.identifier)).data_dir) {
+      auto lock = InstanceLock::take(*data_dir);
+      if (!lock) refuse_launch(lock.error());
+      instance_lock_ = std::make_unique<InstanceLock>(std::move(*lock));
+    }
+  }
   if (auto made = create_main_window(); !made) fail_setup(made.error());
   startup::mark("window-shown");
   if (parts_.setup) {

@@ -17,6 +17,7 @@
 #include "framework/ipc/IpcSession.hpp"
 #include "framework/ipc/LaunchKey.hpp"
 #include "framework/gtk/MainWindow.hpp"
+#include "framework/gtk/InstanceGuard.hpp"
 
 namespace zarn::framework {
 
@@ -86,6 +87,7 @@ class AppCore final : public App, public RunningApp {
   std::unique_ptr<MainWindow> window_;
   RunEventHandler on_event_;
   bool started_ = false;
+  std::unique_ptr<InstanceLock> instance_lock_;  // the data folder's, while this is the first instance
   guint signal_quit_ = 0;  // the bound on a signal's close, once one came
   std::optional<guint32> focus_time_;  // the time of the hand-over being handled
 };
