@@ -19,6 +19,7 @@
 #include "secrets/SecretCommands.hpp"
 #include "shell/ShellCommands.hpp"
 #include "webview/WebviewCommands.hpp"
+#include "app/StoreCopyCommands.hpp"
 
 namespace zarn {
 
@@ -40,6 +41,7 @@ const CommandTable& program_commands() {
       secret_commands(),
       auth_commands(),
       shell_commands(),
+      store_copy_commands(),
   });
   return table;
 }

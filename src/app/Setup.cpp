@@ -48,6 +48,8 @@ std::expected<void, std::string> setup_app(AppHandle& app) {
   // Install as the process-wide log, libraries' records included.
   log::install(std::make_shared<log::FileLog>(std::move(filter), std::move(writer)));
   log::forward_glib_logs();
+  if (!app.paths().data_dir)
+    log::warn("zarnholt", "no HOME and no XDG_DATA_HOME: nothing will be kept after the program ends");
 
   manage_records(app);
   return {};

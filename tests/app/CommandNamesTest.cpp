@@ -119,6 +119,8 @@ const std::map<std::string, CommandMode> kExtras = {
     {"graphics_info", Sync},    // whether web content has a GPU: the terminals' renderer
     {"local_shells", Sync},     // the user's shell and whether pwsh exists: what the panes' labels name
     {"editor_watch_files", Sync},  // the code panes' open files, followed when other programs change them
+    {"store_copy_write", AsyncBlocking},  // the program's own copy of each interface store
+    {"store_copies_read", AsyncBlocking},
 };
 
 // Contract commands that run on the blocking pool here instead of the worker

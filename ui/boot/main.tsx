@@ -7,7 +7,8 @@
 import { invoke, installTestHook } from '../ipc';
 import { installErrorReporting, showStartupFailed } from './errorReporting';
 import { createOverlayStore } from '../base/model/overlays';
-import { debugStorageReset } from './model/startup';
+import { debugStorageReset, withTimeout } from './model/startup';
+import { restoreFromCopies, type KeptCopies } from '../base/model/storeCopies';
 import { startupMarks } from './programStartupMarks';
 import { liveSessionsAtStart } from './startAnswers';
 
@@ -19,11 +20,15 @@ const framed = window.top !== window.self;
 // What the page draws over its panes, from the first error report on; the
 // program's stores take it over.
 const overlays = createOverlayStore();
+let storeCopies: Promise<KeptCopies> | null = null;
 
 if (!framed) {
   installErrorReporting((level, message) => invoke('frontend_log', { level, message }), overlays);
   installTestHook();
   startupMarks.mark('page-entry');
+  // The program's copies of the stores, read while the chunks load.
+  storeCopies = withTimeout(invoke<KeptCopies>('store_copies_read'), 3000, 'store_copies_read');
+  storeCopies.catch(() => {}); // awaited below
   // Asked now, answered while the main view's chunk loads.
   liveSessionsAtStart.start();
 }
@@ -46,13 +51,21 @@ async function start(root: HTMLElement): Promise<void> {
     local: storageOf('localStorage'),
     session: storageOf('sessionStorage'),
   }).catch(() => false);
+  // Before any store reads its key: what the page's storage lost comes back
+  // from the program's copies. Unanswered, the stores are not copied.
+  let keptByProgram: boolean | null = null;
+  try {
+    if (storeCopies) keptByProgram = restoreFromCopies(await storeCopies, storageOf('localStorage'), (m) => console.warn(m));
+  } catch (e) {
+    console.warn(`the program's copies of the stores cannot be read: ${String(e)}`);
+  }
   try {
     const [[{ createRoot }, { ErrorBoundary }], { AppRoot }, { createProgramStores, attachToPage }] = await Promise.all([
       renderer,
       import('./components/AppRoot'),
       import('../state/stores'),
     ]);
-    const program = createProgramStores({ overlays });
+    const program = createProgramStores({ overlays, keptByProgram });
     attachToPage(program);
     startupMarks.mark('page-render');
     createRoot(root).render(

@@ -76,6 +76,8 @@ export const COMMAND_NAMES = [
   'secret_provider_key_set',
   'secret_provider_keys_get',
   'startup_mark',
+  'store_copies_read',
+  'store_copy_write',
   'system_metrics',
   'track_event',
   'vr_refresh',

@@ -6,10 +6,11 @@
 
 import { close, exposeStoresToTests, invoke, listen, setWebviewZoom, type CommandName } from '../ipc';
 import { createDebouncedStorage } from '../base/model/debouncedStorage';
-import { pageStorage } from '../base/model/storage';
+import { pageStorage, type KeyValueStorage } from '../base/model/storage';
 import { createToastStore, type PushToast } from '../base/model/toasts';
 import { createWriteFailures } from '../base/model/writeFailures';
 import { createStoreResets } from '../base/model/storeResets';
+import { createCopySender, keepingCopies } from '../base/model/storeCopies';
 import { createOverlayStore, type OverlayStore } from '../base/model/overlays';
 import type { PersistDeps } from '../base/model/persisted';
 import { createSettingsStore, sendUsageEvent } from '../settings/model/settingsStore';
@@ -65,7 +66,11 @@ const call = <T>(cmd: CommandName, args?: Record<string, unknown>) => invoke<T>(
 export type ProgramStores = ReturnType<typeof createProgramStores>;
 
 // `overlays` is the page's own when its start made one for the error report.
-export function createProgramStores({ overlays = createOverlayStore() }: { overlays?: OverlayStore } = {}) {
+// `keptByProgram`: whether the program keeps copies of the stores (false:
+// it keeps nothing, there is no home folder); null when it was not asked.
+export function createProgramStores({ overlays = createOverlayStore(), keptByProgram = null }: {
+  overlays?: OverlayStore; keptByProgram?: boolean | null;
+} = {}) {
   // The notifications every part reports its outcomes with, and the
   // mounted terminal panes' widgets.
   const toasts = createToastStore();
@@ -77,7 +82,7 @@ export function createProgramStores({ overlays = createOverlayStore() }: { overl
   const codePanes = createCodePanes();
   paneRegistry.addLeaveGuard(unsavedLeaveGuard(codePanes.sessions, (question) => window.confirm(question)));
   const { reportWriteFailure, reportWriteSuccess } = createWriteFailures(pushToast);
-  const storage = pageStorage();
+  const storage = withProgramCopies(pageStorage(), keptByProgram, pushToast);
   const { onReset } = createStoreResets(pushToast, (run) => queueMicrotask(run));
   const syncDeps: PersistDeps = {
     storage, logError, logWarn, onWriteFailure: reportWriteFailure, onWriteSuccess: reportWriteSuccess, onReset,
@@ -234,6 +239,22 @@ export function createProgramStores({ overlays = createOverlayStore() }: { overl
     flushPendingWrites,
     mayCloseWindow,
   };
+}
+
+const NOTHING_KEPT = 'No home folder (HOME and XDG_DATA_HOME are not set): nothing you change here is kept after Zarn closes.';
+
+// Every store key's writes also go to the program's copy; a copy that cannot
+// be written is reported as a failed save (once per key until one lands).
+function withProgramCopies(storage: KeyValueStorage | null, kept: boolean | null, pushToast: PushToast): KeyValueStorage | null {
+  if (kept === false) queueMicrotask(() => pushToast(NOTHING_KEPT, 'error', 15000));
+  if (!storage || kept !== true) return storage;
+  const failures = createWriteFailures(pushToast);
+  const send = createCopySender({
+    write: (key, text) => invoke('store_copy_write', text === null ? { key } : { key, text }),
+    onFailure: failures.reportWriteFailure,
+    onSuccess: failures.reportWriteSuccess,
+  });
+  return keepingCopies(storage, send);
 }
 
 // A page loaded again after its web process ended says so once; the
