@@ -19,6 +19,21 @@ export async function dismissWelcome(browser) {
   await start.waitForExist({ timeout: 10_000, reverse: true });
 }
 
+// The page's question (a confirm dialog), answered once it shows: yes or no.
+// Resolves with its text; with no question this fails.
+export async function answerQuestion(browser, accept) {
+  const text = await waitFor('the page\'s question', async () => {
+    try {
+      return await browser.getAlertText();
+    } catch {
+      return null;
+    }
+  }, { timeout: 10_000 });
+  if (accept) await browser.acceptAlert();
+  else await browser.dismissAlert();
+  return text;
+}
+
 // A user's click on `selector` (or on an element, found or being found) once
 // it can be clicked; `within` narrows the selector to inside another element.
 export async function click(browser, selector, within = null) {

@@ -14,7 +14,7 @@ import { launchApp, makeHomeFolder } from '../lib/app.js';
 import { waitForTestBridge } from '../lib/page.js';
 import { openQuickPane } from '../lib/panes.js';
 import { isRunning, stopProcess, waitForExit } from '../lib/processes.js';
-import { click, dismissWelcome } from '../lib/ui.js';
+import { answerQuestion, click, dismissWelcome } from '../lib/ui.js';
 import { waitFor } from '../lib/wait.js';
 import { startWindowManager } from '../lib/windowManager.js';
 import { mainWindowOf } from '../lib/x11.js';
@@ -31,18 +31,7 @@ describe('closing the window with unsaved code edits', () => {
   let windowId;
 
   // The question the close raised, answered; with no question this fails.
-  async function answer(accept) {
-    const text = await waitFor('the question about the unsaved edits', async () => {
-      try {
-        return await app.browser.getAlertText();
-      } catch {
-        return null;
-      }
-    }, { timeout: 10_000 });
-    if (accept) await app.browser.acceptAlert();
-    else await app.browser.dismissAlert();
-    return text;
-  }
+  const answer = (accept) => answerQuestion(app.browser, accept);
 
   async function stillThere() {
     assert.ok(isRunning(app.pid), 'the program ended');

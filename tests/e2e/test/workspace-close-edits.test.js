@@ -12,7 +12,7 @@ import { after, before, describe, it } from 'node:test';
 import { launchApp, makeHomeFolder } from '../lib/app.js';
 import { waitForTestBridge } from '../lib/page.js';
 import { openQuickPane } from '../lib/panes.js';
-import { click, dismissWelcome } from '../lib/ui.js';
+import { answerQuestion, click, dismissWelcome } from '../lib/ui.js';
 import { waitFor } from '../lib/wait.js';
 
 const QUESTION = 'Unsaved changes in notes.txt will be lost. Close anyway?';
@@ -32,18 +32,7 @@ describe('closing a workspace with unsaved code edits', () => {
   const clickOn = (element) => click(app.browser, element);
 
   // The question the close raised, answered; with no question this fails.
-  async function answer(accept) {
-    const text = await waitFor('the question about the unsaved edits', async () => {
-      try {
-        return await app.browser.getAlertText();
-      } catch {
-        return null;
-      }
-    }, { timeout: 10_000 });
-    if (accept) await app.browser.acceptAlert();
-    else await app.browser.dismissAlert();
-    return text;
-  }
+  const answer = (accept) => answerQuestion(app.browser, accept);
 
   async function stillThere() {
     assert.ok((await tabs()).includes(dirtyId), 'the workspace with the edits was closed');
