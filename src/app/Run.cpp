@@ -17,6 +17,7 @@
 #include <utility>
 
 #include "config/AppContext.hpp"
+#include "extensions/ExtensionDownloads.hpp"
 #include "extensions/FileScheme.hpp"
 #include "framework/core/StartupMarks.hpp"
 #include "framework/gtk/App.hpp"
@@ -87,6 +88,7 @@ void run() {
       .plugin(framework::updater_plugin(updater::make_program_updater()))
       .plugin(framework::process_plugin());
   builder.register_uri_scheme("zarnext", serve_extension_scheme);
+  builder.main_view_downloads(extensions::downloading_extension);
   builder.invoke_handler([](Invoke& invoke) { return dispatch_command(invoke); });
   builder.setup([](AppHandle& app) { return setup_app(app); });
 

@@ -120,8 +120,10 @@ std::vector<ExtensionInfo> list_roots(const std::optional<fs::path>& resource_ro
 }
 
 ServedFolder served_folder(const ExtensionInfo& info) {
-  bool embeds = std::find(info.permissions.begin(), info.permissions.end(), "embeds") != info.permissions.end();
-  return ServedFolder{info.dir, embeds};
+  auto has = [&](const char* permission) {
+    return std::find(info.permissions.begin(), info.permissions.end(), permission) != info.permissions.end();
+  };
+  return ServedFolder{info.dir, has("embeds"), has("downloads")};
 }
 
 std::vector<ExtensionInfo> list_all_extensions(AppHandle& app) {
@@ -131,6 +133,18 @@ std::vector<ExtensionInfo> list_all_extensions(AppHandle& app) {
     if (info.valid) dirs.emplace(info.id, served_folder(info));
   extension_state(app).replace_dirs(std::move(dirs));
   return list;
+}
+
+std::optional<ServedFolder> find_served_folder(AppHandle& app, const std::string& id) {
+  ServedFolder folder;
+  switch (extension_state(app).lookup(id, folder)) {
+    case ExtensionState::Lookup::Found: return folder;
+    case ExtensionState::Lookup::Missing: return std::nullopt;
+    case ExtensionState::Lookup::NoMap: break;
+  }
+  for (const auto& info : list_all_extensions(app))
+    if (info.id == id && info.valid) return served_folder(info);
+  return std::nullopt;
 }
 
 }  // namespace zarn::extensions

@@ -5,6 +5,7 @@
 #pragma once
 #include <filesystem>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -33,5 +34,9 @@ ServedFolder served_folder(const ExtensionInfo& info);
 
 // Lists both roots of `app` and replaces its id-to-folder map with the valid records.
 std::vector<ExtensionInfo> list_all_extensions(AppHandle& app);
+
+// The folder of a valid extension `id`: from the map when there is one (a
+// miss is final), else from a fresh listing.
+std::optional<ServedFolder> find_served_folder(AppHandle& app, const std::string& id);
 
 }  // namespace zarn::extensions

@@ -13,12 +13,14 @@
 
 namespace zarn::extensions {
 
-// What the file scheme needs of a valid extension.
+// What the file scheme and the main view's downloads need of a valid extension.
 struct ServedFolder {
   std::string dir;
   // Its frame runs in the extension's own origin ("embeds"), so its pages
   // read its files without CORS and no other page may read them.
   bool own_origin = false;
+  // Its pages may save files ("downloads"), each after asking where.
+  bool saves_files = false;
 };
 
 class ExtensionState {

@@ -53,20 +53,6 @@ SchemeResponse not_found(const std::string& path) {
   return SchemeResponse{};
 }
 
-// The folder of a valid extension `id`: from the map when there is one (a
-// miss is final), else from a fresh listing.
-std::optional<ServedFolder> folder_of(AppHandle& app, const std::string& id) {
-  ServedFolder folder;
-  switch (extension_state(app).lookup(id, folder)) {
-    case ExtensionState::Lookup::Found: return folder;
-    case ExtensionState::Lookup::Missing: return std::nullopt;
-    case ExtensionState::Lookup::NoMap: break;
-  }
-  for (const auto& info : list_all_extensions(app))
-    if (info.id == id && info.valid) return served_folder(info);
-  return std::nullopt;
-}
-
 }  // namespace
 
 std::string percent_decode(std::string_view text) {
@@ -127,7 +113,7 @@ SchemeResponse serve_extension_file(AppHandle& app, const SchemeRequest& request
   if (id.empty()) return not_found(path);
   if (request_host(request.uri) != page_host(id)) return not_found(path);
 
-  auto folder = folder_of(app, id);
+  auto folder = find_served_folder(app, id);
   if (!folder) return not_found(path);
   auto file = resolve_inside(folder->dir, rel);
   if (!file) return not_found(path);

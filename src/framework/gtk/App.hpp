@@ -25,6 +25,9 @@ enum class RunEvent {
 };
 
 using SetupHook = std::function<std::expected<void, std::string>(AppHandle&)>;
+// Who in the main view may save the download of `uri` (the engine's request
+// address): a name to ask and report under, or "" to refuse it.
+using DownloadSource = std::function<std::string(AppHandle&, const std::string& uri)>;
 using RunEventHandler = std::function<void(AppHandle&, RunEvent)>;
 
 // What a callback may do with the running app.
@@ -80,6 +83,8 @@ class AppBuilder {
   AppBuilder& register_uri_scheme(std::string scheme, SchemeHandler handler);
   AppBuilder& invoke_handler(InvokeHandler handler);
   AppBuilder& setup(SetupHook hook);
+  // Without one the main view never downloads.
+  AppBuilder& main_view_downloads(DownloadSource source);
 
   // Builds the app for `context`: opens the display and the application.
   // The error text says what failed ("failed to open the display ...").

@@ -45,6 +45,11 @@ AppBuilder& AppBuilder::setup(SetupHook hook) {
   return *this;
 }
 
+AppBuilder& AppBuilder::main_view_downloads(DownloadSource source) {
+  parts_->download_source = std::move(source);
+  return *this;
+}
+
 std::expected<std::unique_ptr<App>, std::string> AppBuilder::build(const config::AppContext& context) {
   if (!parts_) return std::unexpected("the builder was already used");
   if (!parts_->key) return std::unexpected(parts_->key.error());

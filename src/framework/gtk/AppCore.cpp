@@ -264,6 +264,7 @@ std::expected<void, std::string> AppCore::create_main_window() {
   options.app = handle_.get();
   options.ipc = ipc_.get();
   options.events = &handle_->events();
+  options.download_source = parts_.download_source;
   auto window = MainWindow::create(std::move(options));
   if (!window) return std::unexpected(window.error());
   window_ = std::move(*window);

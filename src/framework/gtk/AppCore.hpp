@@ -27,6 +27,7 @@ struct AppBuilder::Parts {
   std::vector<std::pair<std::string, SchemeHandler>> schemes;
   InvokeHandler invoke_handler;
   SetupHook setup;
+  DownloadSource download_source;
 };
 
 // Whether this build lets WebKitWebDriver drive the program.

@@ -85,7 +85,8 @@ std::unique_ptr<ChildWebViews> ChildWebViews::attach(GtkWindow* window, WebKitWe
   host->zoom_handler_ = g_signal_connect(main_view, "notify::zoom-level", G_CALLBACK(on_zoom), host.get());
   host->load_handler_ = g_signal_connect(main_view, "load-changed", G_CALLBACK(on_main_load), host.get());
   ChildWebViews* self = host.get();
-  host->downloads_.label_of = [self](WebKitWebView* view) {
+  host->downloads_.label_of = [self](WebKitDownload* download) {
+    WebKitWebView* view = webkit_download_get_web_view(download);
     for (const auto& [label, child] : self->children_)
       if (child.view == view) return label;
     return std::string();

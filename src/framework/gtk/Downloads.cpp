@@ -75,12 +75,16 @@ void on_chooser_response(GtkNativeDialog* dialog, gint response, gpointer data) 
   g_object_unref(download);
 }
 
+// Holds the download with no destination should the cancel come too late
+// for the engine's default (the Downloads folder).
+gboolean on_refused_destination(WebKitDownload* download, const gchar*, gpointer) {
+  webkit_download_cancel(download);
+  return TRUE;
+}
+
 gboolean on_decide_destination(WebKitDownload* download, const gchar* suggested, gpointer) {
   PaneDownload* state = state_of(download);
-  if (!state) {
-    webkit_download_cancel(download);
-    return TRUE;
-  }
+  if (!state) return on_refused_destination(download, suggested, nullptr);
   if (!state->panes->asking.insert(state->label).second) {
     log::warn(kLogTarget, "download of {} refused: its pane is already asking where to save one",
               request_uri(download));
@@ -152,10 +156,10 @@ void on_finished(WebKitDownload* download, gpointer) {
 
 void on_pane_download(WebKitWebContext*, WebKitDownload* download, gpointer data) {
   auto* panes = static_cast<PaneDownloads*>(data);
-  WebKitWebView* view = webkit_download_get_web_view(download);
-  std::string label = view && panes->label_of ? panes->label_of(view) : "";
+  std::string label = panes->label_of ? panes->label_of(download) : "";
   if (label.empty()) {
-    log::warn(kLogTarget, "download of {} refused: it belongs to no pane", request_uri(download));
+    log::warn(kLogTarget, "download of {} refused: {}", request_uri(download), panes->refusal);
+    g_signal_connect(download, "decide-destination", G_CALLBACK(on_refused_destination), nullptr);
     webkit_download_cancel(download);
     return;
   }
@@ -166,27 +170,10 @@ void on_pane_download(WebKitWebContext*, WebKitDownload* download, gpointer data
   g_signal_connect(download, "finished", G_CALLBACK(on_finished), nullptr);
 }
 
-// Holds the download with no destination should the cancel come too late
-// for the engine's default (the Downloads folder).
-gboolean on_refused_destination(WebKitDownload* download, const gchar*, gpointer) {
-  webkit_download_cancel(download);
-  return TRUE;
-}
-
-void on_refused_download(WebKitWebContext*, WebKitDownload* download, gpointer) {
-  log::warn(kLogTarget, "download of {} refused: the app's own view never downloads", request_uri(download));
-  g_signal_connect(download, "decide-destination", G_CALLBACK(on_refused_destination), nullptr);
-  webkit_download_cancel(download);
-}
-
 }  // namespace
 
 void ask_before_pane_downloads(WebKitWebContext* context, PaneDownloads* panes) {
   g_signal_connect(context, "download-started", G_CALLBACK(on_pane_download), panes);
-}
-
-void refuse_downloads(WebKitWebContext* context) {
-  g_signal_connect(context, "download-started", G_CALLBACK(on_refused_download), nullptr);
 }
 
 std::string download_folder() {

@@ -3,9 +3,11 @@
 // name the site suggests; nothing is written before the user's yes, and a no
 // cancels the download. One chooser per pane at a time: a download that
 // comes while its pane's chooser is open is refused, so a page cannot bury
-// the window under choosers. The pane is told what was saved, or why not. The
-// main view and its frames (the interface, players, extensions) never
-// download: each download there is cancelled before it has a destination.
+// the window under choosers. The pane is told what was saved, or why not.
+// The main view asks the same way for the downloads its host names a source
+// for (an extension that may save files); every other download there (the
+// interface, players, other extensions) is cancelled before it has a
+// destination.
 #pragma once
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
@@ -23,10 +25,13 @@ struct DownloadOutcome {
   std::string error;  // why it failed; empty when saved
 };
 
-// What the pane downloads need of the panes' host; it outlives the context.
+// What the downloads of a context need of its host; it outlives the context.
 struct PaneDownloads {
-  // The pane label of a view, "" for a view that is no pane.
-  std::function<std::string(WebKitWebView*)> label_of;
+  // Who asks, by a label of the host's ("" refuses the download): a pane by
+  // the download's view, the main view by what the engine says of its source.
+  std::function<std::string(WebKitDownload*)> label_of;
+  // The log's reason for a refused download.
+  std::string refusal = "it belongs to no pane";
   // The window the chooser stands over (may be null).
   std::function<GtkWindow*()> parent;
   std::function<void(const std::string& label, const DownloadOutcome&)> report;
@@ -35,7 +40,6 @@ struct PaneDownloads {
 };
 
 void ask_before_pane_downloads(WebKitWebContext* context, PaneDownloads* panes);
-void refuse_downloads(WebKitWebContext* context);
 
 // The chooser's first folder: the desktop's Downloads folder when it exists,
 // else the home folder.

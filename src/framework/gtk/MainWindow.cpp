@@ -83,7 +83,7 @@ void MainWindow::build_context(const MainWindowOptions& options) {
   } else {
     context_ = new_web_context(nullptr, nullptr);
   }
-  refuse_downloads(context_);
+  watch_downloads(options.download_source);
 
   schemes_.push_back(std::make_unique<SchemeEntry>(
       SchemeEntry{kAppScheme, {}, options.context->assets, options.app, &view_, options.ipc}));
@@ -97,6 +97,27 @@ void MainWindow::build_context(const MainWindowOptions& options) {
     load_test_page_extensions(context_);
     g_signal_connect(context_, "automation-started", G_CALLBACK(on_automation_started), this);
   }
+}
+
+// A download of the main view asks only when the program names its source
+// from the engine's own record of it; it is reported as "main-view:download".
+void MainWindow::watch_downloads(DownloadSource source) {
+  downloads_.refusal = "the app's own view never downloads";
+  downloads_.label_of = [this, source = std::move(source)](WebKitDownload* download) -> std::string {
+    WebKitURIRequest* request = webkit_download_get_request(download);
+    const char* uri = request ? webkit_uri_request_get_uri(request) : nullptr;
+    if (!source || !uri || !app_ || webkit_download_get_web_view(download) != view_) return {};
+    return source(*app_, uri);
+  };
+  downloads_.parent = [this] { return window_; };
+  downloads_.report = [this](const std::string& from, const DownloadOutcome& outcome) {
+    if (!events_) return;
+    events_->emit("main-view:download",
+                  json{{"from", from}, {"name", outcome.name},
+                       {"path", outcome.path.empty() ? json(nullptr) : json(outcome.path)},
+                       {"error", outcome.error.empty() ? json(nullptr) : json(outcome.error)}});
+  };
+  ask_before_pane_downloads(context_, &downloads_);
 }
 
 void MainWindow::build_view(const MainWindowOptions& options) {

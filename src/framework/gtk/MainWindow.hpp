@@ -20,6 +20,8 @@
 #include "config/AppContext.hpp"
 #include "framework/core/EventBus.hpp"
 #include "framework/ipc/IpcSession.hpp"
+#include "framework/gtk/App.hpp"
+#include "framework/gtk/Downloads.hpp"
 #include "framework/gtk/MainViewPolicy.hpp"
 #include "framework/ipc/PageOutbox.hpp"
 #include "framework/gtk/UriScheme.hpp"
@@ -49,6 +51,9 @@ struct MainWindowOptions {
   // Where web addresses the main view will not show go (none: the desktop's
   // browser).
   ExternalOpener open_external;
+  // Which downloads of the view ask where to save (none: each is refused);
+  // each one's end is the event "main-view:download".
+  DownloadSource download_source;
 };
 
 class MainWindow {
@@ -78,6 +83,7 @@ class MainWindow {
  private:
   MainWindow() = default;
   void build_context(const MainWindowOptions& options);
+  void watch_downloads(DownloadSource source);
   void build_view(const MainWindowOptions& options);
   void build_window(const MainWindowOptions& options);
 
@@ -112,6 +118,7 @@ class MainWindow {
   AppHandle* app_ = nullptr;
   const config::AppContext* app_context_ = nullptr;
   std::vector<std::unique_ptr<struct SchemeEntry>> schemes_;
+  PaneDownloads downloads_;
   std::optional<PointerPress> last_press_;
   int reported_width_ = -1, reported_height_ = -1;
   // Closing waits for the page to run its unload handlers (which save what

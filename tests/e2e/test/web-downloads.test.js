@@ -4,8 +4,10 @@
 // file where the user chose (or, taken as offered, under the site's name in
 // the Downloads folder) and the pane says so; a page that starts two at once
 // gets one chooser, and one whose connection closed before all it announced
-// came is said to be not saved and leaves nothing. An extension page that
-// may download ("downloads"), in the main view, gets nothing saved at all.
+// came is said to be not saved and leaves nothing. In the main view only an
+// extension that may save files ("downloads") is asked for, by the blob its
+// own page made; an extension without it, the interface itself and an
+// address that names no maker save nothing and open no chooser.
 
 import { once } from 'node:events';
 import { mkdirSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
@@ -33,21 +35,25 @@ const CUT_LENGTH = 100_000;
 const filesNamed = (home, name) => readdirSync(home, { recursive: true }).filter((p) => String(p).split('/').at(-1) === name);
 
 // An extension whose page saves a file of a data address or of a blob, each
-// through a link with "download", when its button is clicked.
-function writeSaver(home) {
-  const folder = join(home, '.local/share/com.enterzarn.zarn/extensions/saver');
+// through a link with "download", when its button is clicked; `tag` names
+// the files and the content.
+function writeSaver(home, { id, name, permissions, tag }) {
+  const folder = join(home, '.local/share/com.enterzarn.zarn/extensions', name.toLowerCase());
   mkdirSync(folder, { recursive: true });
   writeFileSync(join(folder, 'extension.json'), JSON.stringify({
-    id: 'com.zarn.saver', name: 'Saver', version: '1.0.0', entry: 'index.html', description: 'Saves files', permissions: ['downloads'],
+    id, name, version: '1.0.0', entry: 'index.html', description: 'Saves files', permissions,
   }));
   writeFileSync(join(folder, 'index.html'), `<!doctype html><meta charset="utf-8"><body style="color:#ddd">
     <button id="data">Save data</button> <button id="blob">Save blob</button><script>
-      const body = ${JSON.stringify(EXTENSION_BODY)};
+      const body = ${JSON.stringify(`${EXTENSION_BODY} ${tag}`)};
       const save = (href, name) => { const a = document.createElement('a'); a.href = href; a.download = name; document.body.append(a); a.click(); };
-      document.getElementById('data').onclick = () => save('data:text/plain,' + encodeURIComponent(body), 'from-data.txt');
-      document.getElementById('blob').onclick = () => save(URL.createObjectURL(new Blob([body])), 'from-blob.txt');
+      document.getElementById('data').onclick = () => save('data:text/plain,' + encodeURIComponent(body), ${JSON.stringify(`${tag}-data.txt`)});
+      document.getElementById('blob').onclick = () => save(URL.createObjectURL(new Blob([body])), ${JSON.stringify(`${tag}-blob.txt`)});
     </script></body>`);
 }
+
+const SAVER = { id: 'com.zarn.Saver', name: 'Saver', permissions: ['downloads', 'embeds'], tag: 'saver' };
+const PLAIN = { id: 'com.zarn.plain', name: 'Plain', permissions: ['embeds'], tag: 'plain' };
 
 describe('downloads', () => {
   let server;
@@ -85,7 +91,8 @@ describe('downloads', () => {
     home = makeHomeFolder();
     mkdirSync(join(home, 'Downloads'), { recursive: true });
     mkdirSync(join(home, 'Documents'), { recursive: true });
-    writeSaver(home);
+    writeSaver(home, SAVER);
+    writeSaver(home, PLAIN);
     // The file chooser gets the keyboard the way a desktop gives it.
     wm = await startWindowManager();
     app = await launchApp({ home });
@@ -177,31 +184,69 @@ describe('downloads', () => {
     ]);
   });
 
-  it('never saves a download of a frame of the main view', async () => {
+  it('asks for the main view\'s download only when an extension that may save files made it', async () => {
     const { browser } = app;
-    await click(browser, 'button[title="Extensions"]');
-    const menu = await browser.$('.zarn-ext-menu');
-    await click(browser, await menu.$('button*=Saver'));
-    const frame = await browser.$('iframe.zarn-ext-frame[data-extension-id="com.zarn.saver"]');
-    await frame.waitForExist({ timeout: 20_000 });
-    await browser.switchToFrame(frame);
-    try {
-      await click(browser, '#data');
-      await click(browser, '#blob');
-    } finally {
-      await browser.switchToParentFrame();
-    }
-    // Both refused (the program's log says so), or saved after all.
+    const mainWindow = await mainWindowOf(app.pid);
     const refusal = 'refused: the app\'s own view never downloads';
     const refusals = () => filesHolding(home, refusal)
       .reduce((n, f) => n + readFileSync(join(home, f), 'utf8').split(refusal).length - 1, 0);
-    const saved = () => [...filesNamed(home, 'from-data.txt'), ...filesNamed(home, 'from-blob.txt')];
-    await waitFor('both downloads to be refused', () => refusals() >= 2 || saved().length >= 2, { timeout: 20_000 });
+    const pressIn = async (extension, buttons) => {
+      await click(browser, 'button[title="Extensions"]');
+      const menu = await browser.$('.zarn-ext-menu');
+      await click(browser, await menu.$(`button*=${extension.name}`));
+      const frame = await browser.$(`iframe.zarn-ext-frame[data-extension-id="${extension.id}"]`);
+      await frame.waitForExist({ timeout: 20_000 });
+      await browser.switchToFrame(frame);
+      try {
+        for (const button of buttons) await click(browser, button);
+      } finally {
+        await browser.switchToParentFrame();
+      }
+    };
+    const chooserOpen = async () => (await visibleWindowsOf(app.pid)).length > 1;
+    const saved = (tag) => [...filesNamed(home, `${tag}-data.txt`), ...filesNamed(home, `${tag}-blob.txt`)];
+
+    // The extension that may save files: its blob asks, and a yes saves it there.
+    const chosen = join(home, 'Documents', 'kept-blob.txt');
+    await pressIn(SAVER, ['#blob']);
+    await chooseInFileDialog(app.pid, chosen, mainWindow);
+    const toast = await waitFor('the toast saying what was saved', async () => {
+      const texts = await browser.$$('.zarn-toast').map((t) => t.getProperty('textContent'));
+      return texts.find((t) => t.includes(chosen)) ?? false;
+    }, { timeout: 20_000 });
+    await savePicture(app, 'extension-download.png');
+
+    // A data address names no maker: refused even for it.
+    let before = refusals();
+    await pressIn(SAVER, ['#data']);
+    await waitFor('its data download to be refused', () => refusals() > before, { timeout: 20_000 });
+    const chooserForData = await chooserOpen();
+
+    // The extension without the permission, and the interface itself.
+    await pressIn(PLAIN, ['#data', '#blob']);
+    // One at a time: a frame's next navigation would cancel the one before.
+    for (const [href, name] of [['blob', 'app-blob.txt'], ['data', 'app-data.txt']]) {
+      const count = refusals();
+      await browser.execute((kind, body, file) => {
+        const a = document.createElement('a');
+        a.href = kind === 'blob' ? URL.createObjectURL(new Blob([body])) : `data:text/plain,${encodeURIComponent(body)}`;
+        a.download = file;
+        document.body.append(a);
+        a.click();
+        a.remove();
+      }, href, `${EXTENSION_BODY} app`, name);
+      await waitFor(`the interface's ${href} download to be refused`, () => refusals() > count, { timeout: 20_000 });
+    }
+    const chooserForOthers = await chooserOpen();
+
     assertRows([
-      ['no data download under HOME', filesNamed(home, 'from-data.txt'), []],
-      ['no blob download under HOME', filesNamed(home, 'from-blob.txt'), []],
-      ['nothing under HOME but the page holds what it saved',
-        filesHolding(home, EXTENSION_BODY).filter((f) => !f.endsWith('/extensions/saver/index.html')), []],
+      ['yes: the blob where the user chose', readFileSync(chosen, 'utf8'), `${EXTENSION_BODY} saver`],
+      ['yes: a toast says what was saved', toast.endsWith(`Saved “kept-blob.txt” to ${chosen}`), true],
+      ['its data download: no chooser', chooserForData, false],
+      ['without the permission, or the interface: no chooser', chooserForOthers, false],
+      ['nothing saved under the names the pages asked for', [...saved('saver'), ...saved('plain'), ...saved('app')], []],
+      ['nothing else under HOME holds what the pages saved',
+        filesHolding(home, EXTENSION_BODY).filter((f) => !f.endsWith('/index.html')).sort(), ['/Documents/kept-blob.txt']],
     ]);
   });
 });

@@ -357,3 +357,18 @@ describe('labels on Linux without WSL', () => {
     expect(seen).toEqual(expected);
   }, 60_000);
 });
+
+describe('an extension\'s download', () => {
+  it('is told in a toast: what was saved where, or why not; a malformed report says nothing', async () => {
+    const program = await mount();
+    await waitFor(() => expect(fake.listenerCount('main-view:download')).toBe(1));
+    const toasts = () => program.toasts.getState().toasts.map((t) => [t.kind, t.message]);
+    act(() => fake.emitNative('main-view:download', { from: 'com.x.a', name: 'x' }));
+    act(() => fake.emitNative('main-view:download', { from: 'com.x.a', name: 'a.txt', path: '/home/u/Documents/a.txt', error: null }));
+    act(() => fake.emitNative('main-view:download', { from: 'com.x.a', name: 'b.txt', path: null, error: 'No space left' }));
+    expect(toasts()).toEqual([
+      ['success', 'Saved “a.txt” to /home/u/Documents/a.txt'],
+      ['error', '“b.txt” was not saved: No space left'],
+    ]);
+  });
+});

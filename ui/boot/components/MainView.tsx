@@ -48,7 +48,7 @@ import { prefetchFirstOpened } from './prefetchScreens';
 import { Toasts } from './Toasts';
 import { WelcomeDialog } from './WelcomeDialog';
 import {
-  useAgentBridgeSync, useCloseRemovedWebPanes, useExternalOpen, useFileDrop, useTaskDispatcher, useFocusHandoff, useGlobalKeys, usePaneDragEnd, useTypeAhead,
+  useAgentBridgeSync, useCloseRemovedWebPanes, useExternalOpen, useFileDrop, useMainViewDownloads, useTaskDispatcher, useFocusHandoff, useGlobalKeys, usePaneDragEnd, useTypeAhead,
   useSessionRestore, type KeyActions, type RestorePhase,
 } from './mainViewHooks';
 
@@ -247,6 +247,7 @@ function useProgramWiring({
   useTaskDispatcher(taskQueueStore, workspaceStore, typing, paneStatus);
   useCloseRemovedWebPanes(workspaceStore);
   useExternalOpen();
+  useMainViewDownloads(pushToast);
   useVrStatus(vrStore);
 }
 

@@ -24,6 +24,9 @@ import { pasteDrop, toPagePoint } from '../model/fileDrop';
 import { pasteIntoPane } from '../../panes/terminal/model/paste';
 import { removedWebPanes, webPaneIds } from '../../panes/web/model/closeRemovedWebPanes';
 import { isWebAddress } from '../model/externalOpen';
+import { downloadNote, isDownloadOutcome, MAIN_VIEW_DOWNLOAD_EVENT } from '../../panes/web/model/downloadNote';
+
+const DOWNLOAD_TOAST_MS = 8000;
 import { liveSessionsAtStart } from '../startAnswers';
 
 export type RestorePhase = { phase: 'restoring' } | { phase: 'resume'; count: number } | { phase: 'ready' };
@@ -240,6 +243,22 @@ export function useCloseRemovedWebPanes(store: StoreApi<WorkspaceState>): void {
 
 // The page never opens windows of its own: a web address goes to the
 // desktop's browser, anything else is refused.
+// What an extension's download saved (the main view's own downloads are
+// reported here), as a toast that stays long enough to read the path.
+export function useMainViewDownloads(pushToast: PushToast): void {
+  useEffect(() => {
+    let unlisten: (() => void) | null = null;
+    let gone = false;
+    listen(MAIN_VIEW_DOWNLOAD_EVENT, (e) => {
+      if (isDownloadOutcome(e.payload)) pushToast(downloadNote(e.payload), e.payload.path ? 'success' : 'error', DOWNLOAD_TOAST_MS);
+    }).then((off) => { if (gone) off(); else unlisten = off; }).catch(() => {});
+    return () => {
+      gone = true;
+      unlisten?.();
+    };
+  }, [pushToast]);
+}
+
 export function useExternalOpen(): void {
   useEffect(() => {
     const original = window.open;

@@ -1,6 +1,6 @@
-// What a web pane says about a download the native side ended: the file it
-// saved, or why it saved nothing. A download the user said no to is not
-// reported at all.
+// What a web pane, or the main view for an extension's download, says about
+// a download the native side ended: the file it saved, or why it saved
+// nothing. A download the user said no to is not reported at all.
 
 export interface DownloadOutcome {
   name: string;
@@ -11,6 +11,9 @@ export interface DownloadOutcome {
 // The event the native side reports a pane's downloads with (its view is
 // labelled "web-<pane id>").
 export const downloadEvent = (paneId: string): string => `web-${paneId}:download`;
+
+// The event the main view's downloads (an extension's) are reported with.
+export const MAIN_VIEW_DOWNLOAD_EVENT = 'main-view:download';
 
 export function isDownloadOutcome(value: unknown): value is DownloadOutcome {
   if (!value || typeof value !== 'object') return false;
