@@ -5,17 +5,26 @@
 // eleven launches.
 
 import assert from 'node:assert/strict';
-import { rmSync } from 'node:fs';
+import { readFileSync, readdirSync, rmSync } from 'node:fs';
+import { join } from 'node:path';
 import { setTimeout as delay } from 'node:timers/promises';
 import { describe, it } from 'node:test';
 import { launchApp, makeHomeFolder } from '../lib/app.js';
 import { waitForTestBridge } from '../lib/page.js';
 import { waitForExit } from '../lib/processes.js';
 import { activeWorkspace, dismissWelcome } from '../lib/ui.js';
+import { waitFor } from '../lib/wait.js';
 
 const TRIALS = 10;
 
-// Renames the active workspace by its tab, as a user does.
+// What the program's log warned about, for a trial that lost its rename.
+function warningsIn(home) {
+  const dir = join(home, '.local/share/com.enterzarn.zarn/logs');
+  return readdirSync(dir).flatMap((f) => readFileSync(join(dir, f), 'utf8').split('\n').filter((l) => / (WARN|ERROR) /.test(l))).join('\n');
+}
+
+// Renames the active workspace by its tab, as a user does: the name is in
+// the field before Enter, so only the signal can lose it.
 async function renameByTab(browser, name) {
   const tab = await browser.$('.zarn-tab.is-active .zarn-tab-name');
   await tab.waitForClickable({ timeout: 20_000 });
@@ -24,6 +33,7 @@ async function renameByTab(browser, name) {
   await field.waitForExist({ timeout: 10_000 });
   await browser.keys(['Control', 'a']);
   await browser.keys(name);
+  await waitFor('the new name in the field', async () => (await field.getValue()) === name, { timeout: 10_000 });
   await browser.keys('Enter');
 }
 
@@ -40,7 +50,7 @@ describe('a signal ends the program as Close does', () => {
             if (trial === 0) await dismissWelcome(app.browser);
             if (trial > 0) {
               const name = (await activeWorkspace(app.browser))?.name;
-              if (name !== `Trial ${trial}`) lost.push(`trial ${trial}: "${name}"`);
+              if (name !== `Trial ${trial}`) lost.push(`trial ${trial}: "${name}"\n${warningsIn(home)}`);
             }
             if (trial === TRIALS) break;
             await renameByTab(app.browser, `Trial ${trial + 1}`);
