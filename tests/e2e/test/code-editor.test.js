@@ -3,7 +3,8 @@
 // tab, typing marks it unsaved and Ctrl+S writes exactly the editor's text;
 // a binary file opens read-only and Ctrl+S leaves it alone, and so does a
 // file that is not UTF-8. A file another program changed asks before a save
-// writes over it; a tab without edits follows its file. Monaco's workers
+// writes over it; a tab without edits follows its file, into not-UTF-8 bytes
+// (read-only) and back (editable), and Reload takes such bytes. Monaco's workers
 // come from the program itself, so the forwarded log holds no worker or
 // loader error.
 
@@ -49,6 +50,7 @@ describe('code editor pane', () => {
     writeFileSync(join(project, 'image.bin'), BINARY);
     writeFileSync(join(project, 'latin1.txt'), LATIN1);
     writeFileSync(join(project, 'agent.txt'), 'one\n');
+    writeFileSync(join(project, 'flip.txt'), 'clean\n');
     app = await launchApp({ home });
     await waitForTestBridge(app.browser);
     await dismissWelcome(app.browser);
@@ -168,6 +170,40 @@ describe('code editor pane', () => {
       try { return readFileSync(file, 'utf8') === 'mine one\nagent line\nsecond agent line\n'; } catch { return false; }
     }, { timeout: 15_000 });
     await waitFor('the file to be marked saved', async () => /✓ SAVED/.test(await statusText()));
+  });
+
+  it('a tab follows its file into and out of not-UTF-8 bytes, and Reload takes them', async () => {
+    const { browser } = app;
+    const file = join(project, 'flip.txt');
+    const text = async () => (await browser.$(`.zarn-code-editor[data-path="${file}"] .view-lines`)).getText();
+    const notUtf8 = async () => /NOT UTF-8 · READ-ONLY/.test(await statusText());
+    await openInTree('flip.txt');
+    await clickIntoEditor(file);
+    await waitFor('the clean tab', async () => /✓ SAVED/.test(await statusText()) && !(await notUtf8()));
+
+    writeFileSync(file, LATIN1);
+    await waitFor('the clean tab to turn read-only with the notice', notUtf8, { timeout: 15_000 });
+    await waitFor('the tab to show the disk text', async () => /^caf\uFFFD\s*$/.test(await text()));
+    await (await browser.$('.zarn-toast*=flip.txt is not UTF-8 text')).waitForExist({ timeout: 10_000 });
+
+    writeFileSync(file, 'back\n');
+    await waitFor('the tab to be UTF-8 again', async () => /^back\s*$/.test(await text()) && !(await notUtf8()), { timeout: 15_000 });
+    await browser.keys(['Control', 'End']);
+    await browser.keys('typed');
+    await waitFor('the tab to be editable again', async () => /● UNSAVED/.test(await statusText()));
+
+    // With edits it keeps them until the save asks; Reload takes the bytes read-only.
+    writeFileSync(file, LATIN1);
+    await browser.keys(['Control', 's']);
+    const prompt = await browser.$('.zarn-disk-prompt');
+    await prompt.waitForExist({ timeout: 15_000 });
+    const reload = await prompt.$('button=Reload (lose my edits)');
+    await reload.waitForClickable({ timeout: 10_000 });
+    await reload.click();
+    await waitFor('the reloaded tab to be read-only', notUtf8, { timeout: 15_000 });
+    assert.match(await text(), /^caf\uFFFD\s*$/);
+    assert.match(await statusText(), /✓ SAVED/);
+    assert.deepEqual(readFileSync(file), LATIN1);
   });
 
   it('runs Monaco with its own workers: no worker or loader error is logged', async () => {

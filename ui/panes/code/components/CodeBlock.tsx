@@ -33,7 +33,7 @@ export default function CodeBlock({ block, active }: PaneBodyProps) {
   const codePanes = useCodePanes();
   const codeSessions = codePanes.sessions;
   useEffect(() => codePanes.disposeSessionsOfLeftBlocks(workspaces), [codePanes, workspaces]);
-  useEffect(() => startFollowingDisk(codePanes), [codePanes]);
+  useEffect(() => startFollowingDisk(codePanes, pushToast), [codePanes, pushToast]);
   const blockId = block.id;
   const session = useSlice(codeSessions.store, (s) => s.sessions[blockId]);
   const tabs = session?.tabs ?? [];
@@ -94,7 +94,7 @@ export default function CodeBlock({ block, active }: PaneBodyProps) {
       reload: async () => {
         const disk = await readDiskText(path);
         if (!disk) return void pushToast(`Couldn't reload ${nameOfPath(path)}: it is no longer a text file the editor can show`, 'error');
-        takeDiskText(codePanes, blockId, path, disk);
+        takeDiskText(codePanes, pushToast, blockId, path, disk);
         pushToast(`Reloaded ${nameOfPath(path)} from disk`, 'info');
       },
     });

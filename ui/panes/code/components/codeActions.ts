@@ -19,6 +19,9 @@ export interface FileContent {
   stamp: DiskStamp | null;
 }
 
+// Told when a tab comes to show a not-UTF-8 file: opened, followed or reloaded.
+export const notUtf8Notice = (name: string) => `${name} is not UTF-8 text: it opens read-only, so no save can change its bytes`;
+
 export const TOO_LARGE_NOTICE = '// File too large to open in the editor.';
 export const BINARY_NOTICE = '// Binary file — not shown.';
 
@@ -58,7 +61,7 @@ export async function openFile(codeSessions: CodeSessions, pushToast: PushToast,
   const isOpen = codeSessions.sessionOf(blockId).tabs.some((t) => t.path === path);
   // Its text shows, so the notice that it is read-only comes apart from it.
   const tellNotUtf8 = (whole: FileContent) => {
-    if (!isOpen && wholeTab(whole).notUtf8) pushToast(`${tab.name} is not UTF-8 text: it opens read-only, so no save can change its bytes`, 'info');
+    if (!isOpen && wholeTab(whole).notUtf8) pushToast(notUtf8Notice(tab.name), 'info');
   };
   if (!file.partial || file.binary) {
     codeSessions.openTab(blockId, { ...tab, ...wholeTab(file) });

@@ -39,8 +39,9 @@ export interface CodeSessions<M extends VersionedModel = VersionedModel> {
   // when that tab was closed meanwhile.
   completeTab(blockId: string, path: string, whole: Pick<EditorTab, 'content' | 'readOnly' | 'notUtf8' | 'stamp'>): void;
   // The tab now stands for what the disk holds under this stamp (and, for a
-  // tab no editor has shown yet, starts from `content`).
-  setStamp(blockId: string, path: string, stamp: DiskStamp | null, content?: string): void;
+  // tab no editor has shown yet, starts from `content`; `readOnly`/`notUtf8`
+  // follow a file that became or stopped being UTF-8).
+  setStamp(blockId: string, path: string, stamp: DiskStamp | null, more?: Partial<Pick<EditorTab, 'content' | 'readOnly' | 'notUtf8'>>): void;
   // Every open tab, over all panes.
   openTabs(): { blockId: string; tab: EditorTab }[];
   modelOf(blockId: string, path: string): M | undefined;
@@ -106,11 +107,11 @@ export function createCodeSessions<M extends VersionedModel = VersionedModel>():
         tabs: s.tabs.map((t) => (t.path === path ? { ...t, ...whole, partial: false } : t)),
       }));
     },
-    setStamp(blockId, path, stamp, content) {
+    setStamp(blockId, path, stamp, more = {}) {
       if (!sessionOf(blockId).tabs.some((t) => t.path === path)) return;
       update(blockId, (s) => ({
         ...s,
-        tabs: s.tabs.map((t) => (t.path === path ? { ...t, stamp, ...(content === undefined ? {} : { content }) } : t)),
+        tabs: s.tabs.map((t) => (t.path === path ? { ...t, stamp, ...more } : t)),
       }));
     },
     openTabs: () => Object.entries(store.getState().sessions).flatMap(([blockId, s]) => s.tabs.map((tab) => ({ blockId, tab }))),

@@ -1,6 +1,7 @@
 // Tabs following their files: the watched paths are the open tabs' (once
 // each, none still being read), a change reaches only clean, editable tabs
-// whose text differs, and changes told during a read end in one more read.
+// whose text differs (a not-UTF-8 tab is read-only yet follows), and changes
+// told during a read end in one more read.
 
 import { describe, expect, it } from 'vitest';
 import { createCodeSessions, type VersionedModel } from './codeSessions';
@@ -18,7 +19,7 @@ class Model implements VersionedModel {
   dispose() {}
 }
 
-function setUp(disk: DiskText | null = { text: 'new\n', stamp: NEW }) {
+function setUp(disk: DiskText | null = { text: 'new\n', stamp: NEW, notUtf8: false }) {
   const sessions = createCodeSessions<Model>();
   const watched: string[][] = [];
   const applied: string[] = [];
@@ -52,7 +53,8 @@ describe('following the disk', () => {
   it.each<[string, Partial<EditorTab>, boolean, boolean]>([
     ['a clean tab takes the new text', {}, false, true],
     ['a tab with unsaved edits keeps them', {}, true, false],
-    ['a read-only tab stays as it is', { readOnly: true }, false, false],
+    ['a binary or too-large notice stays as it is', { readOnly: true }, false, false],
+    ['a not-UTF-8 tab, read-only, takes the new text', { readOnly: true, notUtf8: true }, false, true],
     ['a tab that already holds that text', { stamp: NEW }, false, false],
   ])('%s', async (_name, more, edited, applies) => {
     const { sessions, applied, changed, answerReads } = setUp();

@@ -6,7 +6,9 @@
 import type { CodeSessions } from './codeSessions';
 import type { DiskStamp } from './tabs';
 
-export interface DiskText { text: string; stamp: DiskStamp }
+// `notUtf8`: the text was decoded with replacement characters, so the tab
+// that takes it becomes read-only (and editable again when it is UTF-8 once more).
+export interface DiskText { text: string; stamp: DiskStamp; notUtf8: boolean }
 
 export interface DiskFollowDeps {
   sessions: CodeSessions;
@@ -44,8 +46,9 @@ export function followDisk({ sessions, read, apply, watch, onChanged }: DiskFoll
         const disk = await read(path);
         if (!disk) continue;
         // Asked after the read: an edit typed meanwhile keeps the tab as it is.
+        // A binary or too-large file's notice stays; a not-UTF-8 tab follows.
         for (const { blockId, tab } of sessions.openTabs()) {
-          if (tab.path !== path || tab.readOnly || tab.partial || sessions.isUnsaved(blockId, path)) continue;
+          if (tab.path !== path || (tab.readOnly && !tab.notUtf8) || tab.partial || sessions.isUnsaved(blockId, path)) continue;
           if (sameStamp(tab.stamp, disk.stamp)) continue;
           apply(blockId, path, disk);
         }
