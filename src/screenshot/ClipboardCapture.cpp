@@ -62,4 +62,14 @@ std::expected<void, std::string> put_clipboard_text(Clipboard* clipboard, std::s
   return await(std::move(answer));
 }
 
+std::expected<std::optional<std::string>, std::string> get_clipboard_text(Clipboard* clipboard) {
+  if (!clipboard) return std::unexpected(std::string(kClipboardNotSupported));
+  using Answer = std::expected<std::optional<std::string>, std::string>;
+  auto promise = std::make_shared<std::promise<Answer>>();
+  auto answer = promise->get_future();
+  clipboard->read_text([promise](Answer text) { promise->set_value(std::move(text)); });
+  promise.reset();
+  return await(std::move(answer));
+}
+
 }  // namespace zarn::screenshot

@@ -1,4 +1,5 @@
-// Clipboard images become captures, and text goes onto the clipboard. The
+// Clipboard images become captures, and text goes onto the clipboard and is
+// read from it. The
 // clipboard answers on the main thread; these run on the blocking pool and
 // wait for that answer, so the main thread is never held.
 #pragma once
@@ -23,5 +24,8 @@ std::expected<Capture, std::string> capture_pixels(const AppPaths& paths, std::u
 std::expected<std::optional<Capture>, std::string> capture_clipboard_image(const AppPaths& paths, Clipboard* clipboard);
 
 std::expected<void, std::string> put_clipboard_text(Clipboard* clipboard, std::string text);
+
+// None when the clipboard holds no text.
+std::expected<std::optional<std::string>, std::string> get_clipboard_text(Clipboard* clipboard);
 
 }  // namespace zarn::screenshot

@@ -1,5 +1,6 @@
-// The clipboard command group. Both wait for the main thread's clipboard,
-// so they run on the blocking pool.
+// The clipboard command group. Each waits for the main thread's clipboard,
+// so they run on the blocking pool. Like every command, they answer only the
+// interface's own page: extension frames never hold the bridge's key.
 #include "screenshot/ClipboardCommands.hpp"
 #include "framework/dispatch/CommandSpec.hpp"
 #include "screenshot/ClipboardCapture.hpp"
@@ -22,9 +23,19 @@ Reply clipboard_write_text(CommandCall& call) {
   return nullptr;
 }
 
+// The page's own reads of the engine's clipboard are refused (granting them
+// would grant every frame), so the pane menu's Paste reads through here.
+Reply clipboard_read_text(CommandCall& call) {
+  auto text = screenshot::get_clipboard_text(call.app().clipboard());
+  if (!text) return std::unexpected(text.error());
+  if (!*text) return nullptr;
+  return ordered_json(std::move(**text));
+}
+
 const CommandSpec kClipboardCommands[] = {
     {"clipboard_image", CommandMode::AsyncBlocking, clipboard_image},
     {"clipboard_write_text", CommandMode::AsyncBlocking, clipboard_write_text},
+    {"clipboard_read_text", CommandMode::AsyncBlocking, clipboard_read_text},
 };
 
 }  // namespace

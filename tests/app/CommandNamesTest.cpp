@@ -121,6 +121,7 @@ const std::map<std::string, CommandMode> kExtras = {
     {"editor_watch_files", Sync},  // the code panes' open files, followed when other programs change them
     {"store_copy_write", AsyncBlocking},  // the program's own copy of each interface store
     {"store_copies_read", AsyncBlocking},
+    {"clipboard_read_text", AsyncBlocking},  // the pane menu's Paste: the engine refuses the page's own clipboard reads
 };
 
 // Contract commands that run on the blocking pool here instead of the worker

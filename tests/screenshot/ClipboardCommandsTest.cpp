@@ -1,5 +1,6 @@
 // The clipboard commands over a stand-in clipboard that answers on the main
-// thread, as the real one does: images become captures, outcomes and error
+// thread, as the real one does: images become captures, text is read and
+// written, outcomes and error
 // texts reach the page unchanged, and a request that is never answered still
 // ends the call.
 #include <gtest/gtest.h>
@@ -24,12 +25,16 @@ class FakeClipboard final : public Clipboard {
   explicit FakeClipboard(MainThread& main) : main_(main) {}
   std::expected<std::optional<std::vector<std::uint8_t>>, std::string> content = std::optional<std::vector<std::uint8_t>>();
   std::expected<void, std::string> write_outcome;
+  std::expected<std::optional<std::string>, std::string> text = std::optional<std::string>();
   bool drop_requests = false;
   std::vector<std::string> written;
 
   void read_png(PngDone done) override {
     if (drop_requests) return;
     main_.post([this, done] { done(content); });
+  }
+  void read_text(ReadTextDone done) override {
+    main_.post([this, done] { done(text); });
   }
   void write_text(std::string text, TextDone done) override {
     main_.post([this, text, done] {
@@ -129,10 +134,33 @@ TEST_F(ClipboardCommands, WriteTextPassesTheTextAndTheLayersAnswer) {
   EXPECT_FALSE(call("clipboard_write_text", json::object()).ok) << "the text is required";
 }
 
-TEST(ClipboardWithoutDisplay, BothCommandsSayTheClipboardIsNotSupported) {
+TEST_F(ClipboardCommands, ReadTextAnswersTheTextOrNull) {
+  struct Row {
+    const char* why;
+    std::expected<std::optional<std::string>, std::string> text;
+    json value;
+    std::string error;
+  } rows[] = {
+      {"the text as it is", std::optional<std::string>("line one\nh\xc3\xa9llo"), "line one\nh\xc3\xa9llo", ""},
+      {"no text (empty, or an image only) is null", std::optional<std::string>(), nullptr, ""},
+      {"the layer's error text passes through", std::unexpected(std::string(kClipboardOccupied)), nullptr,
+       std::string(kClipboardOccupied)},
+  };
+  for (auto& row : rows) {
+    SCOPED_TRACE(row.why);
+    clipboard.text = row.text;
+    auto answer = call("clipboard_read_text");
+    EXPECT_EQ(answer.ok, row.error.empty());
+    if (answer.ok) EXPECT_EQ(answer.value, row.value);
+    else EXPECT_EQ(answer.error(), row.error);
+  }
+}
+
+TEST(ClipboardWithoutDisplay, EveryCommandSaysTheClipboardIsNotSupported) {
   testing::CallHarness harness;
   CommandTable table{{clipboard_commands()}};
   EXPECT_EQ(harness.call(table, "clipboard_image")->error(), kClipboardNotSupported);
+  EXPECT_EQ(harness.call(table, "clipboard_read_text")->error(), kClipboardNotSupported);
   EXPECT_EQ(harness.call(table, "clipboard_write_text", json{{"text", "x"}})->error(), kClipboardNotSupported);
 }
 

@@ -13,6 +13,7 @@ export const COMMAND_NAMES = [
   'auth_restore',
   'capture_discard',
   'clipboard_image',
+  'clipboard_read_text',
   'clipboard_write_text',
   'copy_diagnostics',
   'dap_find_adapter',

@@ -21,6 +21,11 @@ class Clipboard {
   using PngDone = std::function<void(std::expected<std::optional<std::vector<std::uint8_t>>, std::string>)>;
   virtual void read_png(PngDone done) = 0;
 
+  // The clipboard's text, as UTF-8; none when it holds no text (empty, or
+  // an image only).
+  using ReadTextDone = std::function<void(std::expected<std::optional<std::string>, std::string>)>;
+  virtual void read_text(ReadTextDone done) = 0;
+
   // Replaces the clipboard's content with `text`; the content stays
   // available to other programs while this one runs and is handed to the
   // desktop's clipboard manager at exit.

@@ -46,6 +46,13 @@ void on_png(GtkClipboard*, GtkSelectionData* data, gpointer user) {
   (*done)(std::optional(std::vector<std::uint8_t>(bytes, bytes + length)));
 }
 
+// GTK converts whatever text form the owner offers to UTF-8; no text form
+// (or no owner) gives null.
+void on_text(GtkClipboard*, const gchar* text, gpointer user) {
+  std::unique_ptr<Clipboard::ReadTextDone> done(static_cast<Clipboard::ReadTextDone*>(user));
+  (*done)(text ? std::optional<std::string>(text) : std::nullopt);
+}
+
 }  // namespace
 
 ClipboardGtk::ClipboardGtk(GtkApplication* application) : application_(application) {
@@ -71,6 +78,17 @@ void ClipboardGtk::read_png(PngDone done) {
     }
     gtk_clipboard_request_contents(clipboard, gdk_atom_intern_static_string("image/png"), on_png,
                                    new PngDone(std::move(done)));
+  });
+}
+
+void ClipboardGtk::read_text(ReadTextDone done) {
+  on_main_thread([done = std::move(done)]() mutable {
+    GtkClipboard* clipboard = system_clipboard();
+    if (!clipboard) {
+      done(std::unexpected(std::string(kNotSupported)));
+      return;
+    }
+    gtk_clipboard_request_text(clipboard, on_text, new ReadTextDone(std::move(done)));
   });
 }
 

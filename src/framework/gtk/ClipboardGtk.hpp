@@ -23,6 +23,7 @@ class ClipboardGtk final : public Clipboard {
   ClipboardGtk& operator=(const ClipboardGtk&) = delete;
 
   void read_png(PngDone done) override;
+  void read_text(ReadTextDone done) override;
   void write_text(std::string text, TextDone done) override;
 
   // Hands owned content to the clipboard manager, waiting at most about

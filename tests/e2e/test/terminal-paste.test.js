@@ -1,7 +1,9 @@
 // A two-line paste into bash waits for Enter: the pane brackets the paste
 // since bash asked for it, so bash holds both lines at its prompt instead of
-// running the first one as it arrives. From a fresh home, under a window
-// manager, the X server clicks into the pane and presses Ctrl+V.
+// running the first one as it arrives. The pane menu's "Paste" (right button
+// in the body) types the clipboard's text the same way. From a fresh home,
+// under a window manager, the X server clicks into the pane and presses
+// Ctrl+V or the right button.
 
 import assert from 'node:assert/strict';
 import { execFile } from 'node:child_process';
@@ -38,15 +40,20 @@ describe('pasting into bash', () => {
     wm?.kill();
   });
 
-  it('holds both lines of the paste until Enter, then runs them', async () => {
-    // Another program copied two lines.
-    const copied = await invoke(app.browser, 'clipboard_write_text', { text: 'echo one-$((1+1))\necho two-$((2+1))' });
+  // Another program copied `text`; where in the window the pane's body is.
+  async function copiedAndBody(text) {
+    const copied = await invoke(app.browser, 'clipboard_write_text', { text });
     assert.ok(copied.ok, JSON.stringify(copied));
     const window = await mainWindowOf(app.pid);
     const at = await app.browser.execute((blockId) => {
       const box = document.querySelector(`.zarn-pane[data-block-id="${blockId}"] .xterm-screen`).getBoundingClientRect();
       return { x: Math.round((box.x + box.width / 2) * window.devicePixelRatio), y: Math.round((box.y + 20) * window.devicePixelRatio) };
     }, id);
+    return { window, at };
+  }
+
+  it('holds both lines of the paste until Enter, then runs them', async () => {
+    const { window, at } = await copiedAndBody('echo one-$((1+1))\necho two-$((2+1))');
     await xdotool('mousemove', '--window', window, at.x, at.y, 'click', '1', 'key', 'ctrl+v');
     // Bash reads the first line whole before the second: had it run, its
     // output would show before the second line does.
@@ -60,6 +67,23 @@ describe('pasting into bash', () => {
     await waitFor('both lines to run', async () => {
       text = (await screenText(app.browser, id)) ?? '';
       return /^one-2$/m.test(text) && /^two-3$/m.test(text);
+    }, { timeout: 20_000 }).catch((error) => { throw new Error(`${error.message}\nthe terminal shows:\n${text}`); });
+  });
+
+  it('the body menu\'s Paste types the clipboard\'s text', async () => {
+    const { window, at } = await copiedAndBody('echo menu-$((4+5))');
+    await xdotool('mousemove', '--window', window, at.x, at.y, 'click', '3');
+    await click(app.browser, '.zarn-menu-item*=Paste');
+    let text = '';
+    await waitFor('the pasted line at the prompt', async () => {
+      text = (await screenText(app.browser, id)) ?? '';
+      return text.includes('echo menu-$((4+5))');
+    }, { timeout: 20_000 }).catch((error) => { throw new Error(`${error.message}\nthe terminal shows:\n${text}`); });
+    // The menu had the keyboard: a click gives it back to the pane.
+    await xdotool('mousemove', '--window', window, at.x, at.y, 'click', '1', 'key', 'Return');
+    await waitFor('the line to run', async () => {
+      text = (await screenText(app.browser, id)) ?? '';
+      return /^menu-9$/m.test(text);
     }, { timeout: 20_000 }).catch((error) => { throw new Error(`${error.message}\nthe terminal shows:\n${text}`); });
   });
 });

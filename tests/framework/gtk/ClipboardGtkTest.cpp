@@ -1,7 +1,8 @@
 // The GTK clipboard on a real X display (an Xvfb of the test's own), with a
 // helper process as the other program: images it offers become captures,
-// text we write is read back by it, an empty or text-only clipboard gives no
-// image, and overlapping calls all finish. The test thread runs the GLib
+// its text is read (none from an image or no owner), text we write is read
+// back by it, an empty or text-only clipboard gives no image, and
+// overlapping calls all finish. The test thread runs the GLib
 // main context, as the window's main thread does.
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -97,6 +98,9 @@ class GtkClipboard : public ::testing::Test {
   std::future<std::expected<std::optional<Capture>, std::string>> read_image() {
     return std::async(std::launch::async, [this] { return capture_clipboard_image(paths, &clipboard); });
   }
+  std::future<std::expected<std::optional<std::string>, std::string>> read_text() {
+    return std::async(std::launch::async, [this] { return get_clipboard_text(&clipboard); });
+  }
   std::future<std::expected<void, std::string>> write(std::string text) {
     return std::async(std::launch::async, [this, text] { return put_clipboard_text(&clipboard, text); });
   }
@@ -143,6 +147,33 @@ TEST_F(GtkClipboard, AnImageOfAnotherProgramBecomesACapture) {
   ASSERT_TRUE(preview);
   EXPECT_EQ(preview->width, 1440u);
   EXPECT_EQ(preview->height, 2u);
+}
+
+TEST_F(GtkClipboard, TheTextOfAnotherProgramIsRead) {
+  auto read = [&] {
+    auto future = read_text();
+    return await(future);
+  };
+  {
+    SCOPED_TRACE("its text, lines and all");
+    Peer peer({"text", "h\xc3\xa9llo \xe2\x9c\x93\nsecond line"});
+    ASSERT_EQ(peer.read("ready\n"), "ready\n");
+    auto answer = read();
+    ASSERT_TRUE(answer) << answer.error();
+    EXPECT_EQ(answer->value_or("(none)"), "h\xc3\xa9llo \xe2\x9c\x93\nsecond line");
+  }
+  {
+    Peer peer({"image", "4", "4"});
+    ASSERT_EQ(peer.read("ready\n"), "ready\n");
+    SCOPED_TRACE("an image only: no text");
+    auto answer = read();
+    ASSERT_TRUE(answer) << answer.error();
+    EXPECT_FALSE(answer->has_value());
+  }
+  SCOPED_TRACE("the owner has gone: no text");
+  auto answer = read();
+  ASSERT_TRUE(answer) << answer.error();
+  EXPECT_FALSE(answer->has_value());
 }
 
 TEST_F(GtkClipboard, TextWeWriteIsReadByAnotherProgram) {

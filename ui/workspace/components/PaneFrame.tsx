@@ -139,10 +139,14 @@ function PaneFrameView({ nodeId, block, active, magnified, onActivate }: PaneFra
       case 'paste': {
         const ptyId = block.ptyId;
         if (!ptyId) return;
-        Promise.resolve()
-          .then(() => navigator.clipboard.readText())
-          .then((text) => (text ? pasteIntoPane({ typing: env.typing, terminals }, block.id, ptyId, text) : undefined))
-          .catch((e) => console.error('paste into terminal failed', e));
+        // Read natively: the engine refuses the page's own clipboard reads.
+        invoke<string | null>('clipboard_read_text').then(
+          (text) => (text ? pasteIntoPane({ typing: env.typing, terminals }, block.id, ptyId, text) : undefined),
+          (e) => {
+            pushToast('Paste failed', 'error');
+            throw e;
+          },
+        ).catch((e) => console.error('paste into terminal failed', e));
         return;
       }
       case 'magnify': return toggleMaximize();

@@ -132,13 +132,24 @@ describe('the context menu', () => {
     expect(fake.callsOf('clipboard_write_text')).toEqual(handler ? [{ text: selection }] : []);
   });
 
-  it('"Paste" types the clipboard text with plain line ends into the session', async () => {
+  it.each<[string, () => unknown, string[], string[]]>([
+    ['the text, with plain line ends', () => 'ls\r\npwd\r\n', ['ls\npwd\n'], []],
+    ['no text on the clipboard writes nothing', () => null, [], []],
+    ['empty text writes nothing', () => '', [], []],
+    ['an unreadable clipboard says so', () => Promise.reject('no clipboard'), [], ['Paste failed']],
+  ])('"Paste": %s', async (_what, clipboard, written, toasts) => {
     fake.handle('pty_write', () => null);
-    Object.defineProperty(navigator, 'clipboard', { configurable: true, value: { readText: () => Promise.resolve('ls\r\npwd\r\n') } });
+    fake.handle('clipboard_read_text', clipboard);
+    const errors = vi.spyOn(console, 'error').mockImplementation(() => {});
     const h = workspaceHarness(leaf('a'), { a: term('a', { ptyId: 'p7' }) });
     openMenu(h.pane('a')!);
     fireEvent.click(screen.getByText('Paste'));
-    await vi.waitFor(() => expect(fake.callsOf('pty_write')).toEqual([{ id: 'p7', data: 'ls\npwd\n' }]));
+    await vi.waitFor(() => expect(fake.callsOf('clipboard_read_text')).toHaveLength(1));
+    await vi.waitFor(() => expect(toastTexts(h)).toEqual(toasts));
+    await new Promise((resolve) => setTimeout(resolve, 0));
+    expect(fake.callsOf('pty_write').map((call) => call.data)).toEqual(written);
+    expect(errors.mock.calls.length > 0).toBe(toasts.length > 0);
+    errors.mockRestore();
   });
 
   it('"Close" stops the pane and right click anywhere closes the menu', () => {
