@@ -45,7 +45,6 @@ import {
 } from './lazyScreens';
 import { ExtensionLayer, MainTitleBar, StoreDialogs, WorkspaceLayer, type Modes } from './MainViewLayers';
 import { prefetchFirstOpened } from './prefetchScreens';
-import { Toasts } from './Toasts';
 import { WelcomeDialog } from './WelcomeDialog';
 import {
   useAgentBridgeSync, useCloseRemovedWebPanes, useExternalOpen, useFileDrop, useMainViewDownloads, useTaskDispatcher, useFocusHandoff, useGlobalKeys, usePaneDragEnd, useTypeAhead,
@@ -133,7 +132,6 @@ function MainViewBody({ restore, setRestore }: { restore: RestorePhase; setResto
         </Later>
       )}
       <StoreDialogs program={program} distros={distros} refreshDistros={refreshDistros} />
-      <Toasts />
       {perfOpen && <Later><PerfOverlay /></Later>}
       {settingsOpen && (
         <Suspense fallback={null}>
