@@ -86,6 +86,27 @@ describe('a start with the program\'s copies', () => {
     expect(warnings).toEqual([expect.stringContaining('"zarnholt-workspaces"')]);
   });
 
+  const WHOLE = JSON.stringify({ state: { name: 'KeptName' }, version: 2 });
+  const OTHER = JSON.stringify({ state: { name: 'Newer' }, version: 2 });
+  const CUT = WHOLE.slice(0, 20);
+  it.each([
+    ['a cut page text gives way to a whole copy, kept aside first', { k: CUT }, WHOLE,
+      { k: WHOLE, 'k.unreadable': CUT }],
+    ['an earlier reset\'s side key is not written over', { k: CUT, 'k.unreadable': 'older' }, WHOLE,
+      { k: WHOLE, 'k.unreadable': 'older', 'k.unreadable.2': CUT }],
+    ['a page text that parses stays, even when the copy differs', { k: OTHER }, WHOLE, { k: OTHER }],
+    ['a copy that does not parse puts nothing back', { k: CUT }, CUT.slice(0, 10), { k: CUT }],
+    ['the same text is left as it is', { k: CUT }, CUT, { k: CUT }],
+  ])('%s', (_why, page, copy, after) => {
+    const key = 'zarnholt-workspaces';
+    const named = (o: Record<string, string>) => Object.fromEntries(Object.entries(o).map(([k, v]) => [k.replace(/^k/, key), v]));
+    const local = memoryStorage(named(page));
+    const warnings: string[] = [];
+    restoreFromCopies({ kept: true, copies: { [key]: copy } }, local, (m) => warnings.push(m));
+    expect(local.dump()).toEqual(named(after));
+    expect(warnings).toHaveLength(JSON.stringify(page) === JSON.stringify(after) ? 0 : 1);
+  });
+
   it('says when the program keeps nothing', () => {
     expect(restoreFromCopies({ kept: false, copies: {} }, memoryStorage(), () => {})).toBe(false);
   });

@@ -3,8 +3,9 @@
 // lose every key at once on a full disk and report no error. The page sends
 // each write's text (one write of a key at a time, the latest waiting), is
 // told when a copy could not be written, and at start puts back from the
-// copies any store key its storage lost.
+// copies any store key its storage lost or can no longer read.
 
+import { sideKeyFor } from './persisted';
 import type { KeyValueStorage } from './storage';
 import { STORE_KEYS } from './storeKeys';
 
@@ -58,16 +59,35 @@ export interface KeptCopies {
   copies: Record<string, string>;
 }
 
-// Puts back every store key the page's storage lost from the program's copy;
-// answers whether the program keeps anything at all.
+const parses = (text: string): boolean => {
+  try {
+    JSON.parse(text);
+    return true;
+  } catch {
+    return false;
+  }
+};
+
+// Puts back every store key the page's storage lost from the program's copy,
+// and every key whose text there no longer parses (cut short) while the copy
+// does: that text goes to the key's side key first, as a reset would keep it,
+// so the store's reset cannot write over the copy's whole text at its first
+// change. Answers whether the program keeps anything at all.
 export function restoreFromCopies(answer: KeptCopies, local: KeyValueStorage | null, logWarn: (m: string) => void): boolean {
   if (!local) return answer.kept;
   for (const [key, text] of Object.entries(answer.copies)) {
     if (!COPIED_KEYS.has(key) || typeof text !== 'string') continue;
     try {
-      if (local.getItem(key) !== null) continue;
+      const held = local.getItem(key);
+      if (held !== null && (held === text || parses(held) || !parses(text))) continue;
+      if (held !== null) {
+        const side = sideKeyFor(local, key, held);
+        local.setItem(side, held);
+        logWarn(`the page's text of "${key}" could not be read (kept under "${side}"); it was put back from the program's copy`);
+      } else {
+        logWarn(`the page's storage had lost "${key}"; it was put back from the program's copy`);
+      }
       local.setItem(key, text);
-      logWarn(`the page's storage had lost "${key}"; it was put back from the program's copy`);
     } catch (e) {
       logWarn(`putting back "${key}" from the program's copy failed: ${String(e)}`);
     }
