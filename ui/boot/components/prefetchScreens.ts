@@ -12,9 +12,12 @@ import { whenQuiet } from '../model/quietTurn';
 import { startupMarks } from '../programStartupMarks';
 import type { SettingsStores } from '../../settings/components/SettingsScreen';
 import { ExtensionsMenu, GitManager, layOutSettingsOnce, LibraryDialog, ProgramPalette, SettingsScreen } from './lazyScreens';
+import { ProgramLauncher, ProgramWizard } from './lazySlots';
 
 const firstOpened = (settings: SettingsStores): readonly (() => Promise<unknown>)[] => [
+  ProgramLauncher.preload,
   ProgramPalette.preload,
+  ProgramWizard.preload,
   SettingsScreen.preload,
   () => layOutSettingsOnce(settings),
   GitManager.preload,

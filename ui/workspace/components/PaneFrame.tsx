@@ -3,7 +3,7 @@
 // while another pane is dragged, the drop overlay. Memoised: it re-renders
 // only when its own inputs change.
 
-import { memo, useCallback, useEffect, useMemo, useRef, useState, type MouseEvent } from 'react';
+import { memo, Suspense, useCallback, useEffect, useMemo, useRef, useState, type MouseEvent } from 'react';
 import { errorText, invoke } from '../../ipc';
 import { useSlice } from '../../base/components/useSlice';
 import type { PaneDragStore } from '../../base/model/paneDrag';
@@ -232,8 +232,13 @@ function PaneFrameView({ nodeId, block, active, magnified, onActivate }: PaneFra
         const Launcher = paneLauncher();
         if (!Launcher) return null;
         const request = popup.request;
-        return <Launcher block={block} anchor={popup.anchor} request={request} onClose={close}
-          onPick={(pick) => onLauncherPick(pick, request)} />;
+        // Its code may still be loading: the boundary keeps the pane in place meanwhile.
+        return (
+          <Suspense fallback={null}>
+            <Launcher block={block} anchor={popup.anchor} request={request} onClose={close}
+              onPick={(pick) => onLauncherPick(pick, request)} />
+          </Suspense>
+        );
       }
     }
   };

@@ -10,7 +10,7 @@
 // magnified leaf shows "MAXIMIZED" in its place; a magnification that names
 // no pane of the tree shows nothing at all.
 
-import { memo, useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from 'react';
+import { memo, Suspense, useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from 'react';
 import { createPortal } from 'react-dom';
 import { useSlice } from '../../base/components/useSlice';
 import { findNode, leaves } from '../model/layout';
@@ -79,7 +79,7 @@ export const WorkspaceView = memo(function WorkspaceView({ workspace, visible, s
   return (
     <div className="zarn-workspace" data-workspace-id={workspace.id} hidden={!visible}>
       <div className="zarn-pane-layer" ref={attachLayer} />
-      {Empty && visible && <Empty workspaceId={workspace.id} />}
+      {Empty && visible && <Suspense fallback={null}><Empty workspaceId={workspace.id} /></Suspense>}
       {workspace.root && (
         <LayoutNodeView node={workspace.root} blocks={workspace.blocks} magnifiedNodeId={magnifiedLeaf?.nodeId ?? null}
           hostOf={hostOf} layer={layer} setSizesAt={setSizesAt} />

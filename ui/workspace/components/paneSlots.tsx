@@ -3,7 +3,8 @@
 // and the extra badges of a terminal header. Until a kind registers its
 // body, the frame shows an empty body; until a launcher registers, the
 // header's launcher buttons open nothing; until a start screen registers,
-// an empty workspace shows nothing.
+// an empty workspace shows nothing. The launcher and the start screen may
+// load their code when first drawn; each is drawn in a boundary of its own.
 
 import { Suspense, type ComponentType, type ReactNode } from 'react';
 import type { Block, BlockKind, SplitDirection } from '../model/types';

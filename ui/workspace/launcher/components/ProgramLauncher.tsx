@@ -1,13 +1,14 @@
-// Puts the launcher into the pane headers of the running program, with the
-// program's settings, bookmarks and WSL distributions.
+// The launcher of the pane headers in the running program, with the
+// program's settings, bookmarks and WSL distributions (../../../boot/components/lazySlots
+// puts it into its slot).
 
 import { useProgram } from '../../../state/programContext';
-import { registerPaneLauncher, type PaneLauncherProps } from '../../components/paneSlots';
+import type { PaneLauncherProps } from '../../components/paneSlots';
 import { useWorkspaceEnv } from '../../components/workspaceContext';
 import { isWindowsHost } from '../model/launchRules';
 import { PaneLauncher } from './PaneLauncher';
 
-function ProgramLauncher({ block, anchor, request, onPick, onClose }: PaneLauncherProps) {
+export function ProgramLauncher({ block, anchor, request, onPick, onClose }: PaneLauncherProps) {
   const { settingsStore, settingsRequest } = useProgram();
   const env = useWorkspaceEnv();
   const session = block.kind === 'terminal' || block.kind === 'console';
@@ -18,5 +19,3 @@ function ProgramLauncher({ block, anchor, request, onPick, onClose }: PaneLaunch
       openSettings={(section) => settingsRequest.getState().openSettings(section)} onPick={onPick} onDismiss={onClose} />
   );
 }
-
-registerPaneLauncher(ProgramLauncher);

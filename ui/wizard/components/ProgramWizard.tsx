@@ -1,11 +1,12 @@
-// Puts the wizard into every empty workspace of the running program, with
-// the program's stores, its folder dialog and its terminal sessions.
+// The wizard of every empty workspace in the running program, with the
+// program's stores, its folder dialog and its terminal sessions
+// (../../boot/components/lazySlots puts it into its slot).
 
 import { invoke, open } from '../../ipc';
 import type { ProgramStores } from '../../state/stores';
 import { useProgram } from '../../state/programContext';
 import { useMemo } from 'react';
-import { registerEmptyWorkspace, type EmptyWorkspaceProps } from '../../workspace/components/paneSlots';
+import type { EmptyWorkspaceProps } from '../../workspace/components/paneSlots';
 import { useWorkspaceEnv } from '../../workspace/components/workspaceContext';
 import type { WizardEnv } from './wizardEnv';
 import { WorkspaceWizard } from './WorkspaceWizard';
@@ -31,11 +32,9 @@ const programEnvOf = (program: ProgramStores): WizardEnv => ({
   },
 });
 
-function ProgramWizard({ workspaceId }: EmptyWorkspaceProps) {
+export function ProgramWizard({ workspaceId }: EmptyWorkspaceProps) {
   const env = useWorkspaceEnv();
   const program = useProgram();
   const programEnv = useMemo(() => programEnvOf(program), [program]);
   return <WorkspaceWizard workspaceId={workspaceId} distros={env.distros?.() ?? []} env={programEnv} />;
 }
-
-registerEmptyWorkspace(ProgramWizard);
