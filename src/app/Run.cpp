@@ -70,12 +70,6 @@ config::AppContext build_context_on_large_stack() {
   return *build.context;
 }
 
-// The extension pages' files, answered synchronously on the main thread.
-framework::SchemeResponse serve_extension_scheme(AppHandle& app, const framework::SchemeRequest& request) {
-  auto answer = extensions::serve_extension_file(app, {request.uri, request.from_main_view});
-  return {answer.status, std::move(answer.headers), std::move(answer.body)};
-}
-
 }  // namespace
 
 void run() {
@@ -87,7 +81,7 @@ void run() {
       .plugin(framework::dialog_plugin())
       .plugin(framework::updater_plugin(updater::make_program_updater()))
       .plugin(framework::process_plugin());
-  builder.register_uri_scheme("zarnext", serve_extension_scheme);
+  builder.register_uri_scheme("zarnext", extensions::serve_extension_file);
   builder.main_view_downloads(extensions::downloading_extension);
   builder.invoke_handler([](Invoke& invoke) { return dispatch_command(invoke); });
   builder.setup([](AppHandle& app) { return setup_app(app); });

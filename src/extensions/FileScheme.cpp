@@ -50,7 +50,7 @@ int hex_value(char c) {
 
 SchemeResponse not_found(const std::string& path) {
   log::warn(kLogTarget, "zarnext 404 {}", path);
-  return SchemeResponse{};
+  return SchemeResponse{404, {}, {}};
 }
 
 }  // namespace

@@ -15,21 +15,15 @@
 #include <vector>
 
 #include "framework/core/AppHandle.hpp"
+#include "framework/core/UriScheme.hpp"
 
 namespace zarn::extensions {
 
-struct SchemeRequest {
-  std::string uri;             // the full request URI (or just its path)
-  bool from_main_view = false; // only the main view's frames are answered
-};
+using framework::SchemeRequest;
+using framework::SchemeResponse;
 
-struct SchemeResponse {
-  int status = 404;
-  std::vector<std::pair<std::string, std::string>> headers;  // in sending order
-  std::vector<std::uint8_t> body;
-};
-
-// Answers one request; runs on the main thread and reads the file there.
+// Answers one request (only the main view's frames are answered); runs on
+// the main thread and reads the file there.
 SchemeResponse serve_extension_file(AppHandle& app, const SchemeRequest& request);
 
 // "%XX" with two hex digits becomes that byte; everything else (a lone "%",

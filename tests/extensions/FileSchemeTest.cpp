@@ -66,7 +66,10 @@ class FileSchemeTest : public ::testing::Test {
   void TearDown() override { log::install(nullptr); }
 
   SchemeResponse get(const std::string& uri, bool main_view = true) {
-    return serve_extension_file(harness.app(), SchemeRequest{uri, main_view});
+    SchemeRequest request;
+    request.uri = uri;
+    request.from_main_view = main_view;
+    return serve_extension_file(harness.app(), request);
   }
 
   testing::ScratchDir scratch;

@@ -81,7 +81,10 @@ void serve(WebKitURISchemeRequest* request, gpointer data) {
   auto* host = static_cast<SchemeHost*>(data);
   bool from_main = webkit_uri_scheme_request_get_web_view(request) == host->main_view;
   if (!from_main) host->browser_pane_requests++;
-  auto out = serve_extension_file(*host->app, SchemeRequest{webkit_uri_scheme_request_get_uri(request), from_main});
+  SchemeRequest asked;
+  asked.uri = webkit_uri_scheme_request_get_uri(request);
+  asked.from_main_view = from_main;
+  auto out = serve_extension_file(*host->app, asked);
   std::string type = "application/octet-stream";
   SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
   for (const auto& [name, value] : out.headers) {

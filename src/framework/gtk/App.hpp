@@ -15,7 +15,7 @@
 #include "framework/core/UpdaterBackend.hpp"
 #include "framework/ipc/CallRouter.hpp"
 #include "framework/ipc/DeepLinks.hpp"
-#include "framework/gtk/UriScheme.hpp"
+#include "framework/core/UriScheme.hpp"
 
 namespace zarn::framework {
 

@@ -24,7 +24,7 @@
 #include "framework/gtk/Downloads.hpp"
 #include "framework/gtk/MainViewPolicy.hpp"
 #include "framework/ipc/PageOutbox.hpp"
-#include "framework/gtk/UriScheme.hpp"
+#include "framework/core/UriScheme.hpp"
 
 namespace zarn::framework {
 

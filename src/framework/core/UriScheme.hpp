@@ -1,7 +1,9 @@
 // A custom URI scheme the program serves to the main web view (for example
-// the extension pages' "zarnext"). The handler answers synchronously on the
-// main thread; the window layer turns its answer into the web engine's
-// response. No web-engine types, so handlers stay testable without a display.
+// the extension pages' "zarnext"): a request, its answer and the handler
+// that gives one. The handler answers synchronously on the main thread; the
+// window layer turns its answer into the web engine's response. No
+// web-engine types, so a subsystem serves a scheme and tests it without a
+// display.
 #pragma once
 #include <cstdint>
 #include <functional>
