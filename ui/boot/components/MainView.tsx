@@ -38,7 +38,6 @@ import '../../theme/components/theme.css';
 import { anyLayerOn } from '../../theme/model/wallpaper';
 import { ResumeDialog } from './ResumeDialog';
 import { startupMarks } from '../programStartupMarks';
-import { exposeTerminalsToTests } from '../../panes/terminal/components/testReader';
 import {
   BackdropPanel, CustomThemeEditor, Later, PerfOverlay, ProgramCommandCenter, ProgramPalette, SettingsScreen,
 } from './lazyScreens';
@@ -170,8 +169,12 @@ const settingsStoresOf = (program: ProgramStores): SettingsStores => ({
 function useStartup(program: ProgramStores, restore: RestorePhase) {
   const { settings, usageEvent, extensionStore, themeStore, terminals } = program;
   const [distros, setDistros] = useState<string[]>([]);
-  // In the test-mode program, the window tests read the panes.
-  useLayoutEffect(() => void exposeTerminalsToTests(terminals, themeStore), [terminals, themeStore]);
+  // In the test-mode program, the window tests read the panes; the reader's
+  // code is fetched only there.
+  useLayoutEffect(() => {
+    if (!window.__zarnTest) return;
+    void import('../../panes/terminal/components/testReader').then((reader) => reader.exposeTerminalsToTests(terminals, themeStore));
+  }, [terminals, themeStore]);
   // The main view's first render is in the document (its frame is not drawn yet).
   useLayoutEffect(() => startupMarks.mark('main-view-commit'), []);
   useEffect(() => {
