@@ -64,6 +64,42 @@ const MODULE_LEVEL_STORES = new Map([
   ['boot/main.tsx', ['overlays']],
 ]);
 
+// The variables a module keeps at its top level, each with why: a fact the
+// page learns once (the same for the whole page), code filled in as modules
+// load, or a counter that holds no page state. Everything else the page
+// holds lives in the program's stores; a new top-level `let` fails the test
+// until it is moved there or listed here.
+const MODULE_LEVEL_VARIABLES = new Map([
+  // The home folder, asked of the native side once per page: the machine's,
+  // not the page's.
+  ['panes/code/components/homeFolder.ts', ['known', 'asking']],
+  // How many resize handles are held at once: the document's resizing class
+  // is one for the whole page, whichever workspace holds them.
+  ['workspace/components/LayoutView.tsx', ['dragging']],
+  // Whether the web engine draws on a GPU, asked once per page.
+  ['base/page/programGpu.ts', ['answer']],
+  // What the page's WebGL reports, the program's graphics facts, and the
+  // renderer the window tests force on every pane.
+  ['panes/terminal/components/terminalRenderer.ts', ['glLook', 'facts', 'forced']],
+  // The slots hold code, filled once as the features' modules load.
+  ['workspace/components/paneSlots.tsx', ['launcher', 'headerBadges', 'emptyWorkspace']],
+  ['desktop/components/desktopSlots.tsx', ['apps']],
+  // The windows' shadow images, drawn once per page.
+  ['desktop/components/windowShadows.ts', ['made']],
+  // The editor's theme, defined once in the editor library of the page.
+  ['panes/monaco/monacoSetup.ts', ['themeDefined']],
+  // Keys of the wizard's custom rows: only unique, never read back.
+  ['wizard/components/AgentsStep.tsx', ['rowSeq']],
+  // The start's prefetch runs once per page, when the user has left the page
+  // alone for a while.
+  ['boot/components/prefetchScreens.ts', ['lastInputAt', 'started']],
+  // The page's start asks for the program's copies of the stores while the
+  // chunks load, once, before anything else is made.
+  ['boot/main.tsx', ['storeCopies']],
+]);
+
+const moduleLevelVariables = (text: string): string[] => [...text.matchAll(/^(?:export )?let (\w+)/gm)].map((m) => m[1]!);
+
 // The stores a module makes when it loads: a top-level constant made by
 // zustand's createStore or by a create…Store(), create…Sessions() or
 // create…Registry() call.
@@ -211,6 +247,13 @@ describe('layering', () => {
     const found = new Map(files.map(({ file, rel }) => [rel, moduleLevelStores(readFileSync(file, 'utf8'))] as const)
       .filter(([, names]) => names.length > 0));
     expect(new Map([...found].sort())).toEqual(new Map([...MODULE_LEVEL_STORES].sort()));
+  });
+
+  it('no module keeps a top-level variable beyond the listed ones', () => {
+    expect(moduleLevelVariables('let a = 1;\nfunction f() {\n  let b = 2;\n}\nexport let c: number;')).toEqual(['a', 'c']);
+    const found = new Map(files.map(({ file, rel }) => [rel, moduleLevelVariables(readFileSync(file, 'utf8'))] as const)
+      .filter(([, names]) => names.length > 0));
+    expect(new Map([...found].sort())).toEqual(new Map([...MODULE_LEVEL_VARIABLES].sort()));
   });
 
   it('nothing imports the page\'s start', () => {
