@@ -37,6 +37,7 @@ import { createTaskQueueStore } from '../tasks/model/taskQueueStore';
 import { queueMembership } from '../tasks/model/membership';
 import { createSessionTyping } from '../panes/terminal/model/startQueue';
 import { createTypeAhead } from '../panes/terminal/model/typeAhead';
+import type { SessionControl } from '../panes/terminal/model/sessionControl';
 import { createDesktopStore } from '../desktop/model/desktopStore';
 import { createDesktopWindowStore } from '../desktop/model/desktopWindows';
 import { createDesktopViewStore } from '../desktop/model/desktopView';
@@ -105,6 +106,12 @@ export function createProgramStores({ overlays = createOverlayStore(), keptByPro
   // Everything the page types into a terminal goes through its start queue.
   const typing = createSessionTyping((id, data) => invoke('pty_write', { id, data }));
   const typeAhead = createTypeAhead(() => performance.now());
+  // A terminal's size, and its output held back while the page catches up.
+  const sessionControl: SessionControl = {
+    resize: (id, cols, rows) => invoke('pty_resize', { id, cols, rows }),
+    pause: (id) => invoke('pty_pause', { id }),
+    resume: (id) => invoke('pty_resume', { id }),
+  };
 
   const settings = createSettingsStore(
     // Keyring failures carry the keyring's own text: long enough to need time to read.
@@ -206,7 +213,7 @@ export function createProgramStores({ overlays = createOverlayStore(), keptByPro
 
   return {
     overlays, toasts, pushToast, terminals, paneRegistry, codePanes,
-    authStore, typing, typeAhead, paneStatus, settings, settingsStore, usageEvent, zoomStore, shortcutStore, workspaces, workspaceStore,
+    authStore, typing, typeAhead, sessionControl, paneStatus, settings, settingsStore, usageEvent, zoomStore, shortcutStore, workspaces, workspaceStore,
     libraryStore, bookmarkStore, themeStore, objectUrls, wallpaperStore, wizardPresetStore, taskQueue, taskQueueStore,
     taskMembership, tabActions, desktopStore, desktopWindowStore, desktopView, activePane, desktopActions,
     captureStore,

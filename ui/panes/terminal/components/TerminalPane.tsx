@@ -17,7 +17,7 @@ import './terminal.css';
 
 export function TerminalPane({ block, active }: PaneBodyProps) {
   const { workspaces } = useWorkspaceEnv();
-  const { themeStore, shortcutStore, paneStatus, typing, typeAhead, capture, branchPoller, toasts, terminals } = useProgram();
+  const { themeStore, shortcutStore, paneStatus, typing, typeAhead, sessionControl, capture, branchPoller, toasts, terminals } = useProgram();
   const element = useRef<HTMLDivElement>(null);
   const mounted = useRef<MountedTerminal | null>(null);
   const activeRef = useRef(active);
@@ -28,7 +28,7 @@ export function TerminalPane({ block, active }: PaneBodyProps) {
 
   useEffect(() => {
     const terminal = mountTerminal(element.current!, {
-      blockId: block.id, workspaces, theme: themeStore, shortcuts: shortcutStore, paneStatus, typing, typeAhead, pasteImage: capture.pasteImage,
+      blockId: block.id, workspaces, theme: themeStore, shortcuts: shortcutStore, paneStatus, typing, typeAhead, sessionControl, pasteImage: capture.pasteImage,
       toasts, terminals, isActive: () => activeRef.current, onPhase: setPhase,
     });
     mounted.current = terminal;
@@ -37,7 +37,7 @@ export function TerminalPane({ block, active }: PaneBodyProps) {
       terminal.dispose();
     };
     // The widget is built once per block; everything else it reads live.
-  }, [block.id, workspaces, themeStore, shortcutStore, paneStatus, typing, typeAhead, capture, toasts, terminals]);
+  }, [block.id, workspaces, themeStore, shortcutStore, paneStatus, typing, typeAhead, sessionControl, capture, toasts, terminals]);
 
   useEffect(() => {
     if (active) mounted.current?.activate();

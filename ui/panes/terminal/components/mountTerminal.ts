@@ -31,6 +31,7 @@ import type { PtyInfo } from '../model/sessionStart';
 import type { SessionTyping } from '../model/startQueue';
 import { pasteIntoPane } from '../model/paste';
 import type { TypeAhead } from '../model/typeAhead';
+import type { SessionControl } from '../model/sessionControl';
 import type { Capture } from '../../../capture/model/captureStore';
 import type { RegisteredTerminal, TerminalRegistry } from '../../../base/model/terminalRegistry';
 
@@ -48,6 +49,8 @@ export interface MountOptions {
   typing: SessionTyping;
   // The keys typed before the widget took the keyboard.
   typeAhead: Pick<TypeAhead, 'claim'>;
+  // The session's size, and its output paused and resumed.
+  sessionControl: SessionControl;
   // An image pasted from the clipboard, saved as a capture.
   pasteImage(shot: Capture, blockId: string): void;
   // Where the pane reports copies, pastes and links it opened.
@@ -137,8 +140,8 @@ function outputPath(mount: Mount, probe: OutputProbe): OutputPath {
       drawn();
       probe.parsed();
     }),
-    pause: () => void (mount.session && invoke('pty_pause', { id: mount.session.id }).catch(() => {})),
-    resume: () => void (mount.session && invoke('pty_resume', { id: mount.session.id }).catch(() => {})),
+    pause: () => void (mount.session && options.sessionControl.pause(mount.session.id).catch(() => {})),
+    resume: () => void (mount.session && options.sessionControl.resume(mount.session.id).catch(() => {})),
   });
   return { status, scrolling, output, flow };
 }

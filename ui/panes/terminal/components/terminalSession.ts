@@ -41,7 +41,7 @@ export function forwardKeys(mount: Mount, stream: OutputPath): Keys {
   };
   element.addEventListener('focusin', onFocus);
   const resize = term.onResize(({ cols, rows }) => {
-    if (mount.session) invoke('pty_resize', { id: mount.session.id, cols, rows }).catch((err) => console.error(errorText(err)));
+    if (mount.session) mount.options.sessionControl.resize(mount.session.id, cols, rows).catch((err) => console.error(errorText(err)));
   });
   mount.cleanups.push(() => input.dispose(), () => resize.dispose(), () => element.removeEventListener('focusin', onFocus));
   return {
