@@ -29,6 +29,15 @@ export interface RegisteredTerminal {
   recorded(): readonly Uint8Array[];
   // The base name of the program the session runs, once known.
   program?: string;
+  // How the widget draws, once it is open.
+  drawing?: WidgetDrawing;
+}
+
+// The renderer a widget draws with now, and a switch to another (the window
+// tests and the benchmark draw every pane with one or the other).
+export interface WidgetDrawing {
+  drawsWith(): 'webgl' | 'dom';
+  drawWith(kind: 'webgl' | 'dom'): void;
 }
 
 export interface TerminalRegistry {
@@ -41,6 +50,8 @@ export interface TerminalRegistry {
   notice(blockId: string, text: string): boolean;
   // The base name of the program the pane's session runs, once known.
   programOf(blockId: string): string | undefined;
+  // Every mounted pane's widget.
+  all(): RegisteredTerminal[];
 }
 
 export function createTerminalRegistry(): TerminalRegistry {
@@ -64,5 +75,6 @@ export function createTerminalRegistry(): TerminalRegistry {
       return terminal !== undefined;
     },
     programOf: (blockId) => terminals.get(blockId)?.program,
+    all: () => [...terminals.values()],
   };
 }

@@ -77,7 +77,7 @@ export function mountTerminal(element: HTMLElement, options: MountOptions): Moun
   const entry = registerWithPage(mount, probe, stream.flow);
   leaveKeysToPage(mount);
   followEscapeSequences(mount);
-  const view = openWhenMeasurable(mount, stream);
+  const view = openWhenMeasurable(mount, stream, entry);
   const keys = forwardKeys(mount, stream);
   const join = joinSession(mount, probe, stream, keys, entry);
   return handleOf(mount, view, stream, join);
@@ -182,7 +182,7 @@ interface View {
 // there, takes its pastes and copies its selections, blinks its cursor on a
 // timer, lets its input field rest while idle, and fits the element whenever
 // that changes size.
-function openWhenMeasurable(mount: Mount, stream: OutputPath): View {
+function openWhenMeasurable(mount: Mount, stream: OutputPath, entry: RegisteredTerminal): View {
   const { element, term, widget, cleanups, options } = mount;
   const onMouseUp = copySelectionOnMouseUp(term, options.toasts);
   const onPaste = pasteHandler({
@@ -199,7 +199,9 @@ function openWhenMeasurable(mount: Mount, stream: OutputPath): View {
     if (opened || mount.unmounted || element.clientWidth < MIN_ELEMENT_PX || element.clientHeight < MIN_ELEMENT_PX) return;
     opened = true;
     term.open(element);
-    cleanups.push(drawWithPaneRenderer(term));
+    const drawing = drawWithPaneRenderer(term);
+    entry.drawing = drawing;
+    cleanups.push(() => drawing.dispose());
     cleanups.push(blinkCursorOnTimer(element, term));
     const input = term.textarea;
     if (input) {

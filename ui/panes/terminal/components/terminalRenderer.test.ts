@@ -1,5 +1,6 @@
 import type { Terminal } from '@xterm/xterm';
 import { afterEach, describe, expect, it, vi } from 'vitest';
+import { createTerminalRegistry, type RegisteredTerminal } from '../../../base/model/terminalRegistry';
 
 // How the WebGL add-on behaves when a widget is switched to it.
 type Load = 'loads' | 'throws' | 'loses its context later';
@@ -16,11 +17,12 @@ vi.mock('./terminalWidget', () => ({
 const { drawWithPaneRenderer, drawnRenderers, forcePaneRenderer } = await import('./terminalRenderer');
 
 describe('what a pane is reported to draw with', () => {
+  const terminals = createTerminalRegistry();
   let dispose = () => {};
   afterEach(async () => {
     dispose();
     webgl.lose = [];
-    await forcePaneRenderer(null);
+    await forcePaneRenderer(terminals, null);
   });
 
   it.each<[Load, string[]]>([
@@ -30,9 +32,11 @@ describe('what a pane is reported to draw with', () => {
     ['loses its context later', ['dom']],
   ])('when the WebGL add-on %s: %j', async (load, expected) => {
     webgl.load = load;
-    dispose = drawWithPaneRenderer({} as Terminal);
-    await forcePaneRenderer('webgl');
+    const drawing = drawWithPaneRenderer({} as Terminal);
+    const unregister = terminals.register('t1', { drawing } as unknown as RegisteredTerminal);
+    dispose = () => { unregister(); drawing.dispose(); };
+    await forcePaneRenderer(terminals, 'webgl');
     for (const lose of webgl.lose) lose();
-    expect(drawnRenderers()).toEqual(expected);
+    expect(drawnRenderers(terminals)).toEqual(expected);
   });
 });

@@ -7,6 +7,7 @@
 // renderer for that widget.
 
 import type { Terminal } from '@xterm/xterm';
+import type { TerminalRegistry, WidgetDrawing } from '../../../base/model/terminalRegistry';
 import { programGpu } from '../../../base/page/programGpu';
 import { chooseRenderer, needsGlLook, type GlReport, type GraphicsFacts, type RendererKind } from '../model/rendererChoice';
 import { loadWebgl } from './terminalWidget';
@@ -50,12 +51,11 @@ export const paneRenderer = async (): Promise<RendererKind> => forced ?? (await 
 interface DrawnTerminal {
   term: Terminal;
   dropWebgl: (() => void) | null;
+  disposed: boolean;
 }
 
-const drawn = new Set<DrawnTerminal>();
-
 function apply(entry: DrawnTerminal, kind: RendererKind): void {
-  if (!drawn.has(entry)) return;
+  if (entry.disposed) return;
   if (kind === 'webgl' && !entry.dropWebgl) {
     // A load that fails calls the loss callback before it returns: the
     // widget then still draws with DOM, and must be reported so.
@@ -68,26 +68,32 @@ function apply(entry: DrawnTerminal, kind: RendererKind): void {
   }
 }
 
-// Draws an opened widget with the panes' renderer; returns the disposer.
-export function drawWithPaneRenderer(term: Terminal): () => void {
-  const entry: DrawnTerminal = { term, dropWebgl: null };
-  drawn.add(entry);
+// Draws an opened widget with the panes' renderer until it is disposed; the
+// pane's entry in the terminal registry carries the answer.
+export function drawWithPaneRenderer(term: Terminal): WidgetDrawing & { dispose(): void } {
+  const entry: DrawnTerminal = { term, dropWebgl: null, disposed: false };
   void chosenRenderer().then((chosen) => apply(entry, forced ?? chosen));
-  return () => {
-    drawn.delete(entry);
-    entry.dropWebgl?.();
-    entry.dropWebgl = null;
+  return {
+    drawsWith: () => (entry.dropWebgl ? 'webgl' : 'dom'),
+    drawWith: (kind) => apply(entry, kind),
+    dispose() {
+      entry.disposed = true;
+      entry.dropWebgl?.();
+      entry.dropWebgl = null;
+    },
   };
 }
 
-export async function forcePaneRenderer(kind: RendererKind | null): Promise<RendererKind> {
+// Draws every mounted pane with `kind` (null: with the choice again).
+export async function forcePaneRenderer(terminals: TerminalRegistry, kind: RendererKind | null): Promise<RendererKind> {
   forced = kind;
   const now = await paneRenderer();
-  for (const entry of drawn) apply(entry, now);
+  for (const terminal of terminals.all()) terminal.drawing?.drawWith(now);
   return now;
 }
 
 // What each drawn widget draws with now (a lost context shows as 'dom'),
 // and the page's look at WebGL (made now if the choice did not need it).
-export const drawnRenderers = (): RendererKind[] => [...drawn].map((entry) => (entry.dropWebgl ? 'webgl' : 'dom'));
+export const drawnRenderers = (terminals: TerminalRegistry): RendererKind[] =>
+  terminals.all().flatMap((terminal) => (terminal.drawing ? [terminal.drawing.drawsWith()] : []));
 export const lookedAtGl = (): GlReport => glReport();

@@ -176,11 +176,11 @@ function asInPaneHost(
   };
 }
 
-async function renderer(kind?: RendererKind | null): Promise<RendererState> {
+async function renderer(terminals: TerminalRegistry, kind?: RendererKind | null): Promise<RendererState> {
   const { chosenRenderer, drawnRenderers, forcePaneRenderer, graphicsFacts, lookedAtGl, paneRenderer } = await import('./terminalRenderer');
-  if (kind !== undefined) await forcePaneRenderer(kind);
+  if (kind !== undefined) await forcePaneRenderer(terminals, kind);
   return {
-    inUse: await paneRenderer(), chosen: await chosenRenderer(), facts: await graphicsFacts(), gl: lookedAtGl(), drawn: drawnRenderers(),
+    inUse: await paneRenderer(), chosen: await chosenRenderer(), facts: await graphicsFacts(), gl: lookedAtGl(), drawn: drawnRenderers(terminals),
   };
 }
 
@@ -224,7 +224,7 @@ export function exposeTerminalsToTests(terminals: TerminalRegistry, theme: Store
       if (share) terminalOutput.share = { ...share };
       return { ...terminalOutput.share };
     },
-    renderer,
+    renderer: (kind?: RendererKind | null) => renderer(terminals, kind),
   });
   return true;
 }
