@@ -18,7 +18,8 @@
 //   contracts listed below;
 // - `boot/`, the page's start and main view: it composes everything and
 //   nothing imports it.
-// The graph of these layers has no cycle.
+// The graph of these layers has no cycle, and no modules import each other
+// round in a circle, not even for their types alone.
 
 import { readdirSync, readFileSync, statSync } from 'node:fs';
 import { dirname, join, normalize, relative } from 'node:path';
@@ -280,6 +281,14 @@ describe('layering', () => {
       ...edges.filter(({ from, to }) => cycle.includes(from) && cycle.includes(to)).map(({ example }) => `  ${example}`),
     ].join('\n'));
     expect(described).toEqual([]);
+  });
+
+  it('no modules import each other round in a circle, through their types either', () => {
+    const moduleOf = (target: string) => (importsByModule.has(target) ? target : importsByModule.has(`${target}/index`) ? `${target}/index` : '');
+    const edges = files.flatMap(({ rel, imports }) => imports.filter(({ spec }) => spec.startsWith('.'))
+      .map(({ spec, target }) => ({ from: withoutExtension(rel), to: moduleOf(target), example: `${rel} imports ${spec}` }))
+      .filter(({ to }) => to !== ''));
+    expect(cyclesOf(edges).map((cycle) => cycle.join(' <-> '))).toEqual([]);
   });
 
   it('the cycle check sees a cycle through the program\'s stores', () => {

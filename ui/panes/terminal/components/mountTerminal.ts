@@ -4,62 +4,27 @@
 // unmount without ending the session. `mountTerminal` reads as its steps;
 // each step below is one of them.
 
-import type { Terminal } from '@xterm/xterm';
-import type { StoreApi } from 'zustand/vanilla';
 import { invoke } from '../../../ipc';
-import type { ToastStore } from '../../../base/model/toasts';
-import { matchesShortcut, type ShortcutState } from '../../../theme/model/shortcuts';
-import type { ThemeState } from '../../../theme/model/themeStore';
-import type { PaneStatusStore } from '../../../base/model/paneStatusStore';
-import { workspaceOfBlock, type WorkspaceState } from '../../../workspace/model/workspaceStore';
-import type { Block } from '../../../workspace/model/types';
+import { matchesShortcut } from '../../../theme/model/shortcuts';
+import { workspaceOfBlock } from '../../../workspace/model/workspaceStore';
 import { FlowControl } from '../model/flowControl';
 import { ScrollWhileStreaming } from '../model/scrollWhileStreaming';
 import { pageScrollTimers } from './pageScrollTimers';
 import { terminalOutput } from './pageOutput';
-import type { PaneOutput } from '../model/outputScheduler';
 import { installParserHooks } from '../model/parserHooks';
 import { StatusDetector } from '../model/statusDetector';
-import { createTerminalWidget, fitWidget, lookOf, MIN_ELEMENT_PX, setSmoothScroll, type TerminalWidget } from './terminalWidget';
+import { createTerminalWidget, fitWidget, lookOf, MIN_ELEMENT_PX, setSmoothScroll } from './terminalWidget';
 import { drawWithPaneRenderer } from './terminalRenderer';
 import { OutputProbe } from './terminalProbe';
 import { copySelectionOnMouseUp, pasteHandler } from './terminalClipboard';
 import { restWhileIdle } from './restingInput';
 import { blinkCursorOnTimer } from './cursorBlink';
 import { forwardKeys, joinSession, type Join } from './terminalSession';
-import type { PtyInfo } from '../model/sessionStart';
-import type { SessionTyping } from '../model/startQueue';
 import { pasteIntoPane } from '../model/paste';
-import type { TypeAhead } from '../model/typeAhead';
-import type { SessionControl } from '../model/sessionControl';
-import type { Capture } from '../../../capture/model/captureStore';
-import type { RegisteredTerminal, TerminalRegistry } from '../../../base/model/terminalRegistry';
+import type { RegisteredTerminal } from '../../../base/model/terminalRegistry';
+import type { Mount, MountOptions, OutputPath } from './terminalMount';
 
-export type TerminalPhase = 'spawning' | 'ready' | 'error';
-
-export interface MountOptions {
-  blockId: string;
-  workspaces: StoreApi<WorkspaceState>;
-  // The look the widget follows live, and the key bindings it leaves to the page.
-  theme: StoreApi<ThemeState>;
-  shortcuts: StoreApi<ShortcutState>;
-  // Where the pane tells what its session is doing.
-  paneStatus: PaneStatusStore;
-  // The typing into sessions, through their start queues.
-  typing: SessionTyping;
-  // The keys typed before the widget took the keyboard.
-  typeAhead: Pick<TypeAhead, 'claim'>;
-  // The session's size, and its output paused and resumed.
-  sessionControl: SessionControl;
-  // An image pasted from the clipboard, saved as a capture.
-  pasteImage(shot: Capture, blockId: string): void;
-  // Where the pane reports copies, pastes and links it opened.
-  toasts: ToastStore;
-  // Where the page finds the pane's widget.
-  terminals: TerminalRegistry;
-  isActive(): boolean;
-  onPhase(phase: TerminalPhase): void;
-}
+export type { MountOptions, TerminalPhase } from './terminalMount';
 
 export interface MountedTerminal {
   // Focus and fit on the next frame (the pane became the active one).
@@ -83,20 +48,6 @@ export function mountTerminal(element: HTMLElement, options: MountOptions): Moun
   return handleOf(mount, view, stream, join);
 }
 
-// What the steps of one mount share.
-export interface Mount {
-  readonly element: HTMLElement;
-  readonly options: MountOptions;
-  readonly widget: TerminalWidget;
-  readonly term: Terminal;
-  // Undone in reverse order when the pane goes.
-  readonly cleanups: (() => void)[];
-  unmounted: boolean;
-  session: PtyInfo | null;
-  block(): Block | undefined;
-  updateBlock(patch: Partial<Block>): void;
-}
-
 // The widget in the theme's look, following the theme live.
 function buildWidget(element: HTMLElement, options: MountOptions): Mount {
   const { blockId, workspaces } = options;
@@ -110,13 +61,6 @@ function buildWidget(element: HTMLElement, options: MountOptions): Mount {
   };
   mount.cleanups.push(options.theme.subscribe((s) => Object.assign(term.options, lookOf(s.themeId, s.customThemes))));
   return mount;
-}
-
-export interface OutputPath {
-  status: StatusDetector;
-  scrolling: ScrollWhileStreaming;
-  output: PaneOutput;
-  flow: FlowControl;
 }
 
 // Output waits for its turn in the page's frame budget, shared with the

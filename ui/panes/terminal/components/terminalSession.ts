@@ -9,7 +9,7 @@ import { startSession } from '../model/sessionStart';
 import type { StartQueue } from '../model/startQueue';
 import { agentLaunch } from '../model/agentLaunch';
 import type { OutputProbe } from './terminalProbe';
-import type { Mount, OutputPath } from './mountTerminal';
+import type { Mount, OutputPath } from './terminalMount';
 
 export interface Keys {
   // The session runs: the keys typed so far follow.
