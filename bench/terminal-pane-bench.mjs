@@ -31,13 +31,14 @@ import { fileURLToPath } from 'node:url';
 import { setTimeout as delay } from 'node:timers/promises';
 import { launchApp } from '../tests/e2e/lib/app.js';
 import { setScriptTimeout, waitForTestBridge } from '../tests/e2e/lib/page.js';
-import { descendantsOf, residentKiB } from '../tests/e2e/lib/processes.js';
-import { dismissWelcome, leaf, showWorkspace, split, terminal } from '../tests/e2e/lib/ui.js';
+import { dismissWelcome, leaf, split } from '../tests/e2e/lib/ui.js';
 import { waitFor } from '../tests/e2e/lib/wait.js';
 import { percentile } from './lib/figures.mjs';
 import { profiled, withCpu } from './lib/cpuTime.mjs';
 import { dmabufKeptOn, driverlessTerminal } from './lib/driverlessTerminal.mjs';
 import { reader } from './lib/terminalReader.mjs';
+import { grid, showTerminals, webProcessKiB } from './lib/terminalPanes.mjs';
+import { inTurns } from './lib/turns.mjs';
 
 const quick = process.env.ZARN_BENCH_QUICK === '1';
 const MIB = 1024 * 1024;
@@ -98,39 +99,17 @@ async function typeCommand(browser, id, line) {
   await reader(browser, (t, blockId, data) => t.input(blockId, data), id, `${line}\r`);
 }
 
-function webProcessKiB(app) {
-  return descendantsOf(app.pid)
-    .filter((p) => p.comm.startsWith('WebKitWebProces'))
-    .reduce((total, p) => total + (residentKiB(p.pid) ?? 0), 0);
-}
-
-function grid(count) {
-  const ids = Array.from({ length: count }, (_, i) => `m${i + 1}`);
-  const rows = [];
-  const perRow = Math.ceil(Math.sqrt(count));
-  for (let i = 0; i < ids.length; i += perRow) rows.push(ids.slice(i, i + perRow));
-  const row = (r, i) => (r.length === 1 ? leaf(r[0]) : split(`row${i}`, 'horizontal', r.map(() => 100 / r.length), r.map(leaf)));
-  const root = rows.length === 1 ? row(rows[0], 0) : split('rows', 'vertical', rows.map(() => 100 / rows.length), rows.map(row));
-  return { ids, root };
-}
-
-async function showTerminals(browser, folder, workspaceId, ids, root) {
-  const blocks = Object.fromEntries(ids.map((id) => [id, terminal(id, { cwd: folder })]));
-  await showWorkspace(browser, { id: workspaceId, name: workspaceId, root, blocks });
-  for (const id of ids) await waitForPrompt(browser, id);
-}
-
 // The panes' renderer: what the page's GL is and what the panes draw with;
 // `kind` draws them all with that one (null: the choice again).
 const panesRenderer = (browser, kind) => reader(browser, (t, k) => (k === 'as it is' ? t.renderer() : t.renderer(k)), kind === undefined ? 'as it is' : kind);
 
 async function memory(app, folder) {
-  const one = grid(1);
-  await showTerminals(app.browser, folder, 'mem1', one.ids, one.root);
+  const one = grid('m', 1);
+  await showTerminals(app.browser, folder, 'mem1', one);
   await delay(3000);
   const withOne = webProcessKiB(app);
-  const sixteen = grid(16);
-  await showTerminals(app.browser, folder, 'mem16', sixteen.ids, sixteen.root);
+  const sixteen = grid('m', 16);
+  await showTerminals(app.browser, folder, 'mem16', sixteen);
   await delay(3000);
   const withSixteen = webProcessKiB(app);
   const byRenderer = {};
@@ -435,12 +414,6 @@ async function manyPanesThroughput(browser, ids, file, expected) {
 
 const progress = (text) => process.stderr.write(`  … ${text}\n`);
 
-// The order of `count` rows in round `round`: forward, then backward, so that
-// where a row comes in a round does not favour it.
-const inTurns = (count, round) => {
-  const order = Array.from({ length: count }, (_, i) => i);
-  return round % 2 === 0 ? order : order.reverse();
-};
 
 const rateOf = (r) => (r.chars / MIB) / (r.ms / 1000);
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor((values.length - 1) / 2)];
@@ -494,8 +467,8 @@ async function main() {
     let many = null;
     if (parts.has('sixteen')) {
       progress('sixteen panes printing at once');
-      const sixteen = grid(16);
-      if (!mem) await showTerminals(app.browser, folder, 'mem16', sixteen.ids, sixteen.root);
+      const sixteen = grid('m', 16);
+      if (!mem) await showTerminals(app.browser, folder, 'mem16', sixteen);
       const manyFile = join(folder, 'many.txt');
       const { text: manyLine, count: manyCount } = makeText('plain', settings.perPaneOfSixteen, '\n');
       writeFileSync(manyFile, manyLine.repeat(manyCount));
@@ -512,7 +485,7 @@ async function main() {
       split('a', 'horizontal', [50, 50], [leaf('t1'), leaf('f1')]),
       split('b', 'horizontal', [50, 50], [leaf('f2'), leaf('f3')]),
     ]);
-    await showTerminals(app.browser, folder, 'bench', ids, root);
+    await showTerminals(app.browser, folder, 'bench', { ids, root });
     const rendererState = await panesRenderer(app.browser);
 
     // The widget alone, on a smaller run: the pane's settings as it runs them
