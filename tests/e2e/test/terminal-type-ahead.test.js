@@ -34,6 +34,9 @@ const centreOf = (browser, selector) => browser.execute((sel) => {
 }, selector);
 
 const clickThenType = async (app, window, selector, keys = []) => {
+  // The start screen comes a moment after the first frame: the user clicks
+  // what is shown.
+  await (await app.browser.$(selector)).waitForDisplayed({ timeout: 20_000 });
   const at = await centreOf(app.browser, selector);
   await xdotool('mousemove', '--window', window, at.x, at.y, 'click', '1', ...keys);
   await xdotool(...COMMAND);
