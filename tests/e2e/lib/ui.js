@@ -43,6 +43,25 @@ export async function click(browser, selector, within = null) {
   await element.click();
 }
 
+// An element's text inside an extension pane's frame, once `accept(text,
+// element)` (which may answer a promise) takes it; without `accept`, as soon
+// as the element is there.
+export async function frameText(browser, extId, selector, accept) {
+  const frame = await browser.$(`iframe.zarn-ext-frame[data-extension-id="${extId}"]`);
+  await frame.waitForExist({ timeout: 20_000 });
+  await browser.switchToFrame(frame);
+  try {
+    return await waitFor(`${selector} in the ${extId} frame`, async () => {
+      const el = await browser.$(selector);
+      if (!(await el.isExisting())) return false;
+      const text = await el.getText();
+      return accept === undefined || (await accept(text, el)) ? text : false;
+    }, { timeout: 20_000 });
+  } finally {
+    await browser.switchToParentFrame();
+  }
+}
+
 // Keys typed one at a time: the driver presses all keys of one call before it
 // lets any go, so a key that comes twice in a call would be typed once.
 export async function typeKeys(browser, text) {

@@ -10,8 +10,7 @@ import { launchApp, makeHomeFolder } from '../lib/app.js';
 import { waitForTestBridge } from '../lib/page.js';
 import { savePicture } from '../lib/pictures.js';
 import { assertRows } from '../lib/rows.js';
-import { click, dismissWelcome } from '../lib/ui.js';
-import { waitFor } from '../lib/wait.js';
+import { click, dismissWelcome, frameText } from '../lib/ui.js';
 
 const extensionsRoot = (home) => join(home, '.local/share/com.enterzarn.zarn/extensions');
 const ALPHA = { id: 'com.zarn.alpha', name: 'Alpha' };
@@ -97,21 +96,6 @@ function writeExtension(home, { id, name }, other, first) {
     <script>(${page})(${JSON.stringify(id)}, ${JSON.stringify(other.id)}, ${first});</script></body>`);
 }
 
-// An element of an extension's frame, once `accept` takes it.
-async function inFrame(browser, extId, selector, accept) {
-  const frame = await browser.$(`iframe.zarn-ext-frame[data-extension-id="${extId}"]`);
-  await frame.waitForExist({ timeout: 20_000 });
-  await browser.switchToFrame(frame);
-  try {
-    return await waitFor(`${selector} in the ${extId} frame`, async () => {
-      const el = await browser.$(selector);
-      return (await el.isExisting()) && (await accept(el)) ? el.getText() : false;
-    }, { timeout: 20_000 });
-  } finally {
-    await browser.switchToParentFrame();
-  }
-}
-
 async function openFromMenu(browser, name) {
   await click(browser, 'button[title="Extensions"]');
   const menu = await browser.$('.zarn-ext-menu');
@@ -138,12 +122,12 @@ describe('extension origins', () => {
     await dismissWelcome(browser);
 
     await openFromMenu(browser, ALPHA.name);
-    await inFrame(browser, ALPHA.id, '#ready', async (el) => (await el.getAttribute('data-ready')) === 'yes');
+    await frameText(browser, ALPHA.id, '#ready', async (_text, el) => (await el.getAttribute('data-ready')) === 'yes');
     await openFromMenu(browser, BETA.name);
-    const done = async (el) => (await el.getAttribute('data-done')) === 'yes';
+    const done = async (_text, el) => (await el.getAttribute('data-done')) === 'yes';
     const reports = {
-      [ALPHA.id]: JSON.parse(await inFrame(browser, ALPHA.id, '#report', done)),
-      [BETA.id]: JSON.parse(await inFrame(browser, BETA.id, '#report', done)),
+      [ALPHA.id]: JSON.parse(await frameText(browser, ALPHA.id, '#report', done)),
+      [BETA.id]: JSON.parse(await frameText(browser, BETA.id, '#report', done)),
     };
     await savePicture(app, 'extension-origins.png');
 

@@ -16,7 +16,7 @@ import { listenOnLoopback, makeTestAuthority, stopServer } from '../lib/loopback
 import { inPage, waitForTestBridge } from '../lib/page.js';
 import { savePicture } from '../lib/pictures.js';
 import { assertRows } from '../lib/rows.js';
-import { click, dismissWelcome } from '../lib/ui.js';
+import { click, dismissWelcome, frameText } from '../lib/ui.js';
 import { waitFor } from '../lib/wait.js';
 import { zipOf } from '../lib/zip.js';
 
@@ -174,23 +174,6 @@ async function startCatalog() {
   };
   catalog.publish('1.0.0');
   return catalog;
-}
-
-// Reads an element's text inside the pane's extension frame.
-async function frameText(browser, extId, selector, expected) {
-  const frame = await browser.$(`iframe.zarn-ext-frame[data-extension-id="${extId}"]`);
-  await frame.waitForExist({ timeout: 20_000 });
-  await browser.switchToFrame(frame);
-  try {
-    return await waitFor(`${selector} in the ${extId} frame`, async () => {
-      const el = await browser.$(selector);
-      if (!(await el.isExisting())) return false;
-      const text = await el.getText();
-      return expected === undefined || expected(text, el) ? text : false;
-    }, { timeout: 20_000 });
-  } finally {
-    await browser.switchToParentFrame();
-  }
 }
 
 const card = (browser, id) => browser.$(`.zarn-ext-card[data-ext-id="${id}"]`);
